@@ -1,0 +1,39 @@
+# add_gauge_module(NAME SOURCES ... RESOURCES file.rc IMPORTS lib ...)
+#
+# Builds NAME.gau: a 32-bit DLL with the frame of gauge_frame/, exporting
+# only Linkage and ImportTable (gauge_module.def), with relocations, an
+# entry point that returns 1, no C or C++ runtime and x87 code for a
+# Pentium II.  IMPORTS names the import libraries it may use.  The calling
+# directory must clear CMAKE_CXX_STANDARD_LIBRARIES, which CMake otherwise
+# fills with every Windows library.
+
+# Flags for all code that goes into a gauge module, also when unit tests
+# compile the same sources.
+set(GAUGE_CODE_FLAGS
+  -O2 -march=pentium2 -mtune=pentium2 -mno-sse -mfpmath=387 -ffloat-store
+  -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-unwind-tables
+  -fno-builtin -fno-stack-protector -fno-threadsafe-statics
+  -Wall -Wextra -Werror -Wconversion -Wno-missing-field-initializers)
+
+set(GAUGE_FRAME_DIR ${CMAKE_CURRENT_LIST_DIR}/../gauge_frame)
+
+function(add_gauge_module name)
+  cmake_parse_arguments(G "" "" "SOURCES;RESOURCES;IMPORTS" ${ARGN})
+  add_library(${name} SHARED ${GAUGE_FRAME_DIR}/gauge_frame.cpp ${G_SOURCES} ${G_RESOURCES})
+  target_include_directories(${name} PRIVATE ${GAUGE_FRAME_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${GAUGE_CODE_FLAGS}>)
+  set_target_properties(${name} PROPERTIES
+    PREFIX "" SUFFIX ".gau"
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+  target_link_options(${name} PRIVATE
+    -nostdlib -nostartfiles
+    -Wl,--entry,_gauge_dll_entry@12
+    -Wl,--enable-reloc-section
+    -Wl,--major-os-version,4 -Wl,--minor-os-version,0
+    -Wl,--major-subsystem-version,4 -Wl,--minor-subsystem-version,0
+    -Wl,--no-insert-timestamp
+    -Wl,--disable-auto-import -Wl,--no-undefined
+    ${GAUGE_FRAME_DIR}/gauge_module.def)
+  target_link_libraries(${name} PRIVATE ${G_IMPORTS})
+endfunction()

@@ -1,0 +1,59 @@
+/* torque_controls.cpp: the pilot's controls of the torque-hold gauge: the
+** four click handlers, the target readout and the ON lamp.
+*/
+#include "torque_hold.h"
+#include "gauge_math.h"
+#include "win_format.h"
+
+/* A target click also holds the next key event back: 21 counting steps
+** after a raise, 31 after a lowering. */
+#define COUNTDOWN_AFTER_RAISE 20
+#define COUNTDOWN_AFTER_LOWER 30
+
+int32_t GAUGE_CALL target_up_handler(uint32_t, uint32_t)
+{
+    FpuDoubleScope fpu;
+    target_torque = target_torque + 1.0;
+    if (target_torque > TARGET_MAX)
+        target_torque = TARGET_MAX;
+    event_countdown = COUNTDOWN_AFTER_RAISE;
+    return 1;
+}
+
+int32_t GAUGE_CALL target_down_handler(uint32_t, uint32_t)
+{
+    FpuDoubleScope fpu;
+    target_torque = target_torque - 1.0;
+    if (target_torque < TARGET_MIN)
+        target_torque = TARGET_MIN;
+    event_countdown = COUNTDOWN_AFTER_LOWER;
+    return 1;
+}
+
+int32_t GAUGE_CALL arm_button_handler(uint32_t, uint32_t)
+{
+    hold_mode = hold_mode == HOLD_ARMED ? HOLD_OFF : HOLD_ARMED;
+    return 1;
+}
+
+int32_t GAUGE_CALL on_button_handler(uint32_t, uint32_t)
+{
+    hold_mode = hold_mode == HOLD_ON ? HOLD_OFF : HOLD_ON;
+    return 1;
+}
+
+/* Callback of target_readout: the target as "%3d".  The host's buffer holds
+** max_length + 1 bytes, so the text is formed locally and then cut. */
+double GAUGE_CALL target_text_callback(double)
+{
+    FpuDoubleScope fpu;
+    char formatted[WSPRINTF_MAX_OUTPUT];
+    wsprintfA(formatted, "%3d", trunc_to_int32(target_torque));
+    gauge_store_text(target_readout.text, target_readout.max_length, formatted);
+    return target_torque;
+}
+
+double GAUGE_CALL on_lamp_callback(ModuleVar *)
+{
+    return hold_mode == HOLD_ON ? 1.0 : 0.0;
+}
