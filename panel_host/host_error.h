@@ -1,0 +1,19 @@
+/* host_error.h: the one exception type of the panel host.
+**
+** Host code throws HostError with a one-line message that names what
+** failed (the file, the element, the service).  It is never thrown through
+** gauge code: the services catch it at their boundary and the session
+** rethrows it once the gauge routine has returned (gauge_session.h).
+*/
+#ifndef PANEL_HOST_ERROR_H
+#define PANEL_HOST_ERROR_H
+
+#include <stdexcept>
+#include <string>
+
+class HostError : public std::runtime_error {
+public:
+    explicit HostError(const std::string &message) : std::runtime_error(message) {}
+};
+
+#endif

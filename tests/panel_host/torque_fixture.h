@@ -1,0 +1,94 @@
+/* torque_fixture.h: the built qorvand.gau loaded into the panel host, as
+** the simulator would load it, with helpers in the gauge's own terms.
+**
+** TorqueGauge installs and initializes the gauge in SetUp; the helpers set
+** the torques in percent (exactly, see torque_units.h), click the four
+** areas at their centres and run updates, returning the key events sent.
+*/
+#ifndef TORQUE_FIXTURE_H
+#define TORQUE_FIXTURE_H
+
+#include "panel_host.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+/* A file of the build directory under test ($GAUGE_BUILD_DIR). */
+inline std::string built_file(const char *name)
+{
+    const char *dir = std::getenv("GAUGE_BUILD_DIR");
+    return std::string(dir ? dir : ".") + "/" + name;
+}
+
+/* Tokens and key events of the torque gauge. */
+#define TORQUE_1 0x88u
+#define TORQUE_2 0xABu
+#define KEY_UP_FAST 65598u
+#define KEY_UP 65600u
+#define KEY_DOWN 65602u
+
+/* Element indexes in tree order. */
+enum { PANEL_BACKGROUND = 1, TARGET_READOUT = 2, ARM_LAMP = 3, ON_LAMP = 4 };
+
+/* A point inside each click area. */
+struct GaugePoint {
+    int x, y;
+};
+inline constexpr GaugePoint TARGET_UP{39, 20};
+inline constexpr GaugePoint TARGET_DOWN{16, 20};
+inline constexpr GaugePoint ARM_BUTTON{75, 21};
+inline constexpr GaugePoint ON_BUTTON{113, 21};
+
+class TorqueGauge : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        session = std::make_unique<GaugeSession>(built_file("qorvand.gau"));
+        session->install();
+        session->initialize();
+    }
+
+    void set_torques(double p1, double p2 = 0.0)
+    {
+        session->vars().set_double(TORQUE_1, torque_raw_for_percent(p1));
+        session->vars().set_double(TORQUE_2, torque_raw_for_percent(p2));
+    }
+
+    void click(GaugePoint at, int times = 1)
+    {
+        for (int k = 0; k < times; k++)
+            ASSERT_TRUE(session->click(at.x, at.y).handled()) << "click at " << at.x << "," << at.y;
+    }
+
+    /* One full update; the key events it sent. */
+    std::vector<KeyEvent> step()
+    {
+        size_t mark = session->keys().size();
+        session->update();
+        return session->keys().since(mark);
+    }
+
+    /* n updates; the event sent at each, 0 where none (at most one each). */
+    std::vector<uint32_t> steps(int n)
+    {
+        std::vector<uint32_t> sent;
+        for (int k = 0; k < n; k++) {
+            std::vector<KeyEvent> events = step();
+            EXPECT_LE(events.size(), 1u) << "update " << session->update_number();
+            sent.push_back(events.empty() ? 0u : events[0].event);
+        }
+        return sent;
+    }
+
+    HostElement &element(int index) { return *session->elements().element(index); }
+    std::string readout() { return element(TARGET_READOUT).state.text; }
+    double lamp(int index) { return element(index).state.value; }
+
+    std::unique_ptr<GaugeSession> session;
+};
+
+#endif
