@@ -1,0 +1,186 @@
+/* bitmap_draw.cpp: copies, keyed copies and bilinear sampled drawing. */
+#include "bitmap_draw.h"
+
+#include <algorithm>
+#include <cmath>
+
+/* ---------------------------------------------------------------------
+** Plain copies
+*/
+static bool clip_copy(const RenderImage &img, const HostBitmap &bmp, int x, int y, PixelRect *r)
+{
+    r->x0 = std::max(x, 0);
+    r->y0 = std::max(y, 0);
+    r->x1 = (int)std::min((long long)x + bmp.width, (long long)img.width);
+    r->y1 = (int)std::min((long long)y + bmp.height, (long long)img.height);
+    return r->x0 < r->x1 && r->y0 < r->y1;
+}
+
+void blit_opaque(RenderImage &img, const HostBitmap &bmp, int x, int y)
+{
+    PixelRect r;
+    if (!clip_copy(img, bmp, x, y, &r))
+        return;
+    for (int iy = r.y0; iy < r.y1; iy++) {
+        uint32_t *out = img.pixels.data() + (size_t)iy * (size_t)img.width;
+        for (int ix = r.x0; ix < r.x1; ix++)
+            out[ix] = bmp.at(ix - x, iy - y) & 0x00FFFFFFu;
+    }
+}
+
+void blit_keyed(RenderImage &img, const HostBitmap &bmp, int x, int y)
+{
+    PixelRect r;
+    if (!clip_copy(img, bmp, x, y, &r))
+        return;
+    for (int iy = r.y0; iy < r.y1; iy++) {
+        uint32_t *out = img.pixels.data() + (size_t)iy * (size_t)img.width;
+        for (int ix = r.x0; ix < r.x1; ix++) {
+            uint32_t p = bmp.at(ix - x, iy - y) & 0x00FFFFFFu;
+            if (p)
+                out[ix] = p;
+        }
+    }
+}
+
+/* ---------------------------------------------------------------------
+** Sampled drawing
+*/
+
+/* Texels per image pixel along the map's finer direction. */
+static double map_scale(const SampleMap &m)
+{
+    return std::min(std::hypot(m.ax, m.ay), std::hypot(m.bx, m.by));
+}
+
+int levels_for_map(const SampleMap &map)
+{
+    double s = map_scale(map);
+    int levels = 1;
+    /* Level k serves scales from 2^k up: below two texels per pixel
+    ** bilinear filtering still sees every texel. */
+    while (s >= 2.0 && levels < 16) {
+        s /= 2.0;
+        levels++;
+    }
+    return levels;
+}
+
+/* Bilinear blend of four premultiplied texels; fx, fy in 0..255 (weight of
+** the right and lower texels, in 256ths).  Two channels per multiply. */
+static inline uint32_t lerp_texel(uint32_t p, uint32_t q, uint32_t f)
+{
+    const uint32_t g = 256 - f;
+    uint32_t rb = (((p & 0x00FF00FFu) * g + (q & 0x00FF00FFu) * f + 0x00800080u) >> 8) & 0x00FF00FFu;
+    uint32_t ag = (((p >> 8) & 0x00FF00FFu) * g + ((q >> 8) & 0x00FF00FFu) * f + 0x00800080u) & 0xFF00FF00u;
+    return rb | ag;
+}
+
+/* Premultiplied colour c over the opaque pixel d. */
+static inline uint32_t blend_over(uint32_t c, uint32_t d)
+{
+    const uint32_t a = c >> 24;
+    if (a == 255)
+        return c & 0x00FFFFFFu;
+    const uint32_t keep = 255 - a;
+    uint32_t out = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        uint32_t v = ((c >> shift) & 0xFFu) + (((d >> shift) & 0xFFu) * keep + 127) / 255;
+        out |= std::min(v, 255u) << shift;
+    }
+    return out;
+}
+
+/* The image pixels that the bitmap rectangle of w x h pixels can reach
+** through map, widened by a pixel for the filter's reach. */
+static bool reach_of(const SampleMap &m, int w, int h, PixelRect *r)
+{
+    const double det = m.ax * m.by - m.bx * m.ay;
+    if (!std::isfinite(det) || std::fabs(det) < 1e-12)
+        return false;
+    /* Inverse map: image point of a bitmap point. */
+    const double ia = m.by / det, ib = -m.bx / det, ic = -m.ay / det, id = m.ax / det;
+    const double cx[4] = {-0.5, w - 0.5, -0.5, w - 0.5};
+    const double cy[4] = {-0.5, -0.5, h - 0.5, h - 0.5};
+    double lox = INFINITY, loy = INFINITY, hix = -INFINITY, hiy = -INFINITY;
+    for (int i = 0; i < 4; i++) {
+        double u = cx[i] - m.cx, v = cy[i] - m.cy;
+        double x = ia * u + ib * v, y = ic * u + id * v;
+        lox = std::min(lox, x);
+        hix = std::max(hix, x);
+        loy = std::min(loy, y);
+        hiy = std::max(hiy, y);
+    }
+    if (!std::isfinite(lox + hix + loy + hiy))
+        return false;
+    /* Clamped before conversion so that far-off maps stay in int range. */
+    const double limit = 1 << 28;
+    r->x0 = (int)std::clamp(std::floor(lox) - 1, -limit, limit);
+    r->y0 = (int)std::clamp(std::floor(loy) - 1, -limit, limit);
+    r->x1 = (int)std::clamp(std::ceil(hix) + 2, -limit, limit);
+    r->y1 = (int)std::clamp(std::ceil(hiy) + 2, -limit, limit);
+    return true;
+}
+
+static inline int32_t to_fixed(double v)
+{
+    return (int32_t)std::lround(v * 65536.0);
+}
+
+void draw_sampled(RenderImage &img, const Texture &tex, const SampleMap &map0, PixelRect clip,
+                  const HostBitmap *mask, int mask_x, int mask_y)
+{
+    if (tex.levels.empty())
+        return;
+    const double coeffs[6] = {map0.ax, map0.bx, map0.cx, map0.ay, map0.by, map0.cy};
+    for (double c : coeffs)
+        if (!std::isfinite(c))
+            return;
+
+    PixelRect r;
+    if (!reach_of(map0, tex.levels[0].width, tex.levels[0].height, &r))
+        return;
+    r.x0 = std::max({r.x0, clip.x0, 0});
+    r.y0 = std::max({r.y0, clip.y0, 0});
+    r.x1 = std::min({r.x1, clip.x1, img.width});
+    r.y1 = std::min({r.y1, clip.y1, img.height});
+    if (mask) {
+        r.x0 = std::max(r.x0, mask_x);
+        r.y0 = std::max(r.y0, mask_y);
+        r.x1 = (int)std::min((long long)r.x1, (long long)mask_x + mask->width);
+        r.y1 = (int)std::min((long long)r.y1, (long long)mask_y + mask->height);
+    }
+    if (r.x0 >= r.x1 || r.y0 >= r.y1)
+        return;
+
+    /* Level k's texel centres lie at level-0 points 2^k (i + 0.5) - 0.5. */
+    const int level = std::min(levels_for_map(map0), (int)tex.levels.size()) - 1;
+    const TextureLevel &lv = tex.levels[(size_t)level];
+    const double k = std::ldexp(1.0, -level);
+    const double off = 0.5 * k - 0.5;
+    const SampleMap m{map0.ax * k, map0.bx * k, map0.cx * k + off, map0.ay * k, map0.by * k, map0.cy * k + off};
+
+    const int32_t step_x = to_fixed(m.ax), step_y = to_fixed(m.ay);
+    const uint32_t span_w = (uint32_t)lv.width + 1, span_h = (uint32_t)lv.height + 1;
+    for (int y = r.y0; y < r.y1; y++) {
+        int32_t tx = to_fixed(m.ax * r.x0 + m.bx * y + m.cx);
+        int32_t ty = to_fixed(m.ay * r.x0 + m.by * y + m.cy);
+        uint32_t *out = img.pixels.data() + (size_t)y * (size_t)img.width;
+        const uint32_t *mask_row = mask ? mask->pixels.data() + (size_t)(y - mask_y) * (size_t)mask->width : nullptr;
+        for (int x = r.x0; x < r.x1; x++, tx += step_x, ty += step_y) {
+            /* ix, iy from -1 to width - 1 and height - 1 keep all four
+            ** texels inside the padded level. */
+            const int ix = tx >> 16, iy = ty >> 16;
+            if ((uint32_t)(ix + 1) >= span_w || (uint32_t)(iy + 1) >= span_h)
+                continue;
+            if (mask_row && !(mask_row[x - mask_x] & 0x00FFFFFFu))
+                continue;
+            const uint32_t fx = ((uint32_t)tx >> 8) & 0xFFu, fy = ((uint32_t)ty >> 8) & 0xFFu;
+            const uint32_t *t0 = lv.row(iy) + ix;
+            const uint32_t *t1 = t0 + lv.stride;
+            const uint32_t c = lerp_texel(lerp_texel(t0[0], t0[1], fx), lerp_texel(t1[0], t1[1], fx), fy);
+            if (c >> 24)
+                out[x] = blend_over(c, out[x]);
+        }
+    }
+}

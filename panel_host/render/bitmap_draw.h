@@ -1,0 +1,44 @@
+/* bitmap_draw.h: the pixel operations the element drawing is built from.
+**
+** Coordinates: the integer point (x, y) is the centre of pixel (x, y), in
+** the image and in every bitmap alike, so an unturned, unscaled bitmap
+** placed at an integer point is copied pixel for pixel.
+*/
+#ifndef BITMAP_DRAW_H
+#define BITMAP_DRAW_H
+
+#include "render_scene.h"
+#include "texture_cache.h"
+
+/* A rectangle of image pixels, x0 <= x < x1, y0 <= y < y1. */
+struct PixelRect {
+    int x0, y0, x1, y1;
+};
+
+/* Where each image pixel samples a bitmap: the bitmap point
+** (ax x + bx y + cx, ay x + by y + cy), in bitmap pixels, for the image
+** pixel (x, y). */
+struct SampleMap {
+    double ax, bx, cx;
+    double ay, by, cy;
+};
+
+/* Copies bmp with its top-left pixel on image pixel (x, y), black included. */
+void blit_opaque(RenderImage &img, const HostBitmap &bmp, int x, int y);
+
+/* The same with black left out (transparent). */
+void blit_keyed(RenderImage &img, const HostBitmap &bmp, int x, int y);
+
+/* How many levels a texture needs for this map (texture_cache.h). */
+int levels_for_map(const SampleMap &map);
+
+/* Draws tex through map, sampled bilinearly from the level that suits the
+** map's scale, blended over the image by the filtered alpha.  Only image
+** pixels inside clip are touched and, when mask is given, only those whose
+** mask pixel (x - mask_x, y - mask_y) is not black (pixels outside the
+** mask count as black).  A map with a non-finite or degenerate
+** coefficient draws nothing. */
+void draw_sampled(RenderImage &img, const Texture &tex, const SampleMap &map, PixelRect clip,
+                  const HostBitmap *mask, int mask_x, int mask_y);
+
+#endif

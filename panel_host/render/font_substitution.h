@@ -1,0 +1,19 @@
+/* font_substitution.h: which installed face draws a requested font face.
+**
+** Gauges name Windows faces ("Courier New"; "Glass Gauge", which the
+** simulator itself supplies) that a Wine prefix usually lacks.  Where the
+** requested face is missing, a look-alike from a Debian font package is
+** loaded for this process and used under its own face name.
+*/
+#ifndef FONT_SUBSTITUTION_H
+#define FONT_SUBSTITUTION_H
+
+#include <string>
+
+/* The face to select for `requested`: itself when installed, else the
+** first substitute whose font is installed or whose file loads, else
+** itself again (GDI then falls back to its default face).  Results are
+** kept for the life of the process, as the loaded fonts are. */
+std::string resolve_font_face(const std::string &requested);
+
+#endif

@@ -1,0 +1,80 @@
+/* panel_render.h: composes a gauge's element tree into an image, and writes
+** images as PNG files.
+**
+** The renderer walks the element records from the root and asks a
+** RenderScene (render_scene.h) for each element's loaded bitmaps and
+** values; it never calls the gauge.  Typical use in the host:
+**
+**     PanelRenderer renderer;                 // one per loaded gauge
+**     const RenderImage &frame = renderer.plot(root, scene);   // each plot_elements
+**     write_png("frame.png", frame, &error);
+**
+** PanelRenderer keeps per-bitmap sampling data and the drawn text of each
+** string element between plots, keyed by address: call forget_cached()
+** when the scene's bitmaps are freed or reloaded (kill_elements, unload).
+** plot_elements_image() is the one-shot form with nothing kept.
+**
+** Drawing rules (README.md gives the geometry in full):
+**   - each element is drawn before its children, children in array order;
+**     an element with IMAGE_HIDDEN in image_flags, or without a state in
+**     the scene, is left out while its children are still drawn;
+**   - pure black is transparent in every bitmap but the root's;
+**   - turned and scaled bitmaps are sampled bilinearly with black as
+**     alpha 0 before filtering, so no dark fringe appears at their edges.
+*/
+#ifndef PANEL_RENDER_H
+#define PANEL_RENDER_H
+
+#include "render_scene.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class PanelRenderer {
+public:
+    PanelRenderer();
+    ~PanelRenderer();
+    PanelRenderer(const PanelRenderer &) = delete;
+    PanelRenderer &operator=(const PanelRenderer &) = delete;
+
+    /* Draws the tree under root into an image of the root bitmap's size
+    ** and returns it; the image stays valid until the next plot.  A root
+    ** without a state or bitmap gives a 0 x 0 image. */
+    const RenderImage &plot(const ElementHeader *root, const RenderScene &scene);
+
+    /* Drops everything kept between plots. */
+    void forget_cached();
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+/* One-shot plot: the same picture as PanelRenderer::plot. */
+RenderImage plot_elements_image(const ElementHeader *root, const RenderScene &scene);
+
+/* Writes img as an 8-bit RGB PNG (a Windows path; under Wine a path that
+** starts with / lies on drive Z:, the Unix root).  On failure returns
+** false and, when error is not null, says why. */
+bool write_png(const std::string &path, const RenderImage &img, std::string *error);
+
+/* The frames side by side, left to right, gap pixels of gap_color
+** (0x00RRGGBB) between them; the strip is as tall as the tallest frame,
+** and shorter frames are padded below with gap_color. */
+RenderImage image_strip(const std::vector<RenderImage> &frames, int gap = 4,
+                        uint32_t gap_color = 0x00404040u);
+
+/* img enlarged factor times with every pixel a factor x factor block
+** (factor below 1 counts as 1); for looking at small pictures. */
+RenderImage image_scaled(const RenderImage &img, int factor);
+
+/* The face that string elements asking for `requested` are drawn with:
+** the requested face where the system has it, else its substitute from
+** a Debian font package (README.md), else `requested` itself, which GDI
+** then maps to its default face. */
+std::string render_font_face(const char *requested);
+
+#endif

@@ -1,0 +1,176 @@
+/* text_draw.cpp: GDI drawing of string elements, with kept pictures. */
+#include "text_draw.h"
+
+#include "font_substitution.h"
+
+#include <windows.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+/* Everything that decides an element's picture. */
+struct TextKey {
+    std::string text;
+    int width, height;
+    uint32_t text_color, back_color;
+    std::string face;
+    int weight, charset;
+    uint32_t flags;
+    bool operator==(const TextKey &) const = default;
+};
+
+struct TextPicture {
+    TextKey key;
+    std::vector<uint32_t> pixels; /* width x height, 0x00RRGGBB */
+};
+
+/* A font as CreateFontA is asked for it. */
+using FontKey = std::tuple<std::string, int, int, int>; /* face, height, weight, charset */
+
+struct TextDrawer::Gdi {
+    HDC dc = nullptr;
+    HBITMAP dib = nullptr;
+    HGDIOBJ first_bitmap = nullptr;
+    HGDIOBJ first_font = nullptr;
+    uint32_t *bits = nullptr;
+    int dib_width = 0, dib_height = 0;
+    std::map<FontKey, HFONT> fonts;
+    std::unordered_map<const StringElement *, TextPicture> pictures;
+
+    ~Gdi()
+    {
+        if (dc) {
+            SelectObject(dc, first_bitmap);
+            SelectObject(dc, first_font);
+            DeleteDC(dc);
+        }
+        if (dib)
+            DeleteObject(dib);
+        for (auto &f : fonts)
+            DeleteObject(f.second);
+    }
+
+    /* A surface of at least w x h pixels selected into dc. */
+    bool surface(int w, int h)
+    {
+        if (!dc) {
+            dc = CreateCompatibleDC(nullptr);
+            if (!dc)
+                return false;
+            first_font = GetCurrentObject(dc, OBJ_FONT);
+        }
+        if (dib && w <= dib_width && h <= dib_height)
+            return true;
+        BITMAPINFO bi{};
+        bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+        bi.bmiHeader.biWidth = std::max(w, dib_width);
+        bi.bmiHeader.biHeight = -std::max(h, dib_height); /* top row first */
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 32;
+        bi.bmiHeader.biCompression = BI_RGB;
+        void *bits_out = nullptr;
+        HBITMAP fresh = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits_out, nullptr, 0);
+        if (!fresh)
+            return false;
+        HGDIOBJ old = SelectObject(dc, fresh);
+        if (dib)
+            DeleteObject(dib);
+        else
+            first_bitmap = old;
+        dib = fresh;
+        bits = (uint32_t *)bits_out;
+        dib_width = (int)bi.bmiHeader.biWidth;
+        dib_height = (int)-bi.bmiHeader.biHeight;
+        return true;
+    }
+
+    HFONT font(const std::string &face, int height, int weight, int charset)
+    {
+        FontKey key{face, height, weight, charset};
+        auto it = fonts.find(key);
+        if (it != fonts.end())
+            return it->second;
+        /* The box height is the font's cell height (positive lfHeight):
+        ** a line of text fills the box from top to bottom.  Grey
+        ** antialiasing, never coloured sub-pixel edges. */
+        HFONT f = CreateFontA(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, (DWORD)charset, OUT_DEFAULT_PRECIS,
+                              CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                              resolve_font_face(face).c_str());
+        fonts.emplace(key, f);
+        return f;
+    }
+
+    /* Draws key into a fresh picture. */
+    bool render(const TextKey &key, std::vector<uint32_t> *out)
+    {
+        if (!surface(key.width, key.height))
+            return false;
+        const uint32_t back = ((key.back_color & 0xFFu) << 16) | (key.back_color & 0xFF00u) | ((key.back_color >> 16) & 0xFFu);
+        for (int y = 0; y < key.height; y++)
+            std::fill_n(bits + (size_t)y * (size_t)dib_width, key.width, back);
+        HFONT f = font(key.face, key.height, key.weight, key.charset);
+        if (f)
+            SelectObject(dc, f);
+        SetTextColor(dc, key.text_color & 0x00FFFFFFu);
+        SetBkMode(dc, TRANSPARENT);
+        RECT box{0, 0, key.width, key.height};
+        /* A renderer only draws: flags that would measure instead of
+        ** drawing, or rewrite the text, are dropped. */
+        const UINT flags = key.flags & ~(UINT)(DT_CALCRECT | DT_MODIFYSTRING);
+        std::string text = key.text;
+        if (!text.empty())
+            DrawTextA(dc, text.data(), (int)text.size(), &box, flags);
+        GdiFlush();
+        out->resize((size_t)key.width * (size_t)key.height);
+        for (int y = 0; y < key.height; y++)
+            for (int x = 0; x < key.width; x++)
+                (*out)[(size_t)y * (size_t)key.width + (size_t)x] = bits[(size_t)y * (size_t)dib_width + (size_t)x] & 0x00FFFFFFu;
+        return true;
+    }
+};
+
+TextDrawer::TextDrawer() : gdi_(std::make_unique<Gdi>()) {}
+TextDrawer::~TextDrawer() = default;
+
+void TextDrawer::clear()
+{
+    gdi_->pictures.clear();
+}
+
+void TextDrawer::draw(RenderImage &img, const StringElement &el, const char *text)
+{
+    const int w = el.box_width, h = el.box_height;
+    if (w <= 0 || h <= 0)
+        return;
+    TextKey key;
+    if (text && el.max_length > 0)
+        key.text.assign(text, strnlen(text, (size_t)el.max_length));
+    key.width = w;
+    key.height = h;
+    key.text_color = el.text_color;
+    key.back_color = el.back_color;
+    key.face.assign(el.font_face, strnlen(el.font_face, sizeof el.font_face));
+    key.weight = el.font_weight;
+    key.charset = el.font_charset;
+    key.flags = el.format_flags;
+
+    TextPicture &pic = gdi_->pictures[&el];
+    if (pic.pixels.empty() || !(pic.key == key)) {
+        pic.pixels.clear();
+        if (!gdi_->render(key, &pic.pixels))
+            return;
+        pic.key = std::move(key);
+    }
+
+    const int x0 = el.header.position_x, y0 = el.header.position_y;
+    for (int y = std::max(0, -y0); y < h && y0 + y < img.height; y++) {
+        const uint32_t *src = pic.pixels.data() + (size_t)y * (size_t)w;
+        uint32_t *dst = img.pixels.data() + (size_t)(y0 + y) * (size_t)img.width;
+        for (int x = std::max(0, -x0); x < w && x0 + x < img.width; x++)
+            dst[x0 + x] = src[x];
+    }
+}

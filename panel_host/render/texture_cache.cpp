@@ -1,0 +1,63 @@
+/* texture_cache.cpp: premultiplied, padded sampling levels of bitmaps. */
+#include "texture_cache.h"
+
+/* Level 0: every non-black pixel opaque, black fully transparent. */
+static TextureLevel premultiplied_level(const HostBitmap &bmp)
+{
+    TextureLevel lv;
+    lv.width = bmp.width;
+    lv.height = bmp.height;
+    lv.stride = bmp.width + 2;
+    lv.texels.assign((size_t)lv.stride * (size_t)(bmp.height + 2), 0u);
+    for (int y = 0; y < bmp.height; y++) {
+        uint32_t *out = lv.row(y);
+        for (int x = 0; x < bmp.width; x++) {
+            uint32_t p = bmp.at(x, y) & 0x00FFFFFFu;
+            out[x] = p ? (p | 0xFF000000u) : 0u;
+        }
+    }
+    return lv;
+}
+
+/* The next level: texel (x, y) averages texels 2x..2x+1, 2y..2y+1 of
+** `from`, with the padding standing in past an odd edge. */
+static TextureLevel halved_level(const TextureLevel &from)
+{
+    TextureLevel lv;
+    lv.width = (from.width + 1) / 2;
+    lv.height = (from.height + 1) / 2;
+    lv.stride = lv.width + 2;
+    lv.texels.assign((size_t)lv.stride * (size_t)(lv.height + 2), 0u);
+    for (int y = 0; y < lv.height; y++) {
+        const uint32_t *r0 = from.row(2 * y);
+        const uint32_t *r1 = from.row(2 * y + 1);
+        uint32_t *out = lv.row(y);
+        for (int x = 0; x < lv.width; x++) {
+            const uint32_t q[4] = {r0[2 * x], r0[2 * x + 1], r1[2 * x], r1[2 * x + 1]};
+            uint32_t result = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                uint32_t sum = 2; /* rounds the average to nearest */
+                for (uint32_t t : q)
+                    sum += (t >> shift) & 0xFFu;
+                result |= (sum / 4) << shift;
+            }
+            out[x] = result;
+        }
+    }
+    return lv;
+}
+
+const Texture &TextureCache::get(const HostBitmap &bmp, int levels)
+{
+    auto it = entries_.find(&bmp);
+    if (it == entries_.end() || it->second.width != bmp.width || it->second.height != bmp.height ||
+        it->second.pixels != bmp.pixels.data()) {
+        Entry e{bmp.width, bmp.height, bmp.pixels.data(), Texture{}};
+        e.texture.levels.push_back(premultiplied_level(bmp));
+        it = entries_.insert_or_assign(&bmp, std::move(e)).first;
+    }
+    Texture &tex = it->second.texture;
+    while ((int)tex.levels.size() < levels && tex.levels.back().width > 1 && tex.levels.back().height > 1)
+        tex.levels.push_back(halved_level(tex.levels.back()));
+    return tex;
+}

@@ -1,0 +1,52 @@
+/* texture_cache.h: per-bitmap data for smooth sampling, built once.
+**
+** A Texture is a bitmap in premultiplied ARGB with black as alpha 0 (so a
+** black texel already holds colour 0 and contributes nothing to a filter),
+** padded with one transparent texel on every side so that the bilinear
+** loop needs only one bounds test per pixel.  Level k is the bitmap
+** reduced 2^k times by 2 x 2 box averages of premultiplied texels; a
+** bitmap shown smaller than half size is sampled from such a level so that
+** thin lines do not drop out between samples.
+*/
+#ifndef TEXTURE_CACHE_H
+#define TEXTURE_CACHE_H
+
+#include "render_scene.h"
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+struct TextureLevel {
+    int width = 0, height = 0;   /* texels, padding not counted */
+    int stride = 0;              /* width + 2 */
+    std::vector<uint32_t> texels; /* (width + 2) x (height + 2), 0xAARRGGBB premultiplied */
+    /* Texel (x, y) of the level, x and y from -1 to width and height. */
+    const uint32_t *row(int y) const { return texels.data() + (size_t)(y + 1) * (size_t)stride + 1; }
+    uint32_t *row(int y) { return texels.data() + (size_t)(y + 1) * (size_t)stride + 1; }
+};
+
+struct Texture {
+    std::vector<TextureLevel> levels; /* levels[0] is the bitmap itself */
+};
+
+class TextureCache {
+public:
+    /* The texture of bmp with at least `levels` levels (1 or more), fewer
+    ** only where a level is down to one texel.  The entry is rebuilt when
+    ** bmp's size or pixel storage has changed; a bitmap rewritten in place
+    ** needs clear(). */
+    const Texture &get(const HostBitmap &bmp, int levels);
+    void clear() { entries_.clear(); }
+
+private:
+    struct Entry {
+        int width, height;
+        const uint32_t *pixels;
+        Texture texture;
+    };
+    std::unordered_map<const HostBitmap *, Entry> entries_;
+};
+
+#endif

@@ -1,0 +1,354 @@
+/* render_geometry_test.cpp: where needles, sprites, sliders and icons land,
+** and which elements of a tree are drawn.  Pictures are judged by measured
+** pixels: bounding boxes, centroids and colours. */
+#include "render_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+static const uint32_t magenta = rgb(255, 0, 255);
+static const uint32_t white = rgb(255, 255, 255);
+
+/* ---------------------------------------------------------------------
+** Needles
+*/
+
+/* The HSI heading bug: a 15 x 8 bitmap whose pivot (7,-74) lies above it,
+** turning about (118,126). */
+struct BugCase {
+    double angle;
+    int x0, y0, x1, y1; /* where the bug's pixels lie */
+};
+
+static const BugCase bug_cases[] = {
+    /* angle    x0   y0   x1   y1 */
+    {0,        111, 200, 125, 207}, /* below the pivot: bitmap rows 74..81 under it */
+    {90,        37, 119,  44, 133}, /* clockwise: down turns to the left */
+    {180,      111,  45, 125,  52}, /* above the pivot, y 126-81 .. 126-74 */
+    {270,      192, 119, 199, 133},
+    {540,      111,  45, 125,  52}, /* 180 + 360 */
+    {450,       37, 119,  44, 133}, /* 90 + 360 */
+    {-180,     111,  45, 125,  52},
+    {-90,      192, 119, 199, 133},
+};
+
+TEST(RenderNeedle, HeadingBugLandsWhereItsPivotSays)
+{
+    for (const BugCase &c : bug_cases) {
+        Panel p;
+        HostBitmap bug = make_bitmap(15, 8, magenta);
+        auto &needle = p.child<NeedleElement>(ELEMENT_NEEDLE, {&bug}, 118, 126, 7, -74);
+        p.state(&needle).value = c.angle;
+        RenderImage img = p.plot();
+        Ink ink = measure(img, colour_not(ground));
+        SCOPED_TRACE("angle " + std::to_string(c.angle));
+        EXPECT_EQ(ink.x0, c.x0);
+        EXPECT_EQ(ink.y0, c.y0);
+        EXPECT_EQ(ink.x1, c.x1);
+        EXPECT_EQ(ink.y1, c.y1);
+        /* Quarter turns copy the bitmap pixel for pixel. */
+        EXPECT_EQ(ink.count, 15 * 8);
+        EXPECT_EQ(measure(img, colour_is(magenta)).count, 15 * 8);
+        if (c.angle == 180)
+            look("needle_bug_180", img);
+    }
+}
+
+TEST(RenderNeedle, TurnsClockwiseAboutThePivotAtAnyAngle)
+{
+    /* The bug's centre lies 77.5 pixels straight below the pivot at 0. */
+    for (double angle : {30.0, 45.0, 123.0, 200.0, 333.0}) {
+        Panel p;
+        HostBitmap bug = make_bitmap(15, 8, magenta);
+        auto &needle = p.child<NeedleElement>(ELEMENT_NEEDLE, {&bug}, 118, 126, 7, -74);
+        p.state(&needle).value = angle;
+        Ink ink = measure(p.plot(), colour_not(ground));
+        const double r = angle * std::numbers::pi / 180.0;
+        SCOPED_TRACE("angle " + std::to_string(angle));
+        EXPECT_NEAR(ink.cx, 118 - 77.5 * std::sin(r), 0.35);
+        EXPECT_NEAR(ink.cy, 126 + 77.5 * std::cos(r), 0.35);
+    }
+}
+
+TEST(RenderNeedle, AngleAndAnglePlus360DrawAlike)
+{
+    for (double angle : {0.0, 37.25, 180.0, 299.5}) {
+        RenderImage pictures[2];
+        for (int turn = 0; turn < 2; turn++) {
+            Panel p;
+            HostBitmap bug = make_bitmap(15, 8, magenta);
+            auto &needle = p.child<NeedleElement>(ELEMENT_NEEDLE, {&bug}, 118, 126, 7, -74);
+            p.state(&needle).value = angle + 360.0 * turn;
+            pictures[turn] = p.plot();
+        }
+        EXPECT_EQ(pictures[0].pixels, pictures[1].pixels) << "angle " << angle;
+    }
+}
+
+/* ---------------------------------------------------------------------
+** Sprites
+*/
+
+/* A deviation bar: a 150 x 150 texture with a white bar down its middle
+** columns 73..76, window (44,52) whose mask is a disc of radius 60,
+** turning about (118,126).  The window's centre is (118.5,126.5). */
+struct BarSprite {
+    Panel p;
+    HostBitmap texture = make_bitmap(150, 150, 0, [](int x, int, uint32_t) { return x >= 73 && x <= 76 ? white : 0u; });
+    HostBitmap window = make_bitmap(150, 150, 0, [](int x, int y, uint32_t) {
+        return std::hypot(x - 74.5, y - 74.5) <= 60 ? rgb(1, 1, 1) : 0u;
+    });
+    SpriteElement &sprite = p.child<SpriteElement>(ELEMENT_SPRITE, {&texture, &window}, 44, 52, 118, 126);
+
+    BarSprite(double shift_x, double scale_x, double turn, double scale_rot)
+    {
+        sprite.x.scale = scale_x;
+        sprite.rot.scale = scale_rot;
+        sprite.texture_scale_x = sprite.texture_scale_y = 1.0f;
+        p.state(&sprite).shift_x = shift_x;
+        p.state(&sprite).turn = turn;
+    }
+};
+
+struct BarCase {
+    const char *what;
+    double shift_x, scale_x, turn, scale_rot;
+    double cx, cy;          /* centroid of the bar's pixels */
+    bool horizontal;
+};
+
+static const BarCase bar_cases[] = {
+    /* what                           shift  scale   turn  scale_rot  cx     cy     horizontal */
+    {"unshifted, unturned",            0,    -0.25,   0,   -1.0,     118.5, 126.5, false},
+    {"shift -80 x -0.25: 20 right",  -80,    -0.25,   0,   -1.0,     138.5, 126.5, false},
+    {"turned clockwise 90 (-1 x 90)", 0,     -0.25,  90,   -1.0,     118.5, 126.5, true},
+    /* The shift of 20 turns with the bar: right becomes down. */
+    {"shifted, then turned 90 cw",   -80,    -0.25,  90,   -1.0,     118.5, 146.5, true},
+    /* Counter-clockwise for a positive scale: right becomes up. */
+    {"shifted, turned 90 ccw",       -80,    -0.25,  90,    1.0,     118.5, 105.5, true},
+    {"shifted, turned 450 ccw",      -80,    -0.25, 450,    1.0,     118.5, 105.5, true},
+};
+
+TEST(RenderSprite, ShiftIsAppliedInTheTurnedFrame)
+{
+    for (const BarCase &c : bar_cases) {
+        BarSprite s(c.shift_x, c.scale_x, c.turn, c.scale_rot);
+        RenderImage img = s.p.plot();
+        Ink ink = measure(img, colour_not(ground));
+        SCOPED_TRACE(c.what);
+        ASSERT_GT(ink.count, 0);
+        /* The bar is cut by the disc, so its centroid along the bar lies
+        ** within the chord's middle; across the bar it is exact. */
+        EXPECT_NEAR(ink.cx, c.cx, c.horizontal ? 1.0 : 0.3);
+        EXPECT_NEAR(ink.cy, c.cy, c.horizontal ? 0.3 : 1.0);
+        const int across = c.horizontal ? ink.y1 - ink.y0 : ink.x1 - ink.x0;
+        EXPECT_LE(across, 3);
+        if (c.turn == 90 && c.shift_x != 0 && c.scale_rot < 0)
+            look("sprite_bar_shift_turn", img);
+    }
+}
+
+TEST(RenderSprite, WindowHidesTheTextureOutsideItsMask)
+{
+    BarSprite s(-80, -0.25, 0, -1.0);
+    RenderImage img = s.p.plot();
+    /* The bar runs the texture's full height (y 52..201) but shows only on
+    ** the disc's chord, 20 pixels right of its centre: about +-56.6. */
+    Ink ink = measure(img, colour_not(ground));
+    EXPECT_GE(ink.y0, 69);
+    EXPECT_LE(ink.y1, 184);
+    for (int y = 0; y < img.height; y++) {
+        for (int x = 0; x < img.width; x++) {
+            if (pixel(img, x, y) != ground) {
+                ASSERT_LE(std::hypot(x - 118.5, y - 126.5), 60.5) << x << "," << y;
+            }
+        }
+    }
+    /* The mask's own colour (1,1,1) is never drawn. */
+    EXPECT_EQ(measure(img, colour_is(rgb(1, 1, 1))).count, 0);
+}
+
+/* The compass card: 299 x 299 at texture scale 2 in a 150 x 150 window at
+** (44,53), turning about (118,127).  A marker square on the card's top
+** edge, texels 139..159 x 10..30 (centre (149,20)), shows the turn. */
+TEST(RenderSprite, CompassCardFillsItsWindowAndTurnsCounterClockwise)
+{
+    const uint32_t card = rgb(20, 60, 20), marker = rgb(250, 250, 0);
+    struct Row {
+        double heading;
+        double cx, cy; /* marker centroid */
+    } rows[] = {
+        {0, 118.5, 63.0},   /* card centre on the window centre (118.5,127.5); 129 texels up = 64.5 px */
+        {90, 54.0, 126.5},  /* top turned to the left about (118,127) */
+        {180, 117.5, 191.0},
+        {450, 54.0, 126.5},
+    };
+    for (const Row &r : rows) {
+        Panel p;
+        HostBitmap tex = make_bitmap(299, 299, 0, [&](int x, int y, uint32_t) {
+            if (x >= 139 && x <= 159 && y >= 10 && y <= 30)
+                return marker;
+            return std::hypot(x - 149, y - 149) <= 149 ? card : 0u;
+        });
+        HostBitmap window = make_bitmap(150, 150, 0, [](int x, int y, uint32_t) {
+            return std::hypot(x - 74.5, y - 74.5) <= 75 ? rgb(1, 1, 1) : 0u;
+        });
+        auto &rose = p.child<SpriteElement>(ELEMENT_SPRITE, {&tex, &window}, 44, 53, 118, 127);
+        rose.rot.scale = 1.0;
+        rose.texture_scale_x = rose.texture_scale_y = 2.0f;
+        p.state(&rose).turn = r.heading;
+        RenderImage img = p.plot();
+        SCOPED_TRACE("heading " + std::to_string(r.heading));
+        Ink mark = measure(img, [&](uint32_t c) { return channel_gap(c, marker) <= 8; });
+        EXPECT_NEAR(mark.cx, r.cx, 0.5);
+        EXPECT_NEAR(mark.cy, r.cy, 0.5);
+        /* The card covers its window: between them, card and window leave
+        ** no ground showing inside a radius of 73. */
+        int ground_inside = 0;
+        for (int y = 53; y < 203; y++)
+            for (int x = 44; x < 194; x++)
+                if (std::hypot(x - 118.5, y - 127.5) <= 73 && pixel(img, x, y) == ground)
+                    ground_inside++;
+        EXPECT_EQ(ground_inside, 0);
+        if (r.heading == 90)
+            look("sprite_compass_90", img);
+    }
+}
+
+/* ---------------------------------------------------------------------
+** Sliders and icons
+*/
+TEST(RenderSlider, MovesDownByValueTimesScale)
+{
+    struct Row {
+        double value, scale;
+        int top; /* y of the bitmap's top row */
+    } rows[] = {
+        {0, 0.4, 118},
+        {10, 0.4, 122},      /* 4 pixels down */
+        {-10, 0.4, 114},     /* negative moves up */
+        {-91.25, 0.4, 82},   /* -36.5 rounds to -36 */
+        {7, 0.4, 121},       /* 2.8 rounds to 3 */
+        {10, 1.0, 128},
+    };
+    for (const Row &r : rows) {
+        Panel p;
+        HostBitmap tri = make_bitmap(16, 13, magenta);
+        auto &slider = p.child<SliderElement>(ELEMENT_SLIDER, {&tri}, 196, 118);
+        slider.scale_y = r.scale;
+        p.state(&slider).shift_y = r.value;
+        Ink ink = measure(p.plot(), colour_is(magenta));
+        SCOPED_TRACE("value " + std::to_string(r.value) + " scale " + std::to_string(r.scale));
+        EXPECT_EQ(ink.y0, r.top);
+        EXPECT_EQ(ink.y1, r.top + 12);
+        EXPECT_EQ(ink.x0, 196);
+        EXPECT_EQ(ink.count, 16 * 13);
+    }
+}
+
+TEST(RenderIcon, DrawsImageNumberValue)
+{
+    const uint32_t colours[3] = {rgb(8, 8, 9), rgb(64, 255, 64), rgb(200, 0, 0)};
+    struct Row {
+        double value;
+        int image;
+    } rows[] = {
+        {0, 0}, {1, 1}, {2, 2},
+        {0.9999, 1},  /* nearest image */
+        {1.4, 1},
+        {7, 2},       /* held to the last image present */
+        {-3, 0},
+        {std::nan(""), 0},
+    };
+    for (const Row &r : rows) {
+        Panel p;
+        HostBitmap images[3] = {make_bitmap(19, 3, colours[0]), make_bitmap(19, 3, colours[1]),
+                                make_bitmap(19, 3, colours[2])};
+        auto &icon = p.child<IconElement>(ELEMENT_ICON, {&images[0], &images[1], &images[2]}, 66, 28);
+        p.state(&icon).value = r.value;
+        RenderImage img = p.plot();
+        SCOPED_TRACE("value " + std::to_string(r.value));
+        Ink ink = measure(img, colour_is(colours[r.image]));
+        EXPECT_EQ(ink.count, 19 * 3);
+        EXPECT_EQ(ink.x0, 66);
+        EXPECT_EQ(ink.y0, 28);
+        EXPECT_EQ(measure(img, colour_not(ground)).count, 19 * 3);
+    }
+}
+
+/* ---------------------------------------------------------------------
+** The tree: order, hiding, transparency
+*/
+TEST(RenderTree, HiddenElementsAreLeftOutButTheirChildrenDrawn)
+{
+    Panel p;
+    const uint32_t red = rgb(220, 0, 0), green = rgb(0, 200, 0), blue = rgb(0, 0, 230), yellow = rgb(230, 230, 0);
+    HostBitmap red_sq = make_bitmap(20, 20, red);
+    HostBitmap green_sq = make_bitmap(20, 20, green);
+    HostBitmap blue_sq = make_bitmap(10, 10, blue);
+    HostBitmap yellow_sq = make_bitmap(10, 10, yellow);
+    /* root -> hidden red -> green -> blue (overlapping green's corner);
+    ** root -> yellow, a sibling of the hidden one. */
+    auto &hidden = p.child<StaticImageElement>(ELEMENT_STATIC_IMAGE, {&red_sq}, 10, 10);
+    hidden.header.image_flags = 0x7 | IMAGE_HIDDEN;
+    auto &shown = p.child<StaticImageElement>(ELEMENT_STATIC_IMAGE, {&green_sq}, 50, 10, 0, 0, &hidden);
+    shown.header.image_flags = 0x7;
+    p.child<StaticImageElement>(ELEMENT_STATIC_IMAGE, {&blue_sq}, 45, 5, 0, 0, &shown);
+    p.child<StaticImageElement>(ELEMENT_STATIC_IMAGE, {&yellow_sq}, 100, 10);
+    RenderImage img = p.plot();
+    look("tree_hidden", img);
+    EXPECT_EQ(measure(img, colour_is(red)).count, 0);
+    /* The child lies over its parent: blue covers 5 x 5 of green. */
+    EXPECT_EQ(measure(img, colour_is(green)).count, 400 - 25);
+    EXPECT_EQ(measure(img, colour_is(blue)).count, 100);
+    EXPECT_EQ(measure(img, colour_is(yellow)).count, 100);
+}
+
+TEST(RenderTree, ElementWithoutStateIsSkippedAndItsChildrenDrawn)
+{
+    Panel p;
+    HostBitmap sq = make_bitmap(10, 10, white);
+    auto &absent = p.child<StaticImageElement>(ELEMENT_STATIC_IMAGE, {}, 0, 0);
+    p.scene.states.erase(&absent.header);
+    p.child<StaticImageElement>(ELEMENT_STATIC_IMAGE, {&sq}, 30, 30, 0, 0, &absent);
+    Ink ink = measure(p.plot(), colour_is(white));
+    EXPECT_EQ(ink.count, 100);
+    EXPECT_EQ(ink.x0, 30);
+}
+
+TEST(RenderTree, BlackIsTransparentInEveryBitmapButTheRoot)
+{
+    Panel p;
+    /* The root has a black band (rows 0..9): it is drawn, not seen through. */
+    p.background = make_bitmap(238, 239, ground, [](int, int y, uint32_t g) { return y < 10 ? 0u : g; });
+    /* A ring: white border, black inside, as a static image and as a
+    ** needle at 0 degrees. */
+    auto ring = [](int x, int y, uint32_t) { return x == 0 || y == 0 || x == 9 || y == 9 ? white : 0u; };
+    HostBitmap frame = make_bitmap(10, 10, 0, ring);
+    p.child<StaticImageElement>(ELEMENT_STATIC_IMAGE, {&frame}, 20, 20);
+    auto &needle = p.child<NeedleElement>(ELEMENT_NEEDLE, {&frame}, 60, 60, 0, 0);
+    p.state(&needle).value = 0;
+    /* A black static image over the root's black band and ground. */
+    HostBitmap black = make_bitmap(20, 20, 0);
+    p.child<StaticImageElement>(ELEMENT_STATIC_IMAGE, {&black}, 100, 0);
+    RenderImage img = p.plot();
+    EXPECT_EQ(pixel(img, 5, 5), 0u);
+    EXPECT_EQ(pixel(img, 25, 25), ground);
+    EXPECT_EQ(pixel(img, 20, 25), white);
+    EXPECT_EQ(pixel(img, 65, 65), ground);
+    EXPECT_EQ(pixel(img, 60, 65), white);
+    EXPECT_EQ(pixel(img, 110, 15), ground);
+    EXPECT_EQ(measure(img, colour_is(white)).count, 2 * 36);
+}
+
+TEST(RenderTree, RootWithoutBitmapGivesAnEmptyImage)
+{
+    Panel p;
+    p.scene.states.clear();
+    RenderImage img = p.plot();
+    EXPECT_EQ(img.width, 0);
+    EXPECT_EQ(img.height, 0);
+    EXPECT_TRUE(img.pixels.empty());
+}
