@@ -1,6 +1,7 @@
 /* host_text.cpp: number and text formatting for host output. */
 #include "host_text.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -14,6 +15,11 @@ std::string host_hex(unsigned long long value)
 std::string host_number(double value)
 {
     char text[40];
+    /* Whole numbers in plain digits: %g would print 40 as "4e+01". */
+    if (value > -1e15 && value < 1e15 && value == (double)(long long)value) {
+        std::snprintf(text, sizeof text, "%s%lld", value == 0.0 && std::signbit(value) ? "-" : "", (long long)value);
+        return text;
+    }
     for (int digits = 1; digits <= 17; digits++) {
         std::snprintf(text, sizeof text, "%.*g", digits, value);
         if (std::strtod(text, nullptr) == value)
