@@ -136,6 +136,18 @@ inline int channel_gap(uint32_t a, uint32_t b)
     return gap;
 }
 
+/* The w x h part of img from (x, y), which must lie inside it. */
+inline RenderImage crop(const RenderImage &img, int x, int y, int w, int h)
+{
+    RenderImage part;
+    part.width = w;
+    part.height = h;
+    for (int j = 0; j < h; j++)
+        for (int i = 0; i < w; i++)
+            part.pixels.push_back(pixel(img, x + i, y + j));
+    return part;
+}
+
 /* Writes img to $RENDER_LOOK_DIR/name.png, enlarged, when that is set. */
 inline void look(const std::string &name, const RenderImage &img, int factor = 3)
 {
