@@ -23,8 +23,9 @@ void blit_opaque(RenderImage &img, const HostBitmap &bmp, int x, int y)
         return;
     for (int iy = r.y0; iy < r.y1; iy++) {
         uint32_t *out = img.pixels.data() + (size_t)iy * (size_t)img.width;
+        const uint32_t *in = bmp.pixels.data() + (size_t)(iy - y) * (size_t)bmp.width + (size_t)(r.x0 - x);
         for (int ix = r.x0; ix < r.x1; ix++)
-            out[ix] = bmp.at(ix - x, iy - y) & 0x00FFFFFFu;
+            out[ix] = in[ix - r.x0] & 0x00FFFFFFu;
     }
 }
 
@@ -35,8 +36,9 @@ void blit_keyed(RenderImage &img, const HostBitmap &bmp, int x, int y)
         return;
     for (int iy = r.y0; iy < r.y1; iy++) {
         uint32_t *out = img.pixels.data() + (size_t)iy * (size_t)img.width;
+        const uint32_t *in = bmp.pixels.data() + (size_t)(iy - y) * (size_t)bmp.width + (size_t)(r.x0 - x);
         for (int ix = r.x0; ix < r.x1; ix++) {
-            uint32_t p = bmp.at(ix - x, iy - y) & 0x00FFFFFFu;
+            uint32_t p = in[ix - r.x0] & 0x00FFFFFFu;
             if (p)
                 out[ix] = p;
         }
@@ -91,17 +93,17 @@ static inline uint32_t blend_over(uint32_t c, uint32_t d)
     return out;
 }
 
-/* The image pixels that the bitmap rectangle of w x h pixels can reach
+/* The image pixels that the bitmap pixels x0..x1, y0..y1 can reach
 ** through map, widened by a pixel for the filter's reach. */
-static bool reach_of(const SampleMap &m, int w, int h, PixelRect *r)
+static bool reach_of(const SampleMap &m, int x0, int y0, int x1, int y1, PixelRect *r)
 {
     const double det = m.ax * m.by - m.bx * m.ay;
     if (!std::isfinite(det) || std::fabs(det) < 1e-12)
         return false;
     /* Inverse map: image point of a bitmap point. */
     const double ia = m.by / det, ib = -m.bx / det, ic = -m.ay / det, id = m.ax / det;
-    const double cx[4] = {-0.5, w - 0.5, -0.5, w - 0.5};
-    const double cy[4] = {-0.5, -0.5, h - 0.5, h - 0.5};
+    const double cx[4] = {x0 - 0.5, x1 + 0.5, x0 - 0.5, x1 + 0.5};
+    const double cy[4] = {y0 - 0.5, y0 - 0.5, y1 + 0.5, y1 + 0.5};
     double lox = INFINITY, loy = INFINITY, hix = -INFINITY, hiy = -INFINITY;
     for (int i = 0; i < 4; i++) {
         double u = cx[i] - m.cx, v = cy[i] - m.cy;
@@ -127,10 +129,28 @@ static inline int32_t to_fixed(double v)
     return (int32_t)std::lround(v * 65536.0);
 }
 
-void draw_sampled(RenderImage &img, const Texture &tex, const SampleMap &map0, PixelRect clip,
-                  const HostBitmap *mask, int mask_x, int mask_y)
+/* The x from which and up to which (exclusive) a + b x lies strictly
+** between lo and hi, widened by a pixel, within [*from, *to). */
+static void narrow_span(double a, double b, double lo, double hi, int *from, int *to)
 {
-    if (tex.levels.empty())
+    if (std::fabs(a) < 1e-9) {
+        if (!(b > lo && b < hi))
+            *to = *from;
+        return;
+    }
+    double u = (lo - b) / a, v = (hi - b) / a;
+    if (u > v)
+        std::swap(u, v);
+    if (u > *from)
+        *from = (int)std::min(std::floor(u), (double)*to);
+    if (v + 1 < *to)
+        *to = (int)std::max(std::ceil(v) + 1, (double)*from);
+}
+
+void draw_sampled(RenderImage &img, const Texture &tex, const SampleMap &map0, PixelRect clip,
+                  const Texture *mask, int mask_x, int mask_y)
+{
+    if (tex.levels.empty() || (mask && mask->levels.empty()))
         return;
     const double coeffs[6] = {map0.ax, map0.bx, map0.cx, map0.ay, map0.by, map0.cy};
     for (double c : coeffs)
@@ -138,7 +158,7 @@ void draw_sampled(RenderImage &img, const Texture &tex, const SampleMap &map0, P
             return;
 
     PixelRect r;
-    if (!reach_of(map0, tex.levels[0].width, tex.levels[0].height, &r))
+    if (tex.x1 < tex.x0 || !reach_of(map0, tex.x0, tex.y0, tex.x1, tex.y1, &r))
         return;
     r.x0 = std::max({r.x0, clip.x0, 0});
     r.y0 = std::max({r.y0, clip.y0, 0});
@@ -147,8 +167,8 @@ void draw_sampled(RenderImage &img, const Texture &tex, const SampleMap &map0, P
     if (mask) {
         r.x0 = std::max(r.x0, mask_x);
         r.y0 = std::max(r.y0, mask_y);
-        r.x1 = (int)std::min((long long)r.x1, (long long)mask_x + mask->width);
-        r.y1 = (int)std::min((long long)r.y1, (long long)mask_y + mask->height);
+        r.x1 = (int)std::min((long long)r.x1, (long long)mask_x + mask->levels[0].width);
+        r.y1 = (int)std::min((long long)r.y1, (long long)mask_y + mask->levels[0].height);
     }
     if (r.x0 >= r.x1 || r.y0 >= r.y1)
         return;
@@ -160,24 +180,42 @@ void draw_sampled(RenderImage &img, const Texture &tex, const SampleMap &map0, P
     const double off = 0.5 * k - 0.5;
     const SampleMap m{map0.ax * k, map0.bx * k, map0.cx * k + off, map0.ay * k, map0.by * k, map0.cy * k + off};
 
+    /* Sample points from which the 2 x 2 texels can reach the content. */
+    const double lo_x = (tex.x0 >> level) - 1.0, hi_x = (tex.x1 >> level) + 1.0;
+    const double lo_y = (tex.y0 >> level) - 1.0, hi_y = (tex.y1 >> level) + 1.0;
     const int32_t step_x = to_fixed(m.ax), step_y = to_fixed(m.ay);
     const uint32_t span_w = (uint32_t)lv.width + 1, span_h = (uint32_t)lv.height + 1;
     for (int y = r.y0; y < r.y1; y++) {
-        int32_t tx = to_fixed(m.ax * r.x0 + m.bx * y + m.cx);
-        int32_t ty = to_fixed(m.ay * r.x0 + m.by * y + m.cy);
+        /* Only the part of the row that can show anything is walked. */
+        int from = r.x0, to = r.x1;
+        const double row_x = m.bx * y + m.cx, row_y = m.by * y + m.cy;
+        narrow_span(m.ax, row_x, lo_x, hi_x, &from, &to);
+        narrow_span(m.ay, row_y, lo_y, hi_y, &from, &to);
+        const uint32_t *mask_row = nullptr;
+        if (mask) {
+            const size_t my = (size_t)(y - mask_y);
+            from = std::max(from, mask_x + mask->row_first[my]);
+            to = std::min(to, mask_x + mask->row_last[my] + 1);
+            mask_row = mask->levels[0].row((int)my);
+        }
+        if (from >= to)
+            continue;
+        int32_t tx = to_fixed(m.ax * from + row_x);
+        int32_t ty = to_fixed(m.ay * from + row_y);
         uint32_t *out = img.pixels.data() + (size_t)y * (size_t)img.width;
-        const uint32_t *mask_row = mask ? mask->pixels.data() + (size_t)(y - mask_y) * (size_t)mask->width : nullptr;
-        for (int x = r.x0; x < r.x1; x++, tx += step_x, ty += step_y) {
+        for (int x = from; x < to; x++, tx += step_x, ty += step_y) {
             /* ix, iy from -1 to width - 1 and height - 1 keep all four
             ** texels inside the padded level. */
             const int ix = tx >> 16, iy = ty >> 16;
             if ((uint32_t)(ix + 1) >= span_w || (uint32_t)(iy + 1) >= span_h)
                 continue;
-            if (mask_row && !(mask_row[x - mask_x] & 0x00FFFFFFu))
+            if (mask_row && !mask_row[x - mask_x])
                 continue;
-            const uint32_t fx = ((uint32_t)tx >> 8) & 0xFFu, fy = ((uint32_t)ty >> 8) & 0xFFu;
             const uint32_t *t0 = lv.row(iy) + ix;
             const uint32_t *t1 = t0 + lv.stride;
+            if (!(t0[0] | t0[1] | t1[0] | t1[1]))
+                continue; /* all four transparent: the common case around a needle */
+            const uint32_t fx = ((uint32_t)tx >> 8) & 0xFFu, fy = ((uint32_t)ty >> 8) & 0xFFu;
             const uint32_t c = lerp_texel(lerp_texel(t0[0], t0[1], fx), lerp_texel(t1[0], t1[1], fx), fy);
             if (c >> 24)
                 out[x] = blend_over(c, out[x]);

@@ -34,11 +34,11 @@ int levels_for_map(const SampleMap &map);
 
 /* Draws tex through map, sampled bilinearly from the level that suits the
 ** map's scale, blended over the image by the filtered alpha.  Only image
-** pixels inside clip are touched and, when mask is given, only those whose
-** mask pixel (x - mask_x, y - mask_y) is not black (pixels outside the
-** mask count as black).  A map with a non-finite or degenerate
-** coefficient draws nothing. */
+** pixels inside clip are touched and, when mask (the texture of a window
+** bitmap) is given, only those whose mask pixel (x - mask_x, y - mask_y)
+** is not black; pixels outside the mask count as black.  A map with a
+** non-finite or degenerate coefficient draws nothing. */
 void draw_sampled(RenderImage &img, const Texture &tex, const SampleMap &map, PixelRect clip,
-                  const HostBitmap *mask, int mask_x, int mask_y);
+                  const Texture *mask, int mask_x, int mask_y);
 
 #endif

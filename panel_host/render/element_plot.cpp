@@ -61,7 +61,7 @@ static void draw_textured(PanelRenderer::Impl &r, const HostBitmap &bmp, const S
                           const HostBitmap *mask, int mask_x, int mask_y)
 {
     const Texture &tex = r.textures.get(bmp, levels_for_map(map));
-    draw_sampled(r.image, tex, map, clip, mask, mask_x, mask_y);
+    draw_sampled(r.image, tex, map, clip, mask ? &r.textures.get(*mask, 1) : nullptr, mask_x, mask_y);
 }
 
 static void draw_needle(PanelRenderer::Impl &r, const ElementHeader &h, const ElementState &st)
@@ -190,13 +190,17 @@ const RenderImage &PanelRenderer::plot(const ElementHeader *root, const RenderSc
     const HostBitmap *background = st ? image_at(*st, 0) : nullptr;
     img.width = background ? background->width : 0;
     img.height = background ? background->height : 0;
-    img.pixels.assign((size_t)img.width * (size_t)img.height, 0u);
+    /* The root is the opaque ground, drawn whole at the origin of the
+    ** coordinates it defines (black where it is hidden); its children go
+    ** through the common path. */
+    if (background && !(root->image_flags & IMAGE_HIDDEN)) {
+        img.pixels.resize((size_t)img.width * (size_t)img.height);
+        blit_opaque(img, *background, 0, 0);
+    } else {
+        img.pixels.assign((size_t)img.width * (size_t)img.height, 0u);
+    }
     if (!background)
         return img;
-    /* The root is the opaque ground, drawn whole at the origin of the
-    ** coordinates it defines; its children go through the common path. */
-    if (!(root->image_flags & IMAGE_HIDDEN))
-        blit_opaque(img, *background, 0, 0);
     if (root->children)
         for (ElementHeader *const *child = root->children; *child; child++)
             plot_tree(*impl_, *child, scene);

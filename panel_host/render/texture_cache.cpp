@@ -1,6 +1,8 @@
 /* texture_cache.cpp: premultiplied, padded sampling levels of bitmaps. */
 #include "texture_cache.h"
 
+#include <algorithm>
+
 /* Level 0: every non-black pixel opaque, black fully transparent. */
 static TextureLevel premultiplied_level(const HostBitmap &bmp)
 {
@@ -47,6 +49,25 @@ static TextureLevel halved_level(const TextureLevel &from)
     return lv;
 }
 
+static void find_content(const HostBitmap &bmp, Texture *tex)
+{
+    tex->x0 = bmp.width;
+    tex->y0 = bmp.height;
+    tex->x1 = tex->y1 = -1;
+    tex->row_first.assign((size_t)bmp.height, bmp.width);
+    tex->row_last.assign((size_t)bmp.height, -1);
+    for (int y = 0; y < bmp.height; y++)
+        for (int x = 0; x < bmp.width; x++)
+            if (bmp.at(x, y) & 0x00FFFFFFu) {
+                tex->row_first[(size_t)y] = std::min(tex->row_first[(size_t)y], x);
+                tex->row_last[(size_t)y] = x;
+                tex->x0 = std::min(tex->x0, x);
+                tex->x1 = std::max(tex->x1, x);
+                tex->y0 = std::min(tex->y0, y);
+                tex->y1 = std::max(tex->y1, y);
+            }
+}
+
 const Texture &TextureCache::get(const HostBitmap &bmp, int levels)
 {
     auto it = entries_.find(&bmp);
@@ -54,6 +75,7 @@ const Texture &TextureCache::get(const HostBitmap &bmp, int levels)
         it->second.pixels != bmp.pixels.data()) {
         Entry e{bmp.width, bmp.height, bmp.pixels.data(), Texture{}};
         e.texture.levels.push_back(premultiplied_level(bmp));
+        find_content(bmp, &e.texture);
         it = entries_.insert_or_assign(&bmp, std::move(e)).first;
     }
     Texture &tex = it->second.texture;

@@ -29,6 +29,12 @@ struct TextureLevel {
 
 struct Texture {
     std::vector<TextureLevel> levels; /* levels[0] is the bitmap itself */
+    /* The bitmap's non-black pixels lie within x0..x1, y0..y1 (inclusive);
+    ** x1 < x0 when it has none.  Drawing covers only what they can reach. */
+    int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+    /* Per row of the bitmap, its first and last non-black pixel (first >
+    ** last on a row of black): a window mask's visible span. */
+    std::vector<int> row_first, row_last;
 };
 
 class TextureCache {

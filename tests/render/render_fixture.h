@@ -11,6 +11,7 @@
 
 #include "panel_render.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <map>

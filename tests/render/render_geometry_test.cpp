@@ -352,3 +352,30 @@ TEST(RenderTree, RootWithoutBitmapGivesAnEmptyImage)
     EXPECT_EQ(img.height, 0);
     EXPECT_TRUE(img.pixels.empty());
 }
+
+TEST(RenderTree, KeptRendererDrawsEachFrameAsAFreshOne)
+{
+    BarSprite s(0, -0.25, 0, -1.0);
+    HostBitmap bug = make_bitmap(15, 8, magenta);
+    auto &needle = s.p.child<NeedleElement>(ELEMENT_NEEDLE, {&bug}, 118, 126, 7, -74);
+    auto &text = s.p.child<StringElement>(ELEMENT_STRING, {}, 20, 20);
+    text.box_width = 40;
+    text.box_height = 12;
+    text.text_color = 0x00FFFFFFu;
+    std::snprintf(text.font_face, sizeof text.font_face, "Glass Gauge");
+    text.font_weight = 300;
+    text.format_flags = 0x25;
+    text.max_length = 3;
+    const char *texts[] = {"000", "045", "090", "090"};
+    PanelRenderer kept;
+    for (int frame = 0; frame < 4; frame++) {
+        s.p.state(&needle).value = 180 + 45 * frame;
+        s.p.state(&s.sprite).shift_x = -20.0 * frame;
+        s.p.state(&s.sprite).turn = 30.0 * frame;
+        s.p.state(&text).text = texts[frame];
+        if (frame == 3) /* the bug's bitmap replaced by a larger one */
+            bug = make_bitmap(15, 20, white);
+        const RenderImage &img = kept.plot(&s.p.root.header, s.p.scene);
+        EXPECT_EQ(img.pixels, s.p.plot().pixels) << "frame " << frame;
+    }
+}
