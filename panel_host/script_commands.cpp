@@ -119,6 +119,9 @@ static ScriptAction parse_set(const ScriptLine &line, ScriptParser &)
         if (form.empty())
             throw ScriptError("'" + line.arg(1) + "' is not a value form (percent, int, double, text)");
         word = line.arg(2);
+    } else if (line.keyword(1, "percent") || line.keyword(1, "int") || line.keyword(1, "double") ||
+               line.keyword(1, "text")) {
+        throw ScriptError("missing value after '" + line.arg(1) + "'");
     } else if (line.keyword(1, "null")) {
         form = "null";
     } else {

@@ -79,9 +79,47 @@ protected:
         for (int k = 0; k < n; k++) {
             std::vector<KeyEvent> events = step();
             EXPECT_LE(events.size(), 1u) << "update " << session->update_number();
+            for (const KeyEvent &e : events)
+                EXPECT_EQ(e.value, 0u) << "update " << session->update_number();
             sent.push_back(events.empty() ? 0u : events[0].event);
         }
         return sent;
+    }
+
+    /* n updates; (k, event) for each event sent at the k-th of them. */
+    using Sent = std::vector<std::pair<int, uint32_t>>;
+    Sent events_in(int n)
+    {
+        std::vector<uint32_t> sent = steps(n);
+        Sent at;
+        for (size_t k = 0; k < sent.size(); k++)
+            if (sent[k])
+                at.push_back({(int)k + 1, sent[k]});
+        return at;
+    }
+
+    /* The 1-based update, within max updates, of the first key event; 0
+    ** if none comes.  event receives it. */
+    int first_event_within(int max, uint32_t *event = nullptr)
+    {
+        std::vector<uint32_t> sent = steps(1);
+        for (int k = 1; k <= max; k++) {
+            if (sent[0] != 0) {
+                if (event)
+                    *event = sent[0];
+                return k;
+            }
+            if (k < max)
+                sent = steps(1);
+        }
+        return 0;
+    }
+
+    /* Starts over with a freshly loaded module: target 95, off, countdown 0. */
+    void reload_module()
+    {
+        session.reset();
+        SetUp();
     }
 
     HostElement &element(int index) { return *session->elements().element(index); }

@@ -1,0 +1,196 @@
+/* script_test.cpp: scenario scripts: what a faulty script is told, that
+** nothing of it runs, and what a good one prints and writes. */
+#include "fixture_paths.h"
+#include "script.h"
+#include "torque_fixture.h"
+
+#include <fstream>
+#include <sstream>
+
+#include <windows.h>
+
+static Script parse(const std::string &text)
+{
+    ScriptCommands commands = builtin_script_commands();
+    ScriptParser parser(commands);
+    return parser.parse_text("test.txt", text);
+}
+
+struct ScriptErrorRow {
+    const char *text;
+    const char *says;
+};
+
+static const ScriptErrorRow script_error_rows[] = {
+    /* script                                       message */
+    {"module qorvand.gau\ninstall\nfrobnicate 3\n", "test.txt:3: unknown command 'frobnicate'"},
+    {"set torque_3 5",                              "test.txt:1: unknown variable 'torque_3'"},
+    {"\n\nset torque_1 12x",                        "test.txt:3: bad number '12x'"},
+    {"set to_from 1.5",                             "test.txt:1: bad integer '1.5'"},
+    {"set torque_1 percent",                        "test.txt:1: missing value after 'percent'"},
+    {"set torque_1 percent 4o",                     "test.txt:1: bad number '4o'"},
+    {"set 0 5",                                     "test.txt:1: token 0 names no variable"},
+    {"update x",                                    "test.txt:1: bad integer 'x'"},
+    {"update 0",                                    "test.txt:1: update count must be 1 or more"},
+    {"click 5",                                     "test.txt:1: missing argument to 'click'"},
+    {"install 1 2",                                 "test.txt:1: too many arguments to 'install'"},
+    {"csv out.csv 2.colour",                        "test.txt:1: unknown element field 'colour'"},
+    {"csv out.csv needle.text",                     "test.txt:1: unknown element 'needle'"},
+    {"name 2 x\ncsv out.csv x.text y.text",         "test.txt:2: unknown element 'y'"},
+    {"echo \"open",                                 "test.txt:1: unterminated quoted text"},
+    {"trace loud",                                  "test.txt:1: trace takes changes, all or quiet"},
+    {"\"update\"",                                  "test.txt:1: unknown command 'update'"},
+};
+
+TEST(Script, ErrorsNameFileAndLine)
+{
+    for (const ScriptErrorRow &row : script_error_rows) {
+        SCOPED_TRACE(row.text);
+        std::string message = host_error_of([&] { parse(row.text); });
+        EXPECT_NE(message.find(row.says), std::string::npos) << message;
+    }
+}
+
+TEST(Script, EveryFaultyLineIsListed)
+{
+    std::string message = host_error_of([] { parse("update\nbogus\nupdate\nset nothing 1\n"); });
+    EXPECT_EQ(message, "test.txt:2: unknown command 'bogus'\ntest.txt:4: unknown variable 'nothing'");
+}
+
+/* ---------------------------------------------------------------------
+** In-process runs
+*/
+static std::string run_text(const std::string &text, const std::string &out_dir = "")
+{
+    Script script = parse(text);
+    std::ostringstream trace;
+    ScriptOptions options;
+    options.search_dirs.push_back(built_file(""));
+    options.output_dir = out_dir;
+    ScriptRun run(trace, options);
+    run_script(script, run);
+    return trace.str();
+}
+
+static bool has_line(const std::string &trace, const std::string &line)
+{
+    return ("\n" + trace).find("\n" + line + "\n") != std::string::npos;
+}
+
+TEST(Script, TorqueRunTrace)
+{
+    std::string trace = run_text("module qorvand.gau\n"
+                                 "name 3 arm\n"
+                                 "install\n"
+                                 "initialize\n"
+                                 "set torque_1 percent 40\n"
+                                 "click 75 21   # ARM\n"
+                                 "update 2\n"
+                                 "set torque_1 percent 60\n"
+                                 "update\n"
+                                 "click 27 20\n"
+                                 "click 39 20\n"
+                                 "update\n"
+                                 "show\n");
+    EXPECT_TRUE(has_line(trace, "set torque_1 = 6553.6 (40 percent)")) << trace;
+    EXPECT_TRUE(has_line(trace, "click 75,21: area 4 (59,8 33x27), handler returned 1")) << trace;
+    EXPECT_TRUE(has_line(trace, "update 1: 2 target_readout: text \" 95\", value 95, shown")) << trace;
+    EXPECT_TRUE(has_line(trace, "update 1: 3 arm: value 1, shown")) << trace;
+    EXPECT_FALSE(has_line(trace, "update 2: 3 arm: value 1")) << "unchanged: not repeated\n" << trace;
+    EXPECT_TRUE(has_line(trace, "update 3: key event 65598 (0x1003E) value 0")) << trace;
+    EXPECT_TRUE(has_line(trace, "click 27,20: no click area")) << trace;
+    EXPECT_TRUE(has_line(trace, "update 4: 2 target_readout: text \" 96\", value 96")) << trace;
+    EXPECT_TRUE(has_line(trace, "  3 arm (icon, image_flags 0x7), value 1, shown")) << trace;
+}
+
+TEST(Script, CsvOfEachUpdate)
+{
+    std::string dir = fixture_file("");
+    run_text("module qorvand.gau\ninstall\n"
+             "csv script_test.csv update torque_1 torque_1:percent target_readout.text 3.value key\n"
+             "click 113 21\nset torque_1 percent 97\nupdate 2\nset torque_1 percent 95.5\nupdate\ncsv off\nupdate\n",
+             dir);
+    std::ifstream in(dir + "/script_test.csv");
+    std::stringstream csv;
+    csv << in.rdbuf();
+    EXPECT_EQ(csv.str(), "update,torque_1,torque_1:percent,target_readout.text,3.value,key\n"
+                         "1,15892.48,97, 95,0,65602\n"
+                         "2,15892.48,97, 95,0,\n"
+                         "3,15646.72,95.5, 95,0,\n");
+}
+
+TEST(Script, RuntimeFailureNamesTheLine)
+{
+    std::string message = host_error_of([] { run_text("echo start\nmodule missing.gau\n"); });
+    EXPECT_NE(message.find("test.txt:2: module 'missing.gau' not found"), std::string::npos) << message;
+    message = host_error_of([] { run_text("module qorvand.gau\ninstall\nupdate\nname 7 seven\ncsv x.csv seven.value\nupdate\n"); });
+    EXPECT_NE(message.find("test.txt:6: element seven does not exist (the gauge has 4 elements)"), std::string::npos)
+        << message;
+}
+
+/* ---------------------------------------------------------------------
+** panelhost.exe
+*/
+struct ProgramResult {
+    DWORD status = 0;
+    std::string output; /* standard output and error together */
+};
+
+static ProgramResult run_panelhost(const std::string &script_text)
+{
+    std::string script = fixture_file("script_test_script.txt");
+    std::ofstream(script, std::ios::binary) << script_text;
+    std::string out_path = fixture_file("script_test_output.txt");
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    HANDLE out = CreateFileA(out_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = out;
+    startup.hStdError = out;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    PROCESS_INFORMATION process = {};
+    std::string command = "\"";
+    command += built_file("panelhost.exe");
+    command += "\" \"";
+    command += script;
+    command += "\"";
+    ProgramResult result;
+    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+        CloseHandle(out);
+        result.status = 9999;
+        return result;
+    }
+    WaitForSingleObject(process.hProcess, 60000);
+    GetExitCodeProcess(process.hProcess, &result.status);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    CloseHandle(out);
+    std::ifstream in(out_path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    result.output = text.str();
+    return result;
+}
+
+TEST(Panelhost, BadScriptRunsNothing)
+{
+    ProgramResult r = run_panelhost("module qorvand.gau\ninstall\necho ran\nupdate 3\nset torque_1 lots\n");
+    EXPECT_EQ(r.status, 2u);
+    EXPECT_NE(r.output.find("script_test_script.txt:5: bad number 'lots'"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("ran"), std::string::npos) << "nothing ran:\n" << r.output;
+    EXPECT_EQ(r.output.find("module "), std::string::npos) << r.output;
+}
+
+TEST(Panelhost, RunsAScriptAndFailsOnAFaultyStep)
+{
+    ProgramResult good = run_panelhost("module qorvand.gau\ninstall\nupdate\n");
+    EXPECT_EQ(good.status, 0u) << good.output;
+    EXPECT_NE(good.output.find("update 1: 2 target_readout: text \" 95\""), std::string::npos) << good.output;
+
+    ProgramResult bad = run_panelhost("module qorvand.gau\nupdate\n");
+    EXPECT_EQ(bad.status, 1u) << bad.output;
+    EXPECT_NE(bad.output.find("script_test_script.txt:2: update routine: refresh_var"), std::string::npos)
+        << bad.output;
+}
