@@ -2,6 +2,10 @@
 #   make demo   builds the gauges and runs the demonstration scenarios
 #   make test   builds everything and runs every test (what CI runs)
 #   make art    redraws the committed bitmaps with the art generator
+#   make ubsan  the gauges' unit tests natively (32-bit Linux) with
+#               undefined-behaviour checks, in UBSAN_BUILD
+#   make coverage  line and branch coverage of the gauge code while the
+#               whole suite runs under Wine, in COVERAGE_BUILD
 # BUILD selects the build directory (default build/); the Wine prefix
 # lives inside it.
 
@@ -10,8 +14,10 @@ JOBS ?= $(shell nproc)
 TOOLCHAIN := cmake/i686-w64-mingw32.cmake
 export WINEPREFIX := $(abspath $(BUILD))/wineprefix
 WITH_WINE := scripts/with-wine
+UBSAN_BUILD ?= build-ubsan
+COVERAGE_BUILD ?= build-coverage
 
-.PHONY: setup configure build test demo art clean
+.PHONY: setup configure build test demo art ubsan coverage clean
 
 setup:
 	@sh scripts/setup.sh
@@ -31,6 +37,14 @@ demo: build
 art: configure
 	@cmake --build $(BUILD) --target art_generator
 	@$(WITH_WINE) scripts/wine-run $(BUILD)/art/art_generator.exe .
+
+ubsan: setup
+	@test -f $(UBSAN_BUILD)/CMakeCache.txt || cmake -S tests/ub -B $(UBSAN_BUILD) >/dev/null
+	@cmake --build $(UBSAN_BUILD) -j $(JOBS)
+	@ctest --test-dir $(UBSAN_BUILD) --output-on-failure -j $(JOBS)
+
+coverage: setup
+	@sh scripts/coverage.sh $(COVERAGE_BUILD)
 
 clean:
 	rm -rf $(BUILD)
