@@ -64,12 +64,19 @@ double ScriptParser::number(const std::string &word)
     return value;
 }
 
+/* Decimal, or hexadecimal after 0x; a leading zero does not mean octal. */
+static int number_base(const std::string &word)
+{
+    size_t k = !word.empty() && (word[0] == '-' || word[0] == '+') ? 1 : 0;
+    return word.size() > k + 1 && word[k] == '0' && (word[k + 1] == 'x' || word[k + 1] == 'X') ? 16 : 10;
+}
+
 int32_t ScriptParser::integer(const std::string &word)
 {
     const char *start = word.c_str();
     char *end = nullptr;
     errno = 0;
-    long long value = std::strtoll(start, &end, 0);
+    long long value = std::strtoll(start, &end, number_base(word));
     if (word.empty() || *end != '\0' || errno == ERANGE)
         throw ScriptError("bad integer '" + word + "'");
     /* Hex words may give the bit pattern of a negative value. */
@@ -85,7 +92,7 @@ uint32_t ScriptParser::token(const std::string &word)
     if (!word.empty() && word[0] >= '0' && word[0] <= '9') {
         char *end = nullptr;
         errno = 0;
-        unsigned long long value = std::strtoull(word.c_str(), &end, 0);
+        unsigned long long value = std::strtoull(word.c_str(), &end, number_base(word));
         if (*end != '\0' || errno == ERANGE || value > UINT32_MAX)
             throw ScriptError("bad variable token '" + word + "'");
         if (value == 0)

@@ -103,6 +103,29 @@ TEST(Script, TorqueRunTrace)
     EXPECT_TRUE(has_line(trace, "  3 arm (icon, image_flags 0x7), value 1, shown")) << trace;
 }
 
+TEST(Script, ValueForms)
+{
+    std::string trace = run_text("module qorvand.gau\n"
+                                 "set to_from 010\n"
+                                 "set to_from 0x10\n"
+                                 "set to_from double 1\n"
+                                 "set nav_ident \"two words\"\n"
+                                 "set nav_ident \"null\"\n"
+                                 "set nav_ident null\n"
+                                 "set 0x88 percent 50\n"
+                                 "set 171 -1.5e3\n"
+                                 "set nav_signal int -2\n");
+    EXPECT_EQ(trace.substr(trace.find('\n') + 1), "set to_from = int 10\n"
+                                                  "set to_from = int 16\n"
+                                                  "set to_from = 1\n"
+                                                  "set nav_ident = \"two words\"\n"
+                                                  "set nav_ident = \"null\"\n"
+                                                  "set nav_ident = null\n"
+                                                  "set torque_1 = 8192 (50 percent)\n"
+                                                  "set torque_2 = -1500\n"
+                                                  "set nav_signal = int -2\n");
+}
+
 TEST(Script, CsvOfEachUpdate)
 {
     std::string dir = fixture_file("");
