@@ -46,6 +46,7 @@ TEST(TorqueCalls, EveryRoutineInOrder)
     EXPECT_EQ(install[1].args, (std::vector<uint32_t>{rects, header, word(&image->mouse_word)}))
         << "third argument: the second word of the root's image record";
     EXPECT_EQ(word(&image->mouse_word), word(image) + 4);
+    EXPECT_EQ(s.mouse().image_word(), &image->mouse_word);
     EXPECT_EQ(install[2].args, (std::vector<uint32_t>{rects, header}));
     EXPECT_EQ(install[3].token, TORQUE_1);
     EXPECT_EQ(install[4].token, TORQUE_2);
