@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <emmintrin.h> /* SSE2: the library is built with -msse2 */
+
 /* ---------------------------------------------------------------------
 ** Plain copies
 */
@@ -68,14 +70,24 @@ int levels_for_map(const SampleMap &map)
     return levels;
 }
 
-/* Bilinear blend of four premultiplied texels; fx, fy in 0..255 (weight of
-** the right and lower texels, in 256ths).  Two channels per multiply. */
-static inline uint32_t lerp_texel(uint32_t p, uint32_t q, uint32_t f)
+/* Bilinear blend of the premultiplied texels t0[0], t0[1] (upper) and
+** t1[0], t1[1] (lower); fx, fy in 0..255 are the weights of the right and
+** lower texels in 256ths.  Each channel is a 16-bit lane: a texel times
+** its weight stays within 255 x 256, so no lane overflows. */
+static inline uint32_t bilinear(const uint32_t *t0, const uint32_t *t1, uint32_t fx, uint32_t fy)
 {
-    const uint32_t g = 256 - f;
-    uint32_t rb = (((p & 0x00FF00FFu) * g + (q & 0x00FF00FFu) * f + 0x00800080u) >> 8) & 0x00FF00FFu;
-    uint32_t ag = (((p >> 8) & 0x00FF00FFu) * g + ((q >> 8) & 0x00FF00FFu) * f + 0x00800080u) & 0xFF00FF00u;
-    return rb | ag;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i round = _mm_set1_epi16(128);
+    const __m128i upper = _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)t0), zero);
+    const __m128i lower = _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)t1), zero);
+    __m128i v = _mm_add_epi16(_mm_mullo_epi16(upper, _mm_set1_epi16((short)(256 - fy))),
+                              _mm_mullo_epi16(lower, _mm_set1_epi16((short)fy)));
+    v = _mm_srli_epi16(_mm_add_epi16(v, round), 8); /* left texel in lanes 0..3, right in 4..7 */
+    __m128i h = _mm_mullo_epi16(v, _mm_set_epi16((short)fx, (short)fx, (short)fx, (short)fx, (short)(256 - fx),
+                                                 (short)(256 - fx), (short)(256 - fx), (short)(256 - fx)));
+    h = _mm_add_epi16(h, _mm_srli_si128(h, 8));
+    h = _mm_srli_epi16(_mm_add_epi16(h, round), 8);
+    return (uint32_t)_mm_cvtsi128_si32(_mm_packus_epi16(h, zero));
 }
 
 /* Premultiplied colour c over the opaque pixel d. */
@@ -216,7 +228,7 @@ void draw_sampled(RenderImage &img, const Texture &tex, const SampleMap &map0, P
             if (!(t0[0] | t0[1] | t1[0] | t1[1]))
                 continue; /* all four transparent: the common case around a needle */
             const uint32_t fx = ((uint32_t)tx >> 8) & 0xFFu, fy = ((uint32_t)ty >> 8) & 0xFFu;
-            const uint32_t c = lerp_texel(lerp_texel(t0[0], t0[1], fx), lerp_texel(t1[0], t1[1], fx), fy);
+            const uint32_t c = bilinear(t0, t1, fx, fy);
             if (c >> 24)
                 out[x] = blend_over(c, out[x]);
         }

@@ -32,17 +32,15 @@ static RenderImage turned_shapes(uint32_t ground_colour, uint32_t c, double angl
 {
     Panel p;
     p.background = make_bitmap(238, 239, ground_colour);
-    static HostBitmap blade;
-    blade = make_bitmap(21, 41, 0, [c](int x, int y, uint32_t) {
+    HostBitmap blade = make_bitmap(21, 41, 0, [c](int x, int y, uint32_t) {
         return x >= 3 && x <= 17 && y >= 2 && y <= 38 && (x + y) % 7 != 0 ? c : 0u;
     });
     auto &needle = p.child<NeedleElement>(ELEMENT_NEEDLE, {&blade}, 60, 60, 10, 20);
     p.state(&needle).value = angle;
-    static HostBitmap card, window;
-    card = make_bitmap(299, 299, 0, [c](int x, int y, uint32_t) {
+    HostBitmap card = make_bitmap(299, 299, 0, [c](int x, int y, uint32_t) {
         return std::hypot(x - 149, y - 149) <= 140 && (x / 9 + y / 9) % 2 ? c : 0u;
     });
-    window = make_bitmap(150, 150, rgb(1, 1, 1));
+    HostBitmap window = make_bitmap(150, 150, rgb(1, 1, 1));
     auto &rose = p.child<SpriteElement>(ELEMENT_SPRITE, {&card, &window}, 80, 80, 155, 155);
     rose.rot.scale = 1.0;
     rose.texture_scale_x = rose.texture_scale_y = 2.0f;
