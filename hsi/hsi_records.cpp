@@ -125,47 +125,57 @@ CHILD_LIST(wind_arrow);
 ** Element chain, one row per element, bottom of the stack first.  Each
 ** row ends with its only child, the next row.
 */
+/*                                                       resource flags child */
+constinit StaticImageElement hsi_background = ROOT_IMAGE(0x1000,  0x11, CHILD(compass_rose));
 
-/*                                                      resource  x   y  flags  child */
-constinit StaticImageElement hsi_background = ROOT_IMAGE(0x1000,          0x11, CHILD(compass_rose));
+/* The 299-pixel card at half size in its 150 window, turned by heading.
+**                                            resource x   y   centre_x centre_y flags x axis   y axis   rotation                         texture child
+*/
+constinit SpriteElement compass_rose = SPRITE(0x1100,  44, 53, 118,     127,     0x87, NO_AXIS, NO_AXIS, AXIS(VAR_HEADING, 1.0, nullptr), 2.0f,   CHILD(rose_overlay));
 
-/* The 299-pixel card at half size in its 150 window, turned by heading. */
-/*                                        resource  x   y  centre    flags  x axis   y axis   rotation                          texture child */
-constinit SpriteElement compass_rose = SPRITE(0x1100, 44, 53, 118, 127, 0x87, NO_AXIS, NO_AXIS, AXIS(VAR_HEADING, 1.0, nullptr), 2.0f,   CHILD(rose_overlay));
+/*                                                       resource x   y   flags child */
+constinit StaticImageElement rose_overlay = STATIC_IMAGE(0x1200,  13, 15, 0x07, CHILD(heading_readout));
 
-/*                                                      resource  x   y  flags  child */
-constinit StaticImageElement rose_overlay = STATIC_IMAGE(0x1200, 13, 15, 0x07, CHILD(heading_readout));
+/* Readouts: text box at (x, y), w x h pixels, at most len characters.
+**                                                 x    y    flags w   h   len weight sources[0]           sources[1]            sources[2]              callback                child
+*/
+constinit StringElement heading_readout  = READOUT(103, 22,  0x06, 34, 13, 3,  200,   VAR_HEADING,         NO_VAR,               NO_VAR,                 heading_text_callback,  CHILD(wind_readout));
+constinit StringElement wind_readout     = READOUT(15,  201, 0x06, 54, 12, 6,  300,   VAR_READOUT_TRIGGER, VAR_WIND_DIRECTION,   VAR_WIND_SPEED,         wind_text_callback,     CHILD(waypoint_readout));
+constinit StringElement waypoint_readout = READOUT(20,  46,  0x06, 55, 12, 5,  300,   VAR_READOUT_TRIGGER, VAR_NAV_IDENT,        VAR_GPS_WAYPOINT_IDENT, waypoint_text_callback, CHILD(distance_readout));
+constinit StringElement distance_readout = READOUT(20,  33,  0x06, 65, 12, 7,  300,   VAR_READOUT_TRIGGER, VAR_DME_DISTANCE,     VAR_GPS_DISTANCE,       distance_text_callback, CHILD(source_readout));
+constinit StringElement source_readout   = READOUT(20,  20,  0x06, 42, 12, 4,  300,   NO_VAR,              NO_VAR,               NO_VAR,                 source_text_callback,   CHILD(speed_readout));
+constinit StringElement speed_readout    = READOUT(155, 33,  0x06, 59, 12, 7,  300,   VAR_READOUT_TRIGGER, VAR_GPS_GROUND_SPEED, VAR_DME_GROUND_SPEED,   speed_text_callback,    CHILD(course_readout));
+constinit StringElement course_readout   = READOUT(154, 201, 0x06, 65, 12, 7,  300,   VAR_READOUT_TRIGGER, VAR_GPS_GROUND_SPEED, VAR_SELECTED_COURSE,    course_text_callback,   CHILD(heading_bug));
 
-/*                                          x    y  flags  w   h len weight sources[0]           sources[1]            sources[2]              callback                child */
-constinit StringElement heading_readout  = READOUT(103,  22, 0x06, 34, 13, 3, 200, VAR_HEADING,         NO_VAR,               NO_VAR,                 heading_text_callback,  CHILD(wind_readout));
-constinit StringElement wind_readout     = READOUT( 15, 201, 0x06, 54, 12, 6, 300, VAR_READOUT_TRIGGER, VAR_WIND_DIRECTION,   VAR_WIND_SPEED,         wind_text_callback,     CHILD(waypoint_readout));
-constinit StringElement waypoint_readout = READOUT( 20,  46, 0x06, 55, 12, 5, 300, VAR_READOUT_TRIGGER, VAR_NAV_IDENT,        VAR_GPS_WAYPOINT_IDENT, waypoint_text_callback, CHILD(distance_readout));
-constinit StringElement distance_readout = READOUT( 20,  33, 0x06, 65, 12, 7, 300, VAR_READOUT_TRIGGER, VAR_DME_DISTANCE,     VAR_GPS_DISTANCE,       distance_text_callback, CHILD(source_readout));
-constinit StringElement source_readout   = READOUT( 20,  20, 0x06, 42, 12, 4, 300, NO_VAR,              NO_VAR,               NO_VAR,                 source_text_callback,   CHILD(speed_readout));
-constinit StringElement speed_readout    = READOUT(155,  33, 0x06, 59, 12, 7, 300, VAR_READOUT_TRIGGER, VAR_GPS_GROUND_SPEED, VAR_DME_GROUND_SPEED,   speed_text_callback,    CHILD(course_readout));
-constinit StringElement course_readout   = READOUT(154, 201, 0x06, 65, 12, 7, 300, VAR_READOUT_TRIGGER, VAR_GPS_GROUND_SPEED, VAR_SELECTED_COURSE,    course_text_callback,   CHILD(heading_bug));
-
-/* Needles about the gauge point (118,126); pivot is within the bitmap.
-**                                       resource  x    y  pivot    flags  source                callback           child */
-constinit NeedleElement heading_bug     = NEEDLE(0x1400, 118, 126,  7, -74, 0x87, VAR_SELECTED_HEADING, heading_bug_angle, CHILD(bearing_pointer));
-constinit NeedleElement bearing_pointer = NEEDLE(0x1300, 118, 126,  6,  73, 0x87, NO_VAR,               bearing_angle,     CHILD(course_pointer));
-constinit NeedleElement course_pointer  = NEEDLE(0x1500, 118, 126, 37,  66, 0x87, VAR_SELECTED_COURSE,  course_angle,      CHILD(to_pointer));
-constinit NeedleElement to_pointer      = NEEDLE(0x1600, 118, 126,  8, -15, 0x87, VAR_SELECTED_COURSE,  to_angle,          CHILD(from_pointer));
-constinit NeedleElement from_pointer    = NEEDLE(0x1600, 118, 126,  8, -15, 0x87, VAR_SELECTED_COURSE,  from_angle,        CHILD(course_deviation_bar));
+/* Needles turning about the gauge point (118,126); the pivot is that
+** point in the bitmap's own pixels (a negative y lies above the bitmap).
+**                                               resource x    y    pivot_x pivot_y flags source                callback           child
+*/
+constinit NeedleElement heading_bug     = NEEDLE(0x1400,  118, 126, 7,      -74,    0x87, VAR_SELECTED_HEADING, heading_bug_angle, CHILD(bearing_pointer));
+constinit NeedleElement bearing_pointer = NEEDLE(0x1300,  118, 126, 6,      73,     0x87, NO_VAR,               bearing_angle,     CHILD(course_pointer));
+constinit NeedleElement course_pointer  = NEEDLE(0x1500,  118, 126, 37,     66,     0x87, VAR_SELECTED_COURSE,  course_angle,      CHILD(to_pointer));
+constinit NeedleElement to_pointer      = NEEDLE(0x1600,  118, 126, 8,      -15,    0x87, VAR_SELECTED_COURSE,  to_angle,          CHILD(from_pointer));
+constinit NeedleElement from_pointer    = NEEDLE(0x1600,  118, 126, 8,      -15,    0x87, VAR_SELECTED_COURSE,  from_angle,        CHILD(course_deviation_bar));
 
 /* Deviation bars: 150-pixel textures at full size, shifted across the
 ** course line by the deviation and turned with the course pointer.
-**                                                   resource  x   y  centre    flags  x axis                                           y axis   rotation                                       texture child */
-constinit SpriteElement course_deviation_bar    = SPRITE(0x1800, 44, 52, 118, 126, 0x87, AXIS(VAR_NAV_DEVIATION, -0.25, course_deviation), NO_AXIS, AXIS(VAR_SELECTED_COURSE, -1.0, course_angle), 1.0f,   CHILD(localizer_deviation_bar));
-constinit SpriteElement localizer_deviation_bar = SPRITE(0x1900, 44, 52, 118, 126, 0x87, AXIS(VAR_NAV_DEVIATION, -0.25, nullptr),          NO_AXIS, AXIS(VAR_SELECTED_COURSE, -1.0, course_angle), 1.0f,   CHILD(glideslope_scale));
+**                                                       resource x   y   centre_x centre_y flags x axis                                            y axis   rotation                                       texture child
+*/
+constinit SpriteElement course_deviation_bar    = SPRITE(0x1800,  44, 52, 118,     126,     0x87, AXIS(VAR_NAV_DEVIATION, -0.25, course_deviation), NO_AXIS, AXIS(VAR_SELECTED_COURSE, -1.0, course_angle), 1.0f,   CHILD(localizer_deviation_bar));
+constinit SpriteElement localizer_deviation_bar = SPRITE(0x1900,  44, 52, 118,     126,     0x87, AXIS(VAR_NAV_DEVIATION, -0.25, nullptr),          NO_AXIS, AXIS(VAR_SELECTED_COURSE, -1.0, course_angle), 1.0f,   CHILD(glideslope_scale));
 
-/*                                                          resource   x    y  flags  source                    scale child */
-constinit StaticImageElement glideslope_scale   = STATIC_IMAGE(0x2100, 205,  83, 0x06,                                  CHILD(glideslope_pointer));
-constinit SliderElement      glideslope_pointer = SLIDER_Y(    0x2000, 196, 118, 0x07, VAR_GLIDESLOPE_DEVIATION, 0.4,  CHILD(wind_arrow));
+/*                                                           resource x    y   flags child */
+constinit StaticImageElement glideslope_scale = STATIC_IMAGE(0x2100,  205, 83, 0x06, CHILD(glideslope_pointer));
+
+/* The glideslope pointer slides by the deviation times scale pixels.
+**                                                    resource x    y    flags source                    scale child
+*/
+constinit SliderElement glideslope_pointer = SLIDER_Y(0x2000,  196, 118, 0x07, VAR_GLIDESLOPE_DEVIATION, 0.4,  CHILD(wind_arrow));
 
 /* The wind arrow turns about its own point, low on the left.
-**                                       resource  x    y  pivot    flags  source              callback    child */
-constinit NeedleElement wind_arrow      = NEEDLE(0x2200,  33, 178,  2,  15, 0x87, VAR_WIND_DIRECTION, wind_angle, NO_CHILDREN);
+**                                          resource x   y    pivot_x pivot_y flags source              callback    child
+*/
+constinit NeedleElement wind_arrow = NEEDLE(0x2200,  33, 178, 2,      15,     0x87, VAR_WIND_DIRECTION, wind_angle, NO_CHILDREN);
 
 constinit static ElementHeader *const hsi_element_list[] = {&hsi_background.header, nullptr};
 
@@ -176,20 +186,21 @@ constinit GaugeHeader gauge_header = GAUGE_HEADER("velkaro", hsi_element_list, 1
 
 /* ---------------------------------------------------------------------
 ** Module variables, read by the callbacks and the visibility step through
-** their value fields.  Order matters: bound and refreshed in this order.
+** their value fields.  Order matters: bound and refreshed in this order,
+** the same order as hsi_module_vars below.
 */
-constinit ModuleVar relative_bearing_var = {.token = VAR_RELATIVE_BEARING};
-constinit ModuleVar gps_drives_nav_var = {.token = VAR_GPS_DRIVES_NAV};
+constinit ModuleVar relative_bearing_var     = {.token = VAR_RELATIVE_BEARING};
+constinit ModuleVar gps_drives_nav_var       = {.token = VAR_GPS_DRIVES_NAV};
 constinit ModuleVar bearing_source_valid_var = {.token = VAR_BEARING_SOURCE_VALID};
-constinit ModuleVar gps_desired_track_var = {.token = VAR_GPS_DESIRED_TRACK};
-constinit ModuleVar gps_bearing_var = {.token = VAR_GPS_BEARING};
-constinit ModuleVar heading_var = {.token = VAR_HEADING};
-constinit ModuleVar to_from_var = {.token = VAR_TO_FROM};
-constinit ModuleVar nav_signal_var = {.token = VAR_NAV_SIGNAL};
-constinit ModuleVar gps_cross_track_var = {.token = VAR_GPS_CROSS_TRACK};
-constinit ModuleVar nav_is_localizer_var = {.token = VAR_NAV_IS_LOCALIZER};
-constinit ModuleVar display_power_var = {.token = VAR_DISPLAY_POWER};
-constinit ModuleVar glideslope_valid_var = {.token = VAR_GLIDESLOPE_VALID};
+constinit ModuleVar gps_desired_track_var    = {.token = VAR_GPS_DESIRED_TRACK};
+constinit ModuleVar gps_bearing_var          = {.token = VAR_GPS_BEARING};
+constinit ModuleVar heading_var              = {.token = VAR_HEADING};
+constinit ModuleVar to_from_var              = {.token = VAR_TO_FROM};
+constinit ModuleVar nav_signal_var           = {.token = VAR_NAV_SIGNAL};
+constinit ModuleVar gps_cross_track_var      = {.token = VAR_GPS_CROSS_TRACK};
+constinit ModuleVar nav_is_localizer_var     = {.token = VAR_NAV_IS_LOCALIZER};
+constinit ModuleVar display_power_var        = {.token = VAR_DISPLAY_POWER};
+constinit ModuleVar glideslope_valid_var     = {.token = VAR_GLIDESLOPE_VALID};
 
 constinit static ModuleVar *const hsi_module_vars[] = {
     &relative_bearing_var,
