@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 static const uint32_t magenta = rgb(255, 0, 255);
@@ -377,5 +378,25 @@ TEST(RenderTree, KeptRendererDrawsEachFrameAsAFreshOne)
             bug = make_bitmap(15, 20, white);
         const RenderImage &img = kept.plot(&s.p.root.header, s.p.scene);
         EXPECT_EQ(img.pixels, s.p.plot().pixels) << "frame " << frame;
+    }
+}
+
+TEST(RenderTree, ValuesThatAreNotNumbersDrawNothing)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double bad : {std::nan(""), inf, -inf}) {
+        BarSprite s(bad, -0.25, 0, -1.0);
+        HostBitmap bug = make_bitmap(15, 8, magenta);
+        auto &needle = s.p.child<NeedleElement>(ELEMENT_NEEDLE, {&bug}, 118, 126, 7, -74);
+        s.p.state(&needle).value = bad;
+        HostBitmap tri = make_bitmap(16, 13, magenta);
+        auto &slider = s.p.child<SliderElement>(ELEMENT_SLIDER, {&tri}, 196, 118);
+        slider.scale_y = 0.4;
+        s.p.state(&slider).shift_y = bad;
+        /* A child of them all is still drawn. */
+        HostBitmap sq = make_bitmap(4, 4, white);
+        s.p.child<StaticImageElement>(ELEMENT_STATIC_IMAGE, {&sq}, 0, 0, 0, 0, &slider);
+        RenderImage img = s.p.plot();
+        EXPECT_EQ(measure(img, colour_not(ground)).count, 16) << bad;
     }
 }
