@@ -136,13 +136,15 @@ static bool reach_of(const SampleMap &m, int x0, int y0, int x1, int y1, PixelRe
     return true;
 }
 
+/* 16.16 fixed point; sample points stay within a pixel or two of the
+** bitmap's content, so bitmaps up to 16384 pixels a side fit. */
 static inline int32_t to_fixed(double v)
 {
     return (int32_t)std::lround(v * 65536.0);
 }
 
-/* The x from which and up to which (exclusive) a + b x lies strictly
-** between lo and hi, widened by a pixel, within [*from, *to). */
+/* Narrows [*from, *to) to the x at which b + a x lies strictly between lo
+** and hi, widened by a pixel on each side. */
 static void narrow_span(double a, double b, double lo, double hi, int *from, int *to)
 {
     if (std::fabs(a) < 1e-9) {
