@@ -83,6 +83,7 @@ double GAUGE_CALL course_text_callback(double)
 */
 double GAUGE_CALL source_text_callback(double unused)
 {
+    FpuDoubleScope fpu;
     if (gps_mode())
         show(source_readout, "GPS ");
     else if (flag_is_one(nav_is_localizer_var.value.d))
@@ -160,6 +161,7 @@ double GAUGE_CALL distance_text_callback(double readout_trigger)
 */
 double GAUGE_CALL waypoint_text_callback(double readout_trigger)
 {
+    FpuDoubleScope fpu;
     char formatted[WSPRINTF_MAX_OUTPUT];
     if (gps_mode()) {
         if (no_gps_waypoint())
@@ -198,6 +200,7 @@ double GAUGE_CALL wind_text_callback(double readout_trigger)
 */
 double GAUGE_CALL heading_text_callback(double heading)
 {
+    FpuDoubleScope fpu;
     char formatted[WSPRINTF_MAX_OUTPUT];
     wsprintfA(formatted, "%03d", trunc_to_int32(heading));
     show(heading_readout, formatted);

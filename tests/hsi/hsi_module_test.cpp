@@ -2,9 +2,52 @@
 ** reads them from the loaded velkaro.gau. */
 #include "hsi_gauge_fixture.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
+
+#include <windows.h>
 
 namespace {
+
+/* What the mapped module exports and imports, from its own PE tables. */
+struct ModuleSurface {
+    std::vector<std::string> exports;
+    std::vector<std::string> imports; /* "DLL!function" */
+};
+
+ModuleSurface surface_of(HMODULE module)
+{
+    const uint8_t *base = (const uint8_t *)module;
+    const IMAGE_NT_HEADERS32 *nt = (const IMAGE_NT_HEADERS32 *)(base + ((const IMAGE_DOS_HEADER *)base)->e_lfanew);
+    const IMAGE_DATA_DIRECTORY *dirs = nt->OptionalHeader.DataDirectory;
+    ModuleSurface s;
+    const IMAGE_EXPORT_DIRECTORY *e =
+        (const IMAGE_EXPORT_DIRECTORY *)(base + dirs[IMAGE_DIRECTORY_ENTRY_EXPORT].VirtualAddress);
+    for (DWORD k = 0; k < e->NumberOfNames; k++)
+        s.exports.push_back((const char *)(base + ((const DWORD *)(base + e->AddressOfNames))[k]));
+    if (e->NumberOfFunctions != e->NumberOfNames)
+        s.exports.push_back("(unnamed)");
+    for (const IMAGE_IMPORT_DESCRIPTOR *d =
+             (const IMAGE_IMPORT_DESCRIPTOR *)(base + dirs[IMAGE_DIRECTORY_ENTRY_IMPORT].VirtualAddress);
+         d->Name; d++)
+        for (const IMAGE_THUNK_DATA32 *t = (const IMAGE_THUNK_DATA32 *)(base + d->OriginalFirstThunk);
+             t->u1.AddressOfData; t++)
+            s.imports.push_back(std::string((const char *)(base + d->Name)) + "!" +
+                                (const char *)((const IMAGE_IMPORT_BY_NAME *)(base + t->u1.AddressOfData))->Name);
+    std::sort(s.exports.begin(), s.exports.end());
+    std::sort(s.imports.begin(), s.imports.end());
+    return s;
+}
+
+/* Two data records out, two formatters in: no runtime, no other API. */
+TEST(HsiModule, ExportsTheTwoRecordsAndImportsTheTwoFormatters)
+{
+    GaugeSession session(built_file("velkaro.gau"));
+    ModuleSurface s = surface_of(session.module().handle());
+    EXPECT_EQ(s.exports, (std::vector<std::string>{"ImportTable", "Linkage"}));
+    EXPECT_EQ(s.imports, (std::vector<std::string>{"USER32.dll!wsprintfA", "msvcrt.dll!sprintf"}));
+}
 
 TEST(HsiModule, LinkageImportTableAndHeader)
 {
