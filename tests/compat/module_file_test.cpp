@@ -22,6 +22,7 @@ const ModuleCase module_cases[] = {
 };
 
 std::string module_name(const ::testing::TestParamInfo<ModuleCase> &info) { return info.param.name; }
+void PrintTo(const ModuleCase &c, std::ostream *os) { *os << c.name; }
 
 /* DLL names compare without case, as the loader does. */
 std::string lower_dll(const std::string &import)
