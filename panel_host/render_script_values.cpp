@@ -1,0 +1,87 @@
+/* render_script_values.cpp: reading plot values by their specs. */
+#include "render_script_values.h"
+#include "render_script_run.h"
+#include "torque_units.h"
+#include "variable_store.h"
+
+#include <cmath>
+
+/* Splits "name+1.5" into "name" and 1.5; a sign at the very start, or one
+** that is part of an exponent ("1e-3"), is not an offset. */
+static std::string split_offset(const std::string &spec, double *offset)
+{
+    *offset = 0.0;
+    for (size_t k = spec.size(); k-- > 1;) {
+        char c = spec[k];
+        if (c != '+' && c != '-')
+            continue;
+        char before = spec[k - 1];
+        if (before == 'e' || before == 'E')
+            continue;
+        *offset = ScriptParser::number(spec.substr(k));
+        return spec.substr(0, k);
+    }
+    return spec;
+}
+
+static std::function<double(ScriptRun &)> element_reader(const std::string &spec, size_t dot,
+                                                         const ScriptParser &parser)
+{
+    ElementRef ref = parser.element(spec.substr(0, dot));
+    std::string field = spec.substr(dot + 1);
+    struct Field {
+        const char *name;
+        double (*get)(const HostElement &);
+    };
+    static const Field fields[] = {
+        /* field      reader */
+        {"value",     [](const HostElement &e) { return e.state.value; }},
+        {"shift_x",   [](const HostElement &e) { return e.state.shift_x; }},
+        {"shift_y",   [](const HostElement &e) { return e.state.shift_y; }},
+        {"turn",      [](const HostElement &e) { return e.state.turn; }},
+        {"hidden",    [](const HostElement &e) { return e.hidden() ? 1.0 : 0.0; }},
+    };
+    for (const Field &f : fields)
+        if (field == f.name) {
+            auto get = f.get;
+            return [ref, get](ScriptRun &run) { return get(run.element(ref)); };
+        }
+    throw ScriptError("'" + spec + "' is not a number to plot (value, shift_x, shift_y, turn, hidden)");
+}
+
+ScriptValue parse_script_value(const std::string &spec, const ScriptParser &parser)
+{
+    double offset = 0.0;
+    std::string name = split_offset(spec, &offset);
+    std::function<double(ScriptRun &)> read;
+    if (name == "throttle") {
+        read = [](ScriptRun &run) { return engine_throttle_of(run); };
+    } else if (size_t dot = name.find('.'); dot != std::string::npos) {
+        read = element_reader(name, dot, parser);
+    } else {
+        bool percent = false;
+        if (size_t colon = name.find(':'); colon != std::string::npos) {
+            if (name.substr(colon + 1) != "percent")
+                throw ScriptError("unknown value form '" + spec + "' (VAR or VAR:percent)");
+            percent = true;
+            name = name.substr(0, colon);
+        }
+        uint32_t token = ScriptParser::token(name);
+        const VariableInfo *info = variable_by_token(token);
+        if (info && info->kind == VarKind::Text)
+            throw ScriptError("'" + name + "' is a text variable, not a number to plot");
+        read = [token, percent](ScriptRun &run) -> double {
+            VarValueOf v = run.session().vars().get(token);
+            if (v.kind == VarKind::Text)
+                return std::nan("");
+            if (v.kind == VarKind::Integer)
+                return (double)v.i;
+            return percent ? torque_percent_of_raw(v.d) : v.d;
+        };
+    }
+    if (offset != 0.0) {
+        auto base = read;
+        read = [base, offset](ScriptRun &run) { return base(run) + offset; };
+    }
+    return ScriptValue{spec, read};
+}
