@@ -44,13 +44,13 @@ static ElementHeader *root(void)
 
 static void bind_module_vars(void)
 {
-    for (ModuleVar *const *v = gauge_frame_config.module_vars; v && *v; v++)
+    for (ModuleVar *const *v = gauge_frame_config.module_vars; *v; v++)
         host()->bind_var(*v);
 }
 
 static void refresh_module_vars(void)
 {
-    for (ModuleVar *const *v = gauge_frame_config.module_vars; v && *v; v++)
+    for (ModuleVar *const *v = gauge_frame_config.module_vars; *v; v++)
         host()->refresh_var(*v);
 }
 

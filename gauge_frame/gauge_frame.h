@@ -22,7 +22,7 @@ enum GaugeRefreshOrder {
 
 struct GaugeFrameConfig {
     MouseRect *mouse_rects;        /* null: the gauge has no click areas */
-    ModuleVar *const *module_vars; /* null-terminated; bound and refreshed in this order */
+    ModuleVar *const *module_vars; /* null-terminated (never null); bound and refreshed in this order */
     GaugeRefreshOrder refresh_order;
     void (*after_install)(void);   /* last step of install, or null */
     void (*after_update)(void);    /* last step of update, or null */

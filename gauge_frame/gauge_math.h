@@ -47,11 +47,9 @@ static inline int32_t trunc_to_int32(double x)
 }
 
 /* Keeps the first max_length characters of src in dst, NUL-terminated;
-** dst holds max_length + 1 bytes.  A negative max_length stores nothing. */
+** dst holds max_length + 1 bytes (max_length is a record constant, >= 0). */
 static inline void gauge_store_text(char *dst, int32_t max_length, const char *src)
 {
-    if (max_length < 0)
-        return;
     int32_t n = 0;
     while (n < max_length && src[n] != '\0') {
         dst[n] = src[n];
