@@ -6,6 +6,9 @@
 #               undefined-behaviour checks, in UBSAN_BUILD
 #   make coverage  line and branch coverage of the gauge code while the
 #               whole suite runs under Wine, in COVERAGE_BUILD
+#   make bench  times updates and drawn frames, measures the modules and
+#               checks they allocate nothing; one table, and
+#               $(BUILD)/bench/results.json
 # BUILD selects the build directory (default build/); the Wine prefix
 # lives inside it.
 
@@ -17,7 +20,7 @@ WITH_WINE := scripts/with-wine
 UBSAN_BUILD ?= build-ubsan
 COVERAGE_BUILD ?= build-coverage
 
-.PHONY: setup configure build test demo art ubsan coverage clean
+.PHONY: setup configure build test demo art ubsan coverage bench clean
 
 setup:
 	@sh scripts/setup.sh
@@ -45,6 +48,10 @@ ubsan: setup
 
 coverage: setup
 	@sh scripts/coverage.sh $(COVERAGE_BUILD)
+
+bench: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target gauge_bench
+	@$(WITH_WINE) scripts/wine-run $(BUILD)/bench/gauge_bench.exe --json $(BUILD)/bench/results.json
 
 clean:
 	rm -rf $(BUILD)

@@ -1,0 +1,48 @@
+/* bare_host.h: a service table that allocates nothing, for the stretch in
+** which the benchmark counts heap blocks while the gauge runs.
+**
+** It stands in for the host's table on an installed gauge: update_elements
+** calls every callback of the installed tree in tree order, as the host's
+** does, on the
+** module variables the host left there; the other services only count
+** their calls.  The list of callbacks is made before the table is put in,
+** so no service call in the counted stretch reaches the heap.
+*/
+#ifndef BENCH_BARE_HOST_H
+#define BENCH_BARE_HOST_H
+
+#include "gauge_records.h"
+#include "panel_services.h"
+
+#include <cstdint>
+#include <vector>
+
+class BareHost {
+public:
+    /* The elements of the installed tree, in tree order. */
+    explicit BareHost(const std::vector<ElementHeader *> &elements);
+    ~BareHost();
+    BareHost(const BareHost &) = delete;
+    BareHost &operator=(const BareHost &) = delete;
+
+    PanelServices *table() { return &table_; }
+
+    uint64_t service_calls = 0;
+    uint64_t callback_calls = 0;
+    uint64_t key_events = 0;
+
+private:
+    /* One callback: a value callback on its source, or a string
+    ** callback on the value of its first source. */
+    struct Call {
+        ValueCallback value;
+        StringCallback string;
+        ModuleVar *source;
+    };
+    friend void GAUGE_CALL bare_update_elements(ElementHeader *);
+
+    PanelServices table_;
+    std::vector<Call> calls_; /* in tree order */
+};
+
+#endif

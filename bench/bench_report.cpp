@@ -1,0 +1,242 @@
+/* bench_report.cpp: the table and the JSON file. */
+#include "bench_report.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+static std::string format(const char *f, ...)
+{
+    char line[512];
+    va_list args;
+    va_start(args, f);
+    vsnprintf(line, sizeof line, f, args);
+    va_end(args);
+    return line;
+}
+
+/* ---------------------------------------------------------------------
+** Targets
+*/
+struct TargetRow {
+    const char *what;
+    const char *scenario;  /* update or frame scenario key, or module file */
+    enum { gauge_own_ns, moving_frame_us, hour_render_s, code_bytes } figure;
+    double limit;
+    const char *unit;
+};
+
+static const TargetRow target_rows[] = {
+    /* what                                   scenario       figure                      limit    unit */
+    {"HSI's own work per update (VOR)",       "velkaro_vor", TargetRow::gauge_own_ns,    1000,    "ns"},
+    {"HSI's own work per update (GPS)",       "velkaro_gps", TargetRow::gauge_own_ns,    1000,    "ns"},
+    {"torque gauge's own work per update",    "qorvand_hold", TargetRow::gauge_own_ns,   100,     "ns"},
+    {"one moving HSI frame",                  "velkaro",     TargetRow::moving_frame_us, 500,     "us"},
+    {"an hour of HSI flight rendered",        "velkaro",     TargetRow::hour_render_s,   33,      "s"},
+    {"qorvand.gau code",                      "qorvand.gau", TargetRow::code_bytes,      16384,   "bytes"},
+    {"velkaro.gau code",                      "velkaro.gau", TargetRow::code_bytes,      16384,   "bytes"},
+};
+
+std::vector<TargetCheck> target_checks(const BenchResults &r)
+{
+    std::vector<TargetCheck> out;
+    for (const TargetRow &row : target_rows) {
+        std::string key = row.scenario;
+        for (const UpdateResult &u : r.updates)
+            if (row.figure == TargetRow::gauge_own_ns && key == u.scenario->key)
+                out.push_back({row.what, u.gauge_ns.median, row.limit, row.unit});
+        for (const FrameResult &f : r.frames) {
+            if (key != f.scenario->key)
+                continue;
+            if (row.figure == TargetRow::moving_frame_us)
+                out.push_back({row.what, f.moving_us.median, row.limit, row.unit});
+            if (row.figure == TargetRow::hour_render_s)
+                out.push_back({row.what, f.hour_render_s, row.limit, row.unit});
+        }
+        for (const ModuleAudit &m : r.modules)
+            if (row.figure == TargetRow::code_bytes && key == m.module)
+                out.push_back({row.what, (double)m.code_bytes, row.limit, row.unit});
+    }
+    return out;
+}
+
+/* ---------------------------------------------------------------------
+** Table
+*/
+/* "median [min .. max]" */
+static std::string spread(const Summary &s, const char *number = "%.1f")
+{
+    std::string f = std::string(number) + " [" + number + " .. " + number + "]";
+    return format(f.c_str(), s.median, s.min, s.max);
+}
+
+std::string format_table(const BenchResults &r)
+{
+    std::string t;
+    t += format("Gauge benchmark: %s, %s, core %d; %d repetitions after a warm-up, median [min .. max]\n",
+                r.machine.cpu_model.c_str(), r.machine.wine.empty() ? "Windows" : ("Wine " + r.machine.wine).c_str(),
+                r.machine.cpu, r.options.repetitions);
+    t += format("Clocks: QPC %.0f Hz, a QPC pair reads %.1f ns (subtracted); TSC %.4f GHz, a stretch between two "
+                "hook readings %.1f ns (subtracted per stretch)\n",
+                r.clock.qpc_per_second, r.clock.qpc_pair_ns, r.clock.tsc_per_second / 1e9,
+                r.updates.empty() ? 0.0 : r.updates[0].stretch_cost_ns);
+
+    t += format("\nOne update routine, ns (%d per repetition)\n", r.options.updates);
+    t += format("  %-13s %-27s %-27s %-27s %-24s %s\n", "scenario", "total", "gauge's own work", "host",
+                "of it wsprintfA/sprintf", "calls, stretches");
+    for (const UpdateResult &u : r.updates)
+        t += format("  %-13s %-27s %-27s %-27s %-24s %.0f, %.0f\n", u.scenario->key, spread(u.total_ns).c_str(),
+                    spread(u.gauge_ns).c_str(), spread(u.host_ns).c_str(), spread(u.formatter_ns).c_str(),
+                    u.formatter_calls, u.stretches);
+    for (const UpdateResult &u : r.updates)
+        t += format("    %-13s %s\n", u.scenario->key, u.scenario->title);
+
+    t += format("\nOne frame drawn by the host's renderer, us (%d per repetition)\n", r.options.frames);
+    t += format("  %-9s %-9s %-27s %-27s %-27s %s\n", "gauge", "size", "still", "moving", "update step",
+                "hour (64,800 frames): render, with updates");
+    for (const FrameResult &f : r.frames)
+        t += format("  %-9s %-9s %-27s %-27s %-27s %.1f s, %.1f s\n", f.scenario->key,
+                    format("%dx%d", f.width, f.height).c_str(), spread(f.still_us).c_str(),
+                    spread(f.moving_us).c_str(), spread(f.update_step_us, "%.2f").c_str(), f.hour_render_s,
+                    f.hour_render_and_update_s);
+
+    t += "\nModules, bytes\n";
+    t += format("  %-12s %8s %10s %14s %6s  %s\n", "module", "file", "code", "data+rdata", "bss", "imports");
+    for (const ModuleAudit &m : r.modules) {
+        std::string imports;
+        for (const std::string &i : m.imports)
+            imports += (imports.empty() ? "" : ", ") + i;
+        t += format("  %-12s %8llu %10u %14s %6u  %s\n", m.module.c_str(), (unsigned long long)m.file_bytes,
+                    m.code_bytes, format("%u+%u", m.data_bytes, m.rdata_bytes).c_str(), m.bss_bytes,
+                    imports.c_str());
+    }
+    t += "\nRun-time allocation (imports, formatter calls counted, heap census around the gauge's code)\n";
+    for (const ModuleAudit &m : r.modules) {
+        t += format("  %-12s %s: %d update steps and %llu handler calls: %llu callbacks, %llu wsprintfA, %llu "
+                    "sprintf; heap blocks %zu -> %zu, bytes %zu -> %zu, committed %zu -> %zu%s\n",
+                    m.module.c_str(), m.allocates_nothing() ? "allocates nothing" : "CHECK FAILED", m.updates,
+                    (unsigned long long)m.handler_calls, (unsigned long long)m.callback_calls,
+                    (unsigned long long)m.wsprintf_calls, (unsigned long long)m.sprintf_calls, m.before.blocks,
+                    m.after.blocks, m.before.bytes, m.after.bytes, m.before.committed, m.after.committed,
+                    m.control_heap_seen && m.control_virtual_seen ? "" : " (control allocation NOT seen)");
+        for (const std::string &i : m.unexpected)
+            t += "      unexpected import " + i + "\n";
+        for (const std::string &i : m.missing)
+            t += "      missing import " + i + "\n";
+        if (m.image_extras)
+            t += "      has a delay-load, bound import or TLS table\n";
+    }
+
+    t += "\nTargets\n";
+    for (const TargetCheck &c : target_checks(r))
+        t += format("  %-40s %10.1f %-5s below %g: %s\n", c.what.c_str(), c.measured, c.unit.c_str(), c.limit,
+                    c.met() ? "met" : "MISSED");
+    return t;
+}
+
+/* ---------------------------------------------------------------------
+** JSON
+*/
+static std::string quoted(const std::string &s)
+{
+    std::string q = "\"";
+    for (char c : s) {
+        if (c == '"' || c == '\\')
+            q += '\\';
+        if ((unsigned char)c < 0x20)
+            q += format("\\u%04x", (unsigned char)c);
+        else
+            q += c;
+    }
+    return q + "\"";
+}
+
+static std::string summary_json(const Summary &s)
+{
+    return format("{\"median\": %.3f, \"q1\": %.3f, \"q3\": %.3f, \"min\": %.3f, \"max\": %.3f, \"repetitions\": %d}",
+                  s.median, s.q1, s.q3, s.min, s.max, s.repetitions);
+}
+
+static std::string census_json(const HeapCensus &c)
+{
+    return format("{\"heaps\": %zu, \"blocks\": %zu, \"bytes\": %zu, \"committed\": %zu}", c.heaps, c.blocks, c.bytes,
+                  c.committed);
+}
+
+static std::string list_json(const std::vector<std::string> &items)
+{
+    std::string out = "[";
+    for (size_t k = 0; k < items.size(); k++)
+        out += (k ? ", " : "") + quoted(items[k]);
+    return out + "]";
+}
+
+std::string format_json(const BenchResults &r)
+{
+    std::string j = "{\n";
+    j += "  \"machine\": {\"cpu_model\": " + quoted(r.machine.cpu_model) + ", \"wine\": " + quoted(r.machine.wine) +
+         format(", \"cpu\": %d},\n", r.machine.cpu);
+    j += format("  \"settings\": {\"repetitions\": %d, \"updates_per_repetition\": %d, \"frames_per_repetition\": %d},\n",
+                r.options.repetitions, r.options.updates, r.options.frames);
+    j += format("  \"clock\": {\"qpc_per_second\": %.0f, \"qpc_pair_ns\": %.3f, \"tsc_per_second\": %.0f, "
+                "\"tsc_read_ns\": %.3f},\n",
+                r.clock.qpc_per_second, r.clock.qpc_pair_ns, r.clock.tsc_per_second, r.clock.tsc_read_ns);
+
+    j += "  \"updates\": {\n";
+    for (size_t k = 0; k < r.updates.size(); k++) {
+        const UpdateResult &u = r.updates[k];
+        j += "    " + quoted(u.scenario->key) + ": {\"module\": " + quoted(u.scenario->module) +
+             ", \"title\": " + quoted(u.scenario->title) + ",\n";
+        j += "      \"total_ns\": " + summary_json(u.total_ns) + ",\n";
+        j += "      \"gauge_ns\": " + summary_json(u.gauge_ns) + ",\n";
+        j += "      \"host_ns\": " + summary_json(u.host_ns) + ",\n";
+        j += "      \"formatter_ns\": " + summary_json(u.formatter_ns) + ",\n";
+        j += format("      \"formatter_calls_per_update\": %.3f, \"gauge_stretches_per_update\": %.3f, "
+                    "\"stretch_cost_ns\": %.3f}%s\n",
+                    u.formatter_calls, u.stretches, u.stretch_cost_ns, k + 1 < r.updates.size() ? "," : "");
+    }
+    j += "  },\n  \"frames\": {\n";
+    for (size_t k = 0; k < r.frames.size(); k++) {
+        const FrameResult &f = r.frames[k];
+        j += "    " + quoted(f.scenario->key) + ": {\"module\": " + quoted(f.scenario->module) +
+             ", \"title\": " + quoted(f.scenario->title) + format(", \"width\": %d, \"height\": %d,\n", f.width, f.height);
+        j += "      \"still_us\": " + summary_json(f.still_us) + ",\n";
+        j += "      \"moving_us\": " + summary_json(f.moving_us) + ",\n";
+        j += "      \"update_step_us\": " + summary_json(f.update_step_us) + ",\n";
+        j += format("      \"frames_per_hour\": %d, \"hour_render_s\": %.3f, \"hour_render_and_update_s\": %.3f}%s\n",
+                    FRAMES_PER_HOUR, f.hour_render_s, f.hour_render_and_update_s, k + 1 < r.frames.size() ? "," : "");
+    }
+    j += "  },\n  \"modules\": {\n";
+    for (size_t k = 0; k < r.modules.size(); k++) {
+        const ModuleAudit &m = r.modules[k];
+        j += "    " + quoted(m.module) +
+             format(": {\"file_bytes\": %llu, \"code_bytes\": %u, \"data_bytes\": %u, \"rdata_bytes\": %u, "
+                    "\"initialised_data_bytes\": %u, \"bss_bytes\": %u,\n",
+                    (unsigned long long)m.file_bytes, m.code_bytes, m.data_bytes, m.rdata_bytes,
+                    m.data_bytes + m.rdata_bytes, m.bss_bytes);
+        j += "      \"sections\": {";
+        for (size_t s = 0; s < m.sections.size(); s++)
+            j += (s ? ", " : "") + quoted(m.sections[s].name) +
+                 format(": {\"virtual_size\": %u, \"raw_size\": %u}", m.sections[s].virtual_size, m.sections[s].raw_size);
+        j += "},\n";
+        j += "      \"imports\": " + list_json(m.imports) + ", \"unexpected_imports\": " + list_json(m.unexpected) +
+             ", \"missing_imports\": " + list_json(m.missing) +
+             format(", \"delay_bound_or_tls_table\": %s,\n", m.image_extras ? "true" : "false");
+        j += format("      \"allocation_check\": {\"update_steps\": %d, \"handler_calls\": %llu, \"callback_calls\": %llu, "
+                    "\"wsprintfA_calls\": %llu, \"sprintf_calls\": %llu,\n",
+                    m.updates, (unsigned long long)m.handler_calls, (unsigned long long)m.callback_calls,
+                    (unsigned long long)m.wsprintf_calls, (unsigned long long)m.sprintf_calls);
+        j += "        \"before\": " + census_json(m.before) + ", \"after\": " + census_json(m.after) + ",\n";
+        j += format("        \"control_malloc_seen\": %s, \"control_virtualalloc_seen\": %s, \"allocates_nothing\": %s}}%s\n",
+                    m.control_heap_seen ? "true" : "false", m.control_virtual_seen ? "true" : "false",
+                    m.allocates_nothing() ? "true" : "false", k + 1 < r.modules.size() ? "," : "");
+    }
+    j += "  },\n  \"targets\": [\n";
+    std::vector<TargetCheck> checks = target_checks(r);
+    for (size_t k = 0; k < checks.size(); k++)
+        j += "    {\"what\": " + quoted(checks[k].what) +
+             format(", \"measured\": %.3f, \"below\": %g, \"unit\": ", checks[k].measured, checks[k].limit) +
+             quoted(checks[k].unit) + format(", \"met\": %s}%s\n", checks[k].met() ? "true" : "false",
+                                             k + 1 < checks.size() ? "," : "");
+    j += "  ]\n}\n";
+    return j;
+}

@@ -1,0 +1,32 @@
+/* frame_bench.h: the time to draw one frame of a gauge with the host's
+** renderer (PanelRenderer::plot), still and moving.
+**
+** Still: the same state plotted again and again (the renderer keeps its
+** per-bitmap data and each string's picture between plots, as in the
+** host).  Moving: before each frame the scenario's inputs change and the
+** host runs a full update step (update routine, generate, draw), which is
+** timed apart; then the frame is drawn and timed.
+*/
+#ifndef BENCH_FRAME_BENCH_H
+#define BENCH_FRAME_BENCH_H
+
+#include "bench_options.h"
+#include "bench_scenarios.h"
+#include "bench_stats.h"
+
+/* An hour of flight at 18 updates a second. */
+#define FRAMES_PER_HOUR 64800
+
+struct FrameResult {
+    const GaugeScenario *scenario = nullptr;
+    int width = 0, height = 0;
+    Summary still_us;        /* one frame, nothing changed */
+    Summary moving_us;       /* one frame after the inputs changed */
+    Summary update_step_us;  /* the update step before each moving frame */
+    double hour_render_s = 0;            /* FRAMES_PER_HOUR moving frames */
+    double hour_render_and_update_s = 0; /* the same with the update steps */
+};
+
+FrameResult bench_frames(const GaugeScenario &scenario, const BenchOptions &options);
+
+#endif
