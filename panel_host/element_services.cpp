@@ -2,6 +2,7 @@
 #include "element_services.h"
 #include "bitmap_resource.h"
 #include "element_names.h"
+#include "fault_report.h"
 #include "host_error.h"
 #include "host_text.h"
 
@@ -31,12 +32,18 @@ static const KindRow kind_names[] = {
     {ELEMENT_SPRITE,          "sprite"},
 };
 
-std::string element_kind_name(uint32_t kind)
+const char *element_kind_text(uint32_t kind)
 {
     for (const KindRow &row : kind_names)
         if (row.kind == kind)
             return row.name;
-    return "kind " + std::to_string(kind);
+    return nullptr;
+}
+
+std::string element_kind_name(uint32_t kind)
+{
+    const char *text = element_kind_text(kind);
+    return text ? text : "kind " + std::to_string(kind);
 }
 
 std::string HostElement::label() const
@@ -248,12 +255,25 @@ void ElementServices::initialize(ElementHeader *root)
     require_installed("initialize_elements", root);
 }
 
+/* The fault report's frame for a callback of e; which names the kind. */
+static FaultFrame callback_frame(const HostElement &e, const char *which)
+{
+    FaultFrame frame;
+    frame.kind = FaultFrameKind::Callback;
+    frame.what = which;
+    frame.element_kind = e.record->element_kind;
+    frame.element_index = e.index;
+    frame.element_name = e.name.c_str();
+    return frame;
+}
+
 /* A value callback's result, or the source's own value without one. */
-static double axis_value(ValueCallback callback, ModuleVar *source, unsigned &calls)
+static double axis_value(HostElement &e, const char *which, ValueCallback callback, ModuleVar *source)
 {
     if (!callback)
         return source->value.d;
-    calls++;
+    FaultScope in_callback(callback_frame(e, which));
+    e.callback_calls++;
     return callback(source);
 }
 
@@ -265,17 +285,18 @@ void ElementServices::update_element(HostElement &e)
     switch (record->element_kind) {
     case ELEMENT_NEEDLE: {
         NeedleElement *n = (NeedleElement *)record;
-        e.state.value = axis_value(n->callback, &n->source, e.callback_calls);
+        e.state.value = axis_value(e, "value callback", n->callback, &n->source);
         break;
     }
     case ELEMENT_ICON: {
         IconElement *i = (IconElement *)record;
-        e.state.value = axis_value(i->callback, &i->source, e.callback_calls);
+        e.state.value = axis_value(e, "value callback", i->callback, &i->source);
         break;
     }
     case ELEMENT_STRING: {
         StringElement *s = (StringElement *)record;
         if (s->callback) {
+            FaultScope in_callback(callback_frame(e, "string callback"));
             e.callback_calls++;
             e.state.value = s->callback(s->sources[0].value.d);
             check_text(e);
@@ -286,14 +307,14 @@ void ElementServices::update_element(HostElement &e)
     }
     case ELEMENT_SLIDER: {
         SliderElement *s = (SliderElement *)record;
-        e.state.shift_y = axis_value(s->callback_y, &s->source_y, e.callback_calls);
+        e.state.shift_y = axis_value(e, "y axis callback", s->callback_y, &s->source_y);
         break;
     }
     case ELEMENT_SPRITE: {
         SpriteElement *s = (SpriteElement *)record;
-        e.state.shift_x = axis_value(s->x.callback, &s->x.source, e.callback_calls);
-        e.state.shift_y = axis_value(s->y.callback, &s->y.source, e.callback_calls);
-        e.state.turn = axis_value(s->rot.callback, &s->rot.source, e.callback_calls);
+        e.state.shift_x = axis_value(e, "x axis callback", s->x.callback, &s->x.source);
+        e.state.shift_y = axis_value(e, "y axis callback", s->y.callback, &s->y.source);
+        e.state.turn = axis_value(e, "turn axis callback", s->rot.callback, &s->rot.source);
         break;
     }
     default:

@@ -61,6 +61,8 @@ struct HostElement {
 
 /* "static image", "needle", ..., or "kind N" for an unknown kind. */
 std::string element_kind_name(uint32_t kind);
+/* The same without allocating: null for an unknown kind. */
+const char *element_kind_text(uint32_t kind);
 
 class ElementServices : public RenderScene {
 public:

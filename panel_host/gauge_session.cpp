@@ -2,6 +2,7 @@
 ** destinations. */
 #include "gauge_session.h"
 #include "host_error.h"
+#include "fault_report.h"
 
 GaugeSession::GaugeSession(const std::string &module_path) : module_(module_path)
 {
@@ -18,12 +19,21 @@ GaugeSession::~GaugeSession()
 }
 
 /* Runs one call into the gauge and reports the first failure of a service
-** it made, after the gauge has returned. */
+** it made, after the gauge has returned.  A gauge routine is named in the
+** fault report; a mouse click names its handler itself (mouse_rects). */
 template <typename Call>
 void GaugeSession::run(const char *routine, Call call)
 {
     failure_.clear();
-    call();
+    if (std::string(routine) == "mouse handler") {
+        call();
+    } else {
+        FaultFrame frame;
+        frame.what = routine;
+        frame.number = std::string(routine) == "update routine" ? updates_ : 0;
+        FaultScope scope(frame);
+        call();
+    }
     if (!failure_.empty()) {
         std::string message = std::string(routine) + ": " + failure_;
         failure_.clear();

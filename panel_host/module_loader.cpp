@@ -1,5 +1,6 @@
 /* module_loader.cpp: LoadLibrary, the exported records and their checks. */
 #include "module_loader.h"
+#include "fault_report.h"
 #include "host_error.h"
 #include "host_text.h"
 
@@ -18,6 +19,13 @@ static std::string windows_error_text(DWORD code)
     return "Windows error " + std::to_string(code) + (out.empty() ? "" : ": " + out);
 }
 
+static FaultFrame module_frame(const char *routine)
+{
+    FaultFrame frame;
+    frame.what = routine;
+    return frame;
+}
+
 void LoadedModule::fail(const std::string &what) const
 {
     throw HostError(path_ + ": " + what);
@@ -33,8 +41,12 @@ LoadedModule::LoadedModule(const std::string &path) : path_(path)
         fail("path is too long");
     /* The library's entry reports errors through message boxes otherwise. */
     UINT old_mode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-    handle_ = LoadLibraryA(full);
-    DWORD error = GetLastError();
+    DWORD error = 0;
+    {
+        FaultScope in_entry(module_frame("library entry point"));
+        handle_ = LoadLibraryA(full);
+        error = GetLastError();
+    }
     SetErrorMode(old_mode);
     if (!handle_)
         fail("cannot be loaded as a library (" + windows_error_text(error) + ")");
@@ -80,8 +92,11 @@ LoadedModule::LoadedModule(const std::string &path) : path_(path)
 
 LoadedModule::~LoadedModule()
 {
-    if (connected_ && linkage_->module_deinit)
+    if (connected_ && linkage_->module_deinit) {
+        FaultScope in_deinit(module_frame("module_deinit routine"));
         linkage_->module_deinit();
+    }
+    FaultScope in_detach(module_frame("library entry point"));
     FreeLibrary(handle_);
 }
 
@@ -89,6 +104,8 @@ void LoadedModule::connect(PanelServices *services)
 {
     services_entry_->services = services;
     connected_ = true;
-    if (linkage_->module_init)
+    if (linkage_->module_init) {
+        FaultScope in_init(module_frame("module_init routine"));
         linkage_->module_init();
+    }
 }

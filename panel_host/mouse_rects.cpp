@@ -1,5 +1,6 @@
 /* mouse_rects.cpp: taking, registering and clicking mouse rectangles. */
 #include "mouse_rects.h"
+#include "fault_report.h"
 #include "host_error.h"
 #include "host_text.h"
 
@@ -97,6 +98,11 @@ ClickResult MouseRects::click(int x, int y)
     result.row = row;
     result.area = area;
     uint32_t point = ((uint32_t)y & 0xFFFFu) << 16 | ((uint32_t)x & 0xFFFFu);
+    FaultFrame frame;
+    frame.kind = FaultFrameKind::Handler;
+    frame.area_row = row;
+    frame.box[0] = area->box_x, frame.box[1] = area->box_y, frame.box[2] = area->box_w, frame.box[3] = area->box_h;
+    FaultScope in_handler(frame);
     result.handler_result = area->handler(point, HOST_MOUSE_CLICK);
     result.outcome = where + ", handler returned " + std::to_string(result.handler_result);
     return result;

@@ -8,8 +8,11 @@
 ** panelhost.exe; --module replaces the script's module (and loads one for
 ** a script that names none).  Relative output files (csv) go under --out.
 ** Exit status: 0 done, 1 a step failed, 2 bad usage or a bad script, 3 the
-** gauge called a service slot the host does not implement.
+** gauge called a service slot the host does not implement, 4 the gauge
+** faulted (an access violation, an illegal instruction, ...; standard error
+** names the routine, callback or handler it was in: fault_report.h).
 */
+#include "fault_report.h"
 #include "script.h"
 
 #include <cstdlib>
@@ -38,6 +41,7 @@ static std::string exe_directory(void)
 
 int main(int argc, char **argv)
 {
+    install_fault_report();
     ScriptOptions options;
     std::string build_dir, script_path;
     for (int k = 1; k < argc; k++) {

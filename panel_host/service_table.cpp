@@ -1,5 +1,6 @@
 /* service_table.cpp: the 41 service slots and their forwarding. */
 #include "service_table.h"
+#include "fault_report.h"
 #include "host_error.h"
 
 #include <cstdio>
@@ -65,6 +66,10 @@ static void serve(int slot, std::vector<uint32_t> args, uint32_t token, Body bod
     ServiceBackend *backend = current_backend;
     if (!backend)
         stop_host("service called with no gauge session current: slot", slot);
+    FaultFrame frame;
+    frame.kind = FaultFrameKind::Service;
+    frame.what = service_name(slot);
+    FaultScope in_service(frame);
     try {
         backend->call_log().record(slot, service_name(slot), std::move(args), token);
         body(*backend);

@@ -1,6 +1,7 @@
 /* script_test.cpp: scenario scripts: what a faulty script is told, that
 ** nothing of it runs, and what a good one prints and writes. */
 #include "fixture_paths.h"
+#include "panelhost_child.h"
 #include "script.h"
 #include "torque_fixture.h"
 
@@ -154,49 +155,6 @@ TEST(Script, RuntimeFailureNamesTheLine)
 /* ---------------------------------------------------------------------
 ** panelhost.exe
 */
-struct ProgramResult {
-    DWORD status = 0;
-    std::string output; /* standard output and error together */
-};
-
-static ProgramResult run_panelhost(const std::string &script_text)
-{
-    std::string script = fixture_file("script_test_script.txt");
-    std::ofstream(script, std::ios::binary) << script_text;
-    std::string out_path = fixture_file("script_test_output.txt");
-    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-    HANDLE out = CreateFileA(out_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = out;
-    startup.hStdError = out;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    PROCESS_INFORMATION process = {};
-    std::string command = "\"";
-    command += built_file("panelhost.exe");
-    command += "\" \"";
-    command += script;
-    command += "\"";
-    ProgramResult result;
-    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
-        CloseHandle(out);
-        result.status = 9999;
-        return result;
-    }
-    WaitForSingleObject(process.hProcess, 60000);
-    GetExitCodeProcess(process.hProcess, &result.status);
-    CloseHandle(process.hProcess);
-    CloseHandle(process.hThread);
-    CloseHandle(out);
-    std::ifstream in(out_path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    result.output = text.str();
-    return result;
-}
-
 TEST(Panelhost, BadScriptRunsNothing)
 {
     ProgramResult r = run_panelhost("module qorvand.gau\ninstall\necho ran\nupdate 3\nset torque_1 lots\n");

@@ -1,0 +1,76 @@
+/* fault_report.h: what the host says when gauge code faults.
+**
+** A gauge runs inside the host's process, so an access violation, an
+** illegal instruction, a division by zero or a stack overflow in its code
+** would otherwise end the host without a word.  The host keeps a small
+** stack of the calls it is making into the gauge, one FaultFrame each: a
+** gauge routine, an element's callback, a mouse handler, and the host
+** service the gauge called in turn.  install_fault_report() sets a filter
+** for unhandled exceptions that prints
+**
+**     panel host: the gauge faulted: access violation (0xC0000005) writing
+**       address 0x00000000 at 0x6B6812A4 (qorvand.gau+0x12A4)
+**       in the value callback of icon element 3 (arm_lamp)
+**       in the host service update_elements
+**       in the update routine (update 7)
+**
+** to standard error, innermost call first, and ends the process with
+** GAUGE_FAULT_EXIT_CODE.  The frames are plain pointers and numbers, set
+** with a FaultScope around each call, so keeping them costs next to
+** nothing; the filter formats into a fixed buffer, since the heap or the
+** stack may be what the gauge broke.
+*/
+#ifndef PANEL_HOST_FAULT_REPORT_H
+#define PANEL_HOST_FAULT_REPORT_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include <windows.h>
+
+#define GAUGE_FAULT_EXIT_CODE 4
+
+enum class FaultFrameKind {
+    Routine,  /* a gauge or module routine: what = "update routine" */
+    Service,  /* a host service the gauge called: what = its name */
+    Callback, /* an element's callback: what = "value callback", ... */
+    Handler,  /* a mouse handler of a click area */
+};
+
+struct FaultFrame {
+    FaultFrameKind kind = FaultFrameKind::Routine;
+    const char *what = nullptr;
+    int number = 0;                    /* Routine: the update number, 0 = none */
+    uint32_t element_kind = 0;         /* Callback */
+    int element_index = 0;             /* Callback: 1-based, tree order */
+    const char *element_name = nullptr; /* Callback: known name or null */
+    int area_row = 0;                  /* Handler: 1-based row in the list */
+    int32_t box[4] = {0, 0, 0, 0};     /* Handler: x, y, w, h */
+};
+
+/* Pushes frame for the life of the scope; scopes nest. */
+class FaultScope {
+public:
+    explicit FaultScope(const FaultFrame &frame);
+    ~FaultScope();
+    FaultScope(const FaultScope &) = delete;
+    FaultScope &operator=(const FaultScope &) = delete;
+};
+
+/* Sets the filter for unhandled exceptions, and starts the thread that
+** writes the report (a stack overflow leaves too little stack to do it on
+** the thread that faulted). */
+void install_fault_report(void);
+
+/* note, if set, adds one line to every report, for example the seed and
+** update of a test run; it writes at most size bytes into out. */
+void set_fault_note(void (*note)(char *out, size_t size));
+
+/* The report for an exception, as the filter prints it. */
+void format_fault_report(const EXCEPTION_RECORD &exception, char *out, size_t size);
+
+/* The frames currently pushed, outermost first. */
+int fault_frame_depth(void);
+const FaultFrame *fault_frame(int depth);
+
+#endif
