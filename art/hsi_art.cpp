@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <utility>
+#include <vector>
 
 static const Rgb BLACK = {0, 0, 0};
 static const Rgb FACE = {16, 16, 16};
@@ -27,56 +28,86 @@ static const Rgb SCREW_SLOT = {40, 40, 44};
 static const double PI = 3.14159265358979323846;
 
 /* ---------------------------------------------------------------------
-** Stroke digits for the compass card: polylines in a box 4 wide and 6
-** high, y downward.  A negative x ends one polyline and starts the next.
+** The compass card's digits: a stroke font in a box 4 wide and 6 high, y
+** downward, drawn with round-capped strokes so that the labels read as
+** digits at half size and at any turn.  Each stroke is a line from (a, b)
+** to (c, d), or an elliptic arc about (a, b) with radii c and d from angle
+** e to angle f in degrees (0 to the right, 90 downward, so increasing
+** angles run clockwise on the card).
 */
-struct StrokeDigit {
+struct GlyphStroke {
+    char kind; /* 'L' line, 'A' arc, 0 no stroke */
+    double a, b, c, d, e, f;
+};
+
+struct StrokeGlyph {
     char digit;
-    double points[16][2];
-    int count;
+    GlyphStroke strokes[4];
 };
 
-#define BREAK {-1, -1}
-static const StrokeDigit stroke_digits[] = {
-    {'0', {{0, 0}, {4, 0}, {4, 6}, {0, 6}, {0, 0}}, 5},
-    {'1', {{1, 1}, {2, 0}, {2, 6}, BREAK, {1, 6}, {3, 6}}, 6},
-    {'2', {{0, 0}, {4, 0}, {4, 3}, {0, 3}, {0, 6}, {4, 6}}, 6},
-    {'3', {{0, 0}, {4, 0}, {4, 6}, {0, 6}, BREAK, {1, 3}, {4, 3}}, 7},
-    {'4', {{0, 0}, {0, 3}, {4, 3}, BREAK, {3, 0}, {3, 6}}, 6},
-    {'5', {{4, 0}, {0, 0}, {0, 3}, {4, 3}, {4, 6}, {0, 6}}, 6},
-    {'6', {{4, 0}, {0, 0}, {0, 6}, {4, 6}, {4, 3}, {0, 3}}, 6},
-    {'7', {{0, 0}, {4, 0}, {1.5, 6}}, 3},
-    {'8', {{0, 0}, {4, 0}, {4, 6}, {0, 6}, {0, 0}, BREAK, {0, 3}, {4, 3}}, 8},
-    {'9', {{4, 3}, {0, 3}, {0, 0}, {4, 0}, {4, 6}, {0, 6}}, 6},
+#define LINE(x0, y0, x1, y1) {'L', x0, y0, x1, y1, 0, 0}
+#define ARC(cx, cy, rx, ry, from, to) {'A', cx, cy, rx, ry, from, to}
+static const StrokeGlyph stroke_digits[] = {
+    /* digit  strokes */
+    {'0', {ARC(2.0, 3.0, 2.0, 3.0, 0, 360)}},
+    {'1', {LINE(2.2, 0.0, 2.2, 6.0), LINE(2.2, 0.0, 0.7, 1.3)}},
+    {'2', {ARC(2.0, 1.9, 1.95, 1.9, 195, 380), LINE(3.83, 2.55, 0.0, 6.0), LINE(0.0, 6.0, 4.0, 6.0)}},
+    {'3', {ARC(2.0, 1.5, 1.8, 1.5, 200, 450), ARC(2.0, 4.5, 2.0, 1.5, 270, 520)}},
+    {'4', {LINE(3.0, 6.0, 3.0, 0.0), LINE(3.0, 0.0, 0.0, 4.2), LINE(0.0, 4.2, 4.0, 4.2)}},
+    {'5', {LINE(3.8, 0.0, 0.6, 0.0), LINE(0.6, 0.0, 0.71, 2.65), ARC(2.0, 4.1, 2.0, 1.9, 230, 500)}},
+    {'6', {ARC(2.0, 4.1, 2.0, 1.9, 0, 360), ARC(4.0, 4.1, 4.0, 4.1, 180, 255)}},
+    {'7', {LINE(0.0, 0.0, 4.0, 0.0), LINE(4.0, 0.0, 1.4, 6.0)}},
+    {'8', {ARC(2.0, 1.45, 1.7, 1.45, 0, 360), ARC(2.0, 4.45, 2.0, 1.55, 0, 360)}},
+    {'9', {ARC(2.0, 1.9, 2.0, 1.9, 0, 360), ARC(0.0, 1.9, 4.0, 4.1, 0, 75)}},
 };
-#undef BREAK
+#undef LINE
+#undef ARC
 
-/* Draws text centred on (cx, cy), turned clockwise by turn radians; unit
-** is the size of one digit-box unit in pixels. */
+/* The points of one stroke in glyph units; arcs in steps of at most 6 degrees. */
+static std::vector<std::pair<double, double>> stroke_points(const GlyphStroke &s)
+{
+    std::vector<std::pair<double, double>> points;
+    if (s.kind == 'L') {
+        points.push_back({s.a, s.b});
+        points.push_back({s.c, s.d});
+    } else if (s.kind == 'A') {
+        int steps = (int)std::ceil(std::fabs(s.f - s.e) / 6.0);
+        for (int i = 0; i <= steps; i++) {
+            double deg = s.e + (s.f - s.e) * i / steps;
+            points.push_back({s.a + s.c * std::cos(deg * PI / 180.0), s.b + s.d * std::sin(deg * PI / 180.0)});
+        }
+    }
+    return points;
+}
+
+/* Draws text centred on (cx, cy), turned clockwise by turn radians, so
+** that its top faces away from the card's centre when turn is the
+** label's own angle; unit is the size of one glyph-box unit in pixels. */
 static void draw_turned_text(Canvas &c, const char *text, double cx, double cy, double turn, double unit,
                              double stroke, Rgb colour)
 {
-    const double advance = 5.5; /* digit width 4 plus the gap, in units */
+    const double advance = 5.3; /* glyph width 4 plus the gap, in units */
     int n = 0;
     while (text[n])
         n++;
-    double left = -(advance * n - 1.5) / 2.0;
+    double left = -(advance * n - (advance - 4.0)) / 2.0;
     double cs = std::cos(turn), sn = std::sin(turn);
     auto place = [&](double u, double v) {
         double x = u * unit, y = v * unit;
         return std::make_pair(cx + x * cs - y * sn, cy + x * sn + y * cs);
     };
     for (int k = 0; k < n; k++)
-        for (const StrokeDigit &d : stroke_digits) {
-            if (d.digit != text[k])
+        for (const StrokeGlyph &g : stroke_digits) {
+            if (g.digit != text[k])
                 continue;
             double u0 = left + advance * k;
-            for (int i = 1; i < d.count; i++) {
-                if (d.points[i][0] < 0 || d.points[i - 1][0] < 0)
-                    continue;
-                auto a = place(u0 + d.points[i - 1][0], d.points[i - 1][1] - 3.0);
-                auto b = place(u0 + d.points[i][0], d.points[i][1] - 3.0);
-                c.line(a.first, a.second, b.first, b.second, stroke, colour);
+            for (const GlyphStroke &s : g.strokes) {
+                std::vector<std::pair<double, double>> points = stroke_points(s);
+                for (size_t i = 1; i < points.size(); i++) {
+                    auto a = place(u0 + points[i - 1].first, points[i - 1].second - 3.0);
+                    auto b = place(u0 + points[i].first, points[i].second - 3.0);
+                    c.line(a.first, a.second, b.first, b.second, stroke, colour);
+                }
             }
         }
 }
@@ -139,7 +170,7 @@ static Canvas compass_card(void)
     for (int i = 0; i < 12; i++) {
         double a = i * 30.0 * PI / 180.0;
         double cx = centre + label_radius * std::sin(a), cy = centre - label_radius * std::cos(a);
-        draw_turned_text(c, labels[i], cx, cy, a, 4.0, 3.4, WHITE);
+        draw_turned_text(c, labels[i], cx, cy, a, 4.2, 3.8, WHITE);
     }
     return c;
 }
