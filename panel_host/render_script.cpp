@@ -225,6 +225,31 @@ static ScriptAction parse_engine(const ScriptLine &line, ScriptParser &)
 }
 
 /* ---------------------------------------------------------------------
+** Repeat
+*/
+
+/* repeat COUNT COMMAND...: the command's own parser checks its words once;
+** the action runs COUNT times.  `commands` is the table as it stood when
+** repeat was added, so a repeat does not nest. */
+static ScriptAction parse_repeat(const ScriptLine &line, ScriptParser &parser, const ScriptCommands &commands)
+{
+    ScriptParser::need_args(line, 2, 256);
+    int32_t count = ScriptParser::integer(line.arg(0));
+    if (count < 1)
+        throw ScriptError("repeat count must be 1 or more, not " + line.arg(0));
+    ScriptLine inner = line;
+    inner.words.erase(inner.words.begin(), inner.words.begin() + 2);
+    const ScriptCommand *command = inner.words[0].quoted ? nullptr : commands.find(inner.words[0].text);
+    if (!command)
+        throw ScriptError("repeat: unknown command '" + inner.words[0].text + "'");
+    ScriptAction action = command->parse(inner, parser);
+    return [count, action](ScriptRun &run) {
+        for (int32_t k = 0; k < count; k++)
+            action(run);
+    };
+}
+
+/* ---------------------------------------------------------------------
 ** Table
 */
 void add_render_script_commands(ScriptCommands &commands)
@@ -240,4 +265,9 @@ void add_render_script_commands(ScriptCommands &commands)
     };
     for (const ScriptCommand &row : rows)
         commands.add(row);
+    ScriptCommands known = commands;
+    commands.add(ScriptCommand{"repeat", "repeat COUNT COMMAND...",
+                               [known](const ScriptLine &line, ScriptParser &parser) {
+                                   return parse_repeat(line, parser, known);
+                               }});
 }

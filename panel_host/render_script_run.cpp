@@ -85,12 +85,14 @@ void RenderScriptRun::take_frame(const std::string &caption, int scale)
         throw HostError("frame: no strip or report is open (start one with 'strip FILE' or 'report FILE')");
     RenderImage img = current_picture(run_);
     int update = run_.session().update_number();
+    /* Into the strip, which joins the report whole when it is written;
+    ** straight into the report only when no strip is open. */
     if (strip_) {
         strip_->frames.push_back(img);
         strip_->updates.push_back(update);
-    }
-    if (report_)
+    } else {
         report_->add_picture(caption.empty() ? "update " + std::to_string(update) : caption, image_scaled(img, scale));
+    }
     trace_ << "frame after update " << update << (caption.empty() ? "" : ": " + caption) << "\n";
 }
 

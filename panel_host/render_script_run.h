@@ -55,7 +55,7 @@ public:
     void close_strip();
     FrameStrip *strip() { return strip_.get(); }
 
-    /* The current picture into the strip and the report (`frame`). */
+    /* The current picture into the open strip, else into the report (`frame`). */
     void take_frame(const std::string &caption, int scale);
 
     /* Engine */

@@ -5,20 +5,22 @@
 #include "variable_store.h"
 
 #include <cmath>
+#include <cstdlib>
 
-/* Splits "name+1.5" into "name" and 1.5; a sign at the very start, or one
-** that is part of an exponent ("1e-3"), is not an offset. */
+/* Splits "name+1.5" into "name" and 1.5: the offset starts at the first
+** sign after the name's first character whose remainder reads as a number. */
 static std::string split_offset(const std::string &spec, double *offset)
 {
     *offset = 0.0;
-    for (size_t k = spec.size(); k-- > 1;) {
-        char c = spec[k];
-        if (c != '+' && c != '-')
+    for (size_t k = 1; k < spec.size(); k++) {
+        if (spec[k] != '+' && spec[k] != '-')
             continue;
-        char before = spec[k - 1];
-        if (before == 'e' || before == 'E')
+        const char *start = spec.c_str() + k;
+        char *end = nullptr;
+        double value = std::strtod(start, &end);
+        if (end == start || *end != '\0')
             continue;
-        *offset = ScriptParser::number(spec.substr(k));
+        *offset = value;
         return spec.substr(0, k);
     }
     return spec;

@@ -1,22 +1,94 @@
 #!/bin/sh
 # demo.sh BUILD_DIR: runs every demonstration scenario (scenarios/*_demo.txt)
-# with the emulated panel host and prints what the gauges did.  CSV files
-# of the per-update values go to BUILD_DIR/demo/.  Run under with-wine
-# (`make demo` does), so that one Wine server serves all the runs.
+# with the emulated panel host and prints what the gauges did.  The files
+# the scenarios write (pictures, HTML reports, CSV of the per-update values)
+# go to BUILD_DIR/demo/, with an index page, BUILD_DIR/demo/index.html, that
+# links them all.  Run under with-wine (`make demo` does), so that one Wine
+# server serves all the runs.
 set -e
 build=${1:?usage: demo.sh BUILD_DIR}
 here=$(cd "$(dirname "$0")" && pwd)
 out="$build/demo"
 mkdir -p "$out"
+logs="$out/logs"
+mkdir -p "$logs"
+index="$out/index.html"
 status=0
+
+# html_text: standard input with & < > escaped.
+html_text() {
+    sed -e 's/&/\&amp;/g' -e 's/</\&lt;/g' -e 's/>/\&gt;/g'
+}
+
+# The trace comes through Wine's console with CR LF line ends, hence the
+# tr -d '\r' before each look at a log.
+
+# relative PATH: PATH as seen from $out (the trace prints it with $out/ in front).
+relative() {
+    case "$1" in
+    "$out"/*) printf '%s' "${1#"$out"/}" ;;
+    *) printf '%s' "$1" ;;
+    esac
+}
+
+cat >"$index" <<'EOF'
+<!DOCTYPE html>
+<html lang="en">
+<head>
+<meta charset="utf-8">
+<title>Gauge demonstration</title>
+<style>
+body{font-family:sans-serif;margin:1.5em;color:#222}
+h2{font-size:1.2em;margin-top:1.6em;border-bottom:1px solid #ccc}
+.about{color:#444;max-width:52em}
+.pictures{display:flex;flex-wrap:wrap;gap:1em;align-items:flex-end}
+figure{margin:0;font-size:0.85em}
+figure img{image-rendering:pixelated;display:block;max-width:480px;height:auto;border:1px solid #ccc}
+</style>
+</head>
+<body>
+<h1>Gauge demonstration</h1>
+<p class="about">What <code>make demo</code> wrote: for each scenario of <code>scenarios/</code>, its report
+(pictures, charts of values over updates with the key events marked, the whole trace), its pictures and
+its CSV files. Every file lies beside this page.</p>
+EOF
+
 for scenario in scenarios/*_demo.txt; do
     [ -f "$scenario" ] || continue
+    name=$(basename "$scenario" .txt)
+    log="$logs/$name.log"
     echo "=== $scenario"
-    if ! "$here/wine-run" "$build/panelhost.exe" --build-dir "$build" --out "$out" "$scenario"; then
+    if "$here/wine-run" "$build/panelhost.exe" --build-dir "$build" --out "$out" "$scenario" >"$log" 2>&1; then
+        cat "$log"
+    else
+        cat "$log"
         echo "demo: $scenario failed" >&2
         status=1
     fi
     echo
+
+    {
+        printf '<h2>%s</h2>\n<p class="about">' "$(printf '%s' "$scenario" | html_text)"
+        sed -n -e '/^#/!q' -e 's/^# \{0,1\}//p' "$scenario" | html_text
+        printf '</p>\n<ul>\n'
+        tr -d '\r' <"$log" | sed -n -e 's/^report \(.*\) written$/\1/p' | while read -r file; do
+            f=$(relative "$file")
+            printf '<li>report: <a href="%s">%s</a></li>\n' "$f" "$f"
+        done
+        tr -d '\r' <"$log" | sed -n -e 's/^csv \(.*\): one row per update$/\1/p' | while read -r file; do
+            f=$(relative "$file")
+            printf '<li>values per update: <a href="%s">%s</a></li>\n' "$f" "$f"
+        done
+        printf '<li>trace: <a href="logs/%s.log">logs/%s.log</a></li>\n</ul>\n<div class="pictures">\n' "$name" "$name"
+        tr -d '\r' <"$log" | sed -n -e 's/^png \([^ ]*\) (.*$/\1/p' -e 's/^strip \([^ ]*\): [0-9]* frames, after .*$/\1/p' |
+            while read -r file; do
+                f=$(relative "$file")
+                printf '<figure><a href="%s"><img src="%s" alt="%s"></a><figcaption>%s</figcaption></figure>\n' \
+                    "$f" "$f" "$f" "$f"
+            done
+        printf '</div>\n'
+    } >>"$index"
 done
-[ "$status" -eq 0 ] && echo "demo: CSV files in $out"
+printf '</body>\n</html>\n' >>"$index"
+[ "$status" -eq 0 ] && echo "demo: pictures, reports and CSV files in $out; open $index"
 exit $status
