@@ -1,6 +1,7 @@
 /* element_services.cpp: install, update and the other element services. */
 #include "element_services.h"
 #include "bitmap_resource.h"
+#include "call_timer.h"
 #include "element_names.h"
 #include "fault_report.h"
 #include "host_error.h"
@@ -274,6 +275,7 @@ static double axis_value(HostElement &e, const char *which, ValueCallback callba
         return source->value.d;
     FaultScope in_callback(callback_frame(e, which));
     e.callback_calls++;
+    TimedCall in_gauge(CallSide::gauge);
     return callback(source);
 }
 
@@ -298,7 +300,10 @@ void ElementServices::update_element(HostElement &e)
         if (s->callback) {
             FaultScope in_callback(callback_frame(e, "string callback"));
             e.callback_calls++;
-            e.state.value = s->callback(s->sources[0].value.d);
+            {
+                TimedCall in_gauge(CallSide::gauge);
+                e.state.value = s->callback(s->sources[0].value.d);
+            }
             check_text(e);
         } else {
             e.state.value = s->sources[0].value.d;

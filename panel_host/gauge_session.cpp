@@ -1,6 +1,7 @@
 /* gauge_session.cpp: the routines of a loaded gauge and the services'
 ** destinations. */
 #include "gauge_session.h"
+#include "call_timer.h"
 #include "host_error.h"
 #include "fault_report.h"
 
@@ -52,7 +53,7 @@ void GaugeSession::service_failed(const std::string &message)
 */
 void GaugeSession::query()
 {
-    run("query routine", [&] { gauge()->query_routine(); });
+    run("query routine", [&] { TimedCall in_gauge(CallSide::gauge); gauge()->query_routine(); });
 }
 
 void GaugeSession::install()
@@ -62,28 +63,28 @@ void GaugeSession::install()
 
 void GaugeSession::install(uint32_t arg)
 {
-    run("install routine", [&] { gauge()->install_routine(arg); });
+    run("install routine", [&] { TimedCall in_gauge(CallSide::gauge); gauge()->install_routine(arg); });
 }
 
 void GaugeSession::initialize()
 {
-    run("initialize routine", [&] { gauge()->initialize_routine(); });
+    run("initialize routine", [&] { TimedCall in_gauge(CallSide::gauge); gauge()->initialize_routine(); });
 }
 
 void GaugeSession::update_routine()
 {
     updates_++;
-    run("update routine", [&] { gauge()->update_routine(); });
+    run("update routine", [&] { TimedCall in_gauge(CallSide::gauge); gauge()->update_routine(); });
 }
 
 void GaugeSession::generate(uint32_t arg)
 {
-    run("generate routine", [&] { gauge()->generate_routine(arg); });
+    run("generate routine", [&] { TimedCall in_gauge(CallSide::gauge); gauge()->generate_routine(arg); });
 }
 
 void GaugeSession::draw()
 {
-    run("draw routine", [&] { gauge()->draw_routine(); });
+    run("draw routine", [&] { TimedCall in_gauge(CallSide::gauge); gauge()->draw_routine(); });
 }
 
 void GaugeSession::update()
@@ -95,7 +96,7 @@ void GaugeSession::update()
 
 void GaugeSession::kill()
 {
-    run("kill routine", [&] { gauge()->kill_routine(); });
+    run("kill routine", [&] { TimedCall in_gauge(CallSide::gauge); gauge()->kill_routine(); });
 }
 
 ClickResult GaugeSession::click(int x, int y)

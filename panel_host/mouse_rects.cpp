@@ -1,5 +1,6 @@
 /* mouse_rects.cpp: taking, registering and clicking mouse rectangles. */
 #include "mouse_rects.h"
+#include "call_timer.h"
 #include "fault_report.h"
 #include "host_error.h"
 #include "host_text.h"
@@ -103,7 +104,10 @@ ClickResult MouseRects::click(int x, int y)
     frame.area_row = row;
     frame.box[0] = area->box_x, frame.box[1] = area->box_y, frame.box[2] = area->box_w, frame.box[3] = area->box_h;
     FaultScope in_handler(frame);
-    result.handler_result = area->handler(point, HOST_MOUSE_CLICK);
+    {
+        TimedCall in_gauge(CallSide::gauge);
+        result.handler_result = area->handler(point, HOST_MOUSE_CLICK);
+    }
     result.outcome = where + ", handler returned " + std::to_string(result.handler_result);
     return result;
 }

@@ -1,5 +1,6 @@
 /* service_table.cpp: the 41 service slots and their forwarding. */
 #include "service_table.h"
+#include "call_timer.h"
 #include "fault_report.h"
 #include "host_error.h"
 
@@ -86,66 +87,79 @@ static uint32_t word(const void *p)
 }
 
 /* ---------------------------------------------------------------------
-** The thirteen services
+** The thirteen services.  Each marks itself as host time for a call_timer
+** first, before its argument list is built: that is the host's work.
 */
 static void GAUGE_CALL svc_query_elements(ElementHeader *root)
 {
+    TimedCall in_host(CallSide::host);
     serve(24, {word(root)}, 0, [&](ServiceBackend &b) { b.query_elements(root); });
 }
 
 static void GAUGE_CALL svc_install_elements(ElementHeader *root, uint32_t install_arg)
 {
+    TimedCall in_host(CallSide::host);
     serve(25, {word(root), install_arg}, 0, [&](ServiceBackend &b) { b.install_elements(root, install_arg); });
 }
 
 static void GAUGE_CALL svc_initialize_elements(ElementHeader *root)
 {
+    TimedCall in_host(CallSide::host);
     serve(26, {word(root)}, 0, [&](ServiceBackend &b) { b.initialize_elements(root); });
 }
 
 static void GAUGE_CALL svc_update_elements(ElementHeader *root)
 {
+    TimedCall in_host(CallSide::host);
     serve(27, {word(root)}, 0, [&](ServiceBackend &b) { b.update_elements(root); });
 }
 
 static void GAUGE_CALL svc_generate_elements(ElementHeader *root, uint32_t generate_arg)
 {
+    TimedCall in_host(CallSide::host);
     serve(28, {word(root), generate_arg}, 0, [&](ServiceBackend &b) { b.generate_elements(root, generate_arg); });
 }
 
 static void GAUGE_CALL svc_plot_elements(ElementHeader *root)
 {
+    TimedCall in_host(CallSide::host);
     serve(29, {word(root)}, 0, [&](ServiceBackend &b) { b.plot_elements(root); });
 }
 
 static void GAUGE_CALL svc_kill_elements(ElementHeader *root)
 {
+    TimedCall in_host(CallSide::host);
     serve(31, {word(root)}, 0, [&](ServiceBackend &b) { b.kill_elements(root); });
 }
 
 static void GAUGE_CALL svc_install_mouse_rects(MouseRect *rects, GaugeHeader *gauge, uint32_t *image_word)
 {
+    TimedCall in_host(CallSide::host);
     serve(32, {word(rects), word(gauge), word(image_word)}, 0,
           [&](ServiceBackend &b) { b.install_mouse_rects(rects, gauge, image_word); });
 }
 
 static void GAUGE_CALL svc_register_mouse_rects(MouseRect *rects, GaugeHeader *gauge)
 {
+    TimedCall in_host(CallSide::host);
     serve(33, {word(rects), word(gauge)}, 0, [&](ServiceBackend &b) { b.register_mouse_rects(rects, gauge); });
 }
 
 static void GAUGE_CALL svc_unregister_mouse_rects(MouseRect *rects, GaugeHeader *gauge)
 {
+    TimedCall in_host(CallSide::host);
     serve(34, {word(rects), word(gauge)}, 0, [&](ServiceBackend &b) { b.unregister_mouse_rects(rects, gauge); });
 }
 
 static void GAUGE_CALL svc_send_key_event(uint32_t event, uint32_t value)
 {
+    TimedCall in_host(CallSide::host);
     serve(36, {event, value}, 0, [&](ServiceBackend &b) { b.send_key_event(event, value); });
 }
 
 static void GAUGE_CALL svc_bind_var(ModuleVar *var)
 {
+    TimedCall in_host(CallSide::host);
     serve(38, {word(var)}, var ? var->token : 0, [&](ServiceBackend &b) {
         if (!var)
             throw HostError("bind_var: null module variable");
@@ -155,6 +169,7 @@ static void GAUGE_CALL svc_bind_var(ModuleVar *var)
 
 static void GAUGE_CALL svc_refresh_var(ModuleVar *var)
 {
+    TimedCall in_host(CallSide::host);
     serve(40, {word(var)}, var ? var->token : 0, [&](ServiceBackend &b) {
         if (!var)
             throw HostError("refresh_var: null module variable");
