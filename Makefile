@@ -9,6 +9,8 @@
 #   make bench  times updates and drawn frames, measures the modules and
 #               checks they allocate nothing; one table, and
 #               $(BUILD)/bench/results.json
+#   make soak   the long tier of the hostile-value sweeps: a million updates
+#               of each gauge in the panel host (make test runs the fast one)
 # BUILD selects the build directory (default build/); the Wine prefix
 # lives inside it.
 
@@ -20,7 +22,7 @@ WITH_WINE := scripts/with-wine
 UBSAN_BUILD ?= build-ubsan
 COVERAGE_BUILD ?= build-coverage
 
-.PHONY: setup configure build test demo art ubsan coverage bench clean
+.PHONY: setup configure build test demo art ubsan coverage bench soak clean
 
 setup:
 	@sh scripts/setup.sh
@@ -52,6 +54,9 @@ coverage: setup
 bench: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target gauge_bench
 	@$(WITH_WINE) scripts/wine-run $(BUILD)/bench/gauge_bench.exe --json $(BUILD)/bench/results.json
+
+soak: build
+	@SWEEP_TIER=soak GAUGE_BUILD_DIR=$(abspath $(BUILD)) $(WITH_WINE) scripts/wine-run $(BUILD)/tests/sweep/sweep_test.exe
 
 clean:
 	rm -rf $(BUILD)

@@ -11,6 +11,7 @@
 **   MouseRects        mouse_rects.h      click areas and clicks
 **   KeyEventLog       key_events.h       key events with their update
 **   CallLog           call_log.h         every service call, in order
+**   fault report      fault_report.h     which call into the gauge faulted
 **   torque units      torque_units.h     raw torque and percent
 **   scripts           script.h           scenario scripts (panelhost.exe)
 **
@@ -24,6 +25,7 @@
 #include "call_log.h"
 #include "element_names.h"
 #include "element_services.h"
+#include "fault_report.h"
 #include "gauge_session.h"
 #include "host_error.h"
 #include "host_text.h"

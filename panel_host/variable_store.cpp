@@ -22,12 +22,13 @@ void VariableStore::set_int(uint32_t token, int32_t value)
 
 void VariableStore::set_text(uint32_t token, std::string_view text)
 {
-    /* A new string each time, never freed: the previous pointer may still
-    ** sit in a module variable until its next refresh. */
-    texts_.emplace_back(text);
+    /* Kept for the life of the store, never freed: the previous pointer
+    ** may still sit in a module variable until its next refresh.  Equal
+    ** texts share one copy, so a long run that sets the same few texts
+    ** over and over does not grow. */
     VarValueOf v;
     v.kind = VarKind::Text;
-    v.s = texts_.back().c_str();
+    v.s = texts_.emplace(text).first->c_str();
     values_[token] = v;
 }
 

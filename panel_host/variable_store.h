@@ -8,7 +8,8 @@
 ** as the double 0.0 (all three zeros are the same eight zero bytes).
 **
 ** Texts handed out stay valid for the life of the store: a module variable
-** may still point at an older text until its next refresh.
+** may still point at an older text until its next refresh.  Equal texts
+** are stored once.
 */
 #ifndef PANEL_HOST_VARIABLE_STORE_H
 #define PANEL_HOST_VARIABLE_STORE_H
@@ -16,7 +17,6 @@
 #include "gauge_records.h"
 
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <set>
 #include <string>
@@ -66,7 +66,7 @@ public:
 
 private:
     std::map<uint32_t, VarValueOf> values_;
-    std::deque<std::string> texts_;
+    std::set<std::string, std::less<>> texts_; /* nodes: their c_str() stay put */
     std::set<const ModuleVar *> bound_;
 };
 

@@ -1,0 +1,189 @@
+/* record_watch.cpp: the copy of a module's data and its comparison. */
+#include "record_watch.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include <windows.h>
+
+/* Element record sizes in words, by kind. */
+static size_t element_words(uint32_t kind)
+{
+    switch (kind) {
+    case ELEMENT_STATIC_IMAGE: return GAUGE_WORDS(StaticImageElement);
+    case ELEMENT_NEEDLE:       return GAUGE_WORDS(NeedleElement);
+    case ELEMENT_STRING:       return GAUGE_WORDS(StringElement);
+    case ELEMENT_SLIDER:       return GAUGE_WORDS(SliderElement);
+    case ELEMENT_ICON:         return GAUGE_WORDS(IconElement);
+    case ELEMENT_SPRITE:       return GAUGE_WORDS(SpriteElement);
+    default:                   return GAUGE_WORDS(ElementHeader);
+    }
+}
+
+/* The module variables inside an element record, in record order. */
+static std::vector<const ModuleVar *> element_vars(const ElementHeader *e)
+{
+    switch (e->element_kind) {
+    case ELEMENT_NEEDLE: return {&((const NeedleElement *)e)->source};
+    case ELEMENT_STRING: {
+        const StringElement *s = (const StringElement *)e;
+        return {&s->sources[0], &s->sources[1], &s->sources[2]};
+    }
+    case ELEMENT_SLIDER: return {&((const SliderElement *)e)->source_y};
+    case ELEMENT_ICON:   return {&((const IconElement *)e)->source};
+    case ELEMENT_SPRITE: {
+        const SpriteElement *s = (const SpriteElement *)e;
+        return {&s->x.source, &s->y.source, &s->rot.source};
+    }
+    default: return {};
+    }
+}
+
+RecordWatch::Range *RecordWatch::range_of(const void *word)
+{
+    for (Range &r : ranges_)
+        if ((const uint32_t *)word >= r.start && (const uint32_t *)word < r.start + r.words)
+            return &r;
+    return nullptr;
+}
+
+/* Records in read-only sections are not watched: the gauge cannot write
+** them without faulting, which the host reports by itself. */
+void RecordWatch::mark(const void *record, size_t words, const std::string &name)
+{
+    records_.push_back(Record{name, (const uint32_t *)record});
+    for (size_t k = 0; k < words; k++)
+        if (Range *r = range_of((const uint32_t *)record + k))
+            r->owner[(size_t)((const uint32_t *)record + k - r->start)] = (int)records_.size() - 1;
+}
+
+void RecordWatch::allow(const void *word, uint32_t bits)
+{
+    if (Range *r = range_of(word))
+        r->may_change[(size_t)((const uint32_t *)word - r->start)] |= bits;
+}
+
+static size_t null_terminated_words(const void *const *list)
+{
+    size_t n = 0;
+    while (list[n])
+        n++;
+    return n + 1;
+}
+
+void RecordWatch::take(GaugeSession &session)
+{
+    ranges_.clear();
+    records_.clear();
+    state_changes_.clear();
+
+    /* The writable sections, from the loaded image's own headers. */
+    HMODULE module = session.module().handle();
+    base_ = (uintptr_t)module;
+    const IMAGE_DOS_HEADER *dos = (const IMAGE_DOS_HEADER *)module;
+    const IMAGE_NT_HEADERS32 *nt = (const IMAGE_NT_HEADERS32 *)(base_ + (uintptr_t)dos->e_lfanew);
+    const IMAGE_SECTION_HEADER *section = IMAGE_FIRST_SECTION(nt);
+    for (unsigned k = 0; k < nt->FileHeader.NumberOfSections; k++, section++) {
+        char name[IMAGE_SIZEOF_SHORT_NAME + 1] = "";
+        std::memcpy(name, section->Name, IMAGE_SIZEOF_SHORT_NAME);
+        if (!(section->Characteristics & IMAGE_SCN_MEM_WRITE) || !strcmp(name, ".rsrc") || !strcmp(name, ".reloc"))
+            continue;
+        Range r;
+        r.start = (const uint32_t *)(base_ + section->VirtualAddress);
+        r.words = section->Misc.VirtualSize / 4;
+        r.copy.assign(r.start, r.start + r.words);
+        r.may_change.assign(r.words, 0);
+        r.owner.assign(r.words, -1);
+        ranges_.push_back(std::move(r));
+    }
+
+    /* The records the host knows, with the words the host owns. */
+    LoadedModule &m = session.module();
+    mark(m.linkage(), GAUGE_WORDS(Linkage), "Linkage");
+    size_t entries = 0;
+    while (m.import_table()->entries[entries].import_id || m.import_table()->entries[entries].services)
+        entries++;
+    mark(m.import_table(), 2 * (entries + 1), "ImportTable");
+    GaugeHeader *gauge = session.gauge();
+    mark(gauge, GAUGE_WORDS(GaugeHeader), "GaugeHeader");
+    mark(gauge->element_list, null_terminated_words((const void *const *)gauge->element_list), "element_list");
+
+    auto allow_var = [&](const ModuleVar *var) {
+        for (const void *word : {(const void *)&var->var_ptr, (const void *)&var->var_type,
+                                 (const void *)&var->value.words[0], (const void *)&var->value.words[1],
+                                 (const void *)&var->host_value[0], (const void *)&var->host_value[1]})
+            allow(word, 0xFFFFFFFFu);
+    };
+    for (const auto &e : session.elements().elements()) {
+        const ElementHeader *record = e->record;
+        std::string label = e->label();
+        mark(record, element_words(record->element_kind), label);
+        allow(&record->image_flags, IMAGE_HIDDEN);
+        if (record->element_kind == ELEMENT_STATIC_IMAGE)
+            allow(&((const StaticImageElement *)record)->image, 0xFFFFFFFFu);
+        if (record->element_kind == ELEMENT_STRING)
+            allow(&((const StringElement *)record)->text, 0xFFFFFFFFu);
+        for (const ModuleVar *var : element_vars(record))
+            allow_var(var);
+        if (record->children)
+            mark(record->children, null_terminated_words((const void *const *)record->children),
+                 "children of " + label);
+        if (record->failures) {
+            size_t pairs = 0;
+            while (record->failures[pairs].failure_key || record->failures[pairs].failure_action)
+                pairs++;
+            mark(record->failures, 2 * (pairs + 1), "failures of " + label);
+        }
+    }
+    if (const MouseRect *rects = session.mouse().list())
+        mark(rects, GAUGE_WORDS(MouseRect) * (size_t)session.mouse().rows(), "mouse rectangles");
+    std::set<uint32_t> bound;
+    for (const CallRecord &call : session.call_log().entries())
+        if (call.name == "bind_var" && bound.insert(call.args[0]).second) {
+            const ModuleVar *var = (const ModuleVar *)(uintptr_t)call.args[0];
+            mark(var, GAUGE_WORDS(ModuleVar), "module variable of token " + host_hex(var->token));
+            allow_var(var);
+        }
+}
+
+std::string RecordWatch::check()
+{
+    for (Range &r : ranges_) {
+        for (size_t k = 0; k < r.words; k++) {
+            uint32_t changed = r.start[k] ^ r.copy[k];
+            if (!changed)
+                continue;
+            int owner = r.owner[k];
+            if (owner < 0) {
+                state_changes_.insert((uint32_t)((uintptr_t)(r.start + k) - base_));
+                continue;
+            }
+            if (!(changed & ~r.may_change[k]))
+                continue;
+            const Record &rec = records_[(size_t)owner];
+            char text[160];
+            std::snprintf(text, sizeof text, "%s, word %u (module offset 0x%X) changed from 0x%08X to 0x%08X",
+                          rec.name.c_str(), (unsigned)(r.start + k - rec.start),
+                          (unsigned)((uintptr_t)(r.start + k) - base_), (unsigned)r.copy[k], (unsigned)r.start[k]);
+            return text;
+        }
+    }
+    return "";
+}
+
+size_t RecordWatch::watched_words() const
+{
+    size_t n = 0;
+    for (const Range &r : ranges_)
+        n += r.words;
+    return n;
+}
+
+size_t RecordWatch::record_words() const
+{
+    size_t n = 0;
+    for (const Range &r : ranges_)
+        for (int owner : r.owner)
+            n += owner >= 0;
+    return n;
+}
