@@ -126,12 +126,26 @@ std::string chart_svg(const ReportChart &chart, const ChartMarks &marks, int num
     for (size_t k = 0; k < chart.series.size(); k++) {
         const char *colour = series_colours[k % (sizeof series_colours / sizeof *series_colours)];
         const ChartSeries &s = chart.series[k];
-        std::string points;
+        /* A run of points at one height keeps only its ends: the targets
+        ** of a long run are flat for thousands of updates. */
+        std::vector<std::pair<std::string, std::string>> run;
         auto flush = [&] {
+            std::string points;
+            for (size_t i = 0; i < run.size(); i++) {
+                bool inner = i > 0 && i + 1 < run.size() && run[i - 1].second == run[i].second &&
+                             run[i + 1].second == run[i].second;
+                if (inner)
+                    continue;
+                if (!points.empty())
+                    points += ' ';
+                points += run[i].first;
+                points += ',';
+                points += run[i].second;
+            }
             if (!points.empty())
                 svg += "<polyline clip-path=\"url(#" + clip + ")\" fill=\"none\" stroke=\"" + std::string(colour) +
                        "\" stroke-width=\"1.6\" points=\"" + points + "\"/>\n";
-            points.clear();
+            run.clear();
         };
         for (size_t i = 0; i < s.samples.size() && i < chart.updates.size(); i++) {
             double v = s.samples[i];
@@ -139,12 +153,7 @@ std::string chart_svg(const ReportChart &chart, const ChartMarks &marks, int num
                 flush();
                 continue;
             }
-            double y = std::clamp(sy(v), PLOT_T - 2.0, PLOT_B + 2.0);
-            if (!points.empty())
-                points += ' ';
-            points += num(sx(chart.updates[i]));
-            points += ',';
-            points += num(y);
+            run.emplace_back(num(sx(chart.updates[i])), num(std::clamp(sy(v), PLOT_T - 2.0, PLOT_B + 2.0)));
         }
         flush();
         double lx = PLOT_L + 180.0 * (double)k;
