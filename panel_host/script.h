@@ -3,8 +3,9 @@
 **
 ** A script is read whole first: every line is split into words and checked
 ** by its command's parser, which returns the action to run.  Any error
-** (unknown command, unknown variable or element, bad number, missing
-** argument) names the file and line, and nothing runs.  Then the actions
+** (unknown command, unknown variable or element, bad number, a number out
+** of range, missing argument, a line that is not text) names the file and
+** line, and nothing runs.  Then the actions
 ** run in order against a ScriptRun, which owns the gauge session and
 ** writes the trace.
 **
@@ -196,5 +197,9 @@ void run_script(const Script &script, ScriptRun &run);
 /* Splits one line into words: blanks separate, "..." quotes (with \" and
 ** \\ inside), # outside quotes starts a comment. Throws ScriptError. */
 std::vector<ScriptWord> split_script_line(const std::string &text);
+
+/* A word as messages show it: in single quotes, control and non-ASCII
+** bytes as \xNN, cut after 40 characters with its length. */
+std::string script_quoted(const std::string &word);
 
 #endif

@@ -117,11 +117,11 @@ static ScriptAction parse_set(const ScriptLine &line, ScriptParser &)
             if (line.keyword(1, f))
                 form = f;
         if (form.empty())
-            throw ScriptError("'" + line.arg(1) + "' is not a value form (percent, int, double, text)");
+            throw ScriptError(script_quoted(line.arg(1)) + " is not a value form (percent, int, double, text)");
         word = line.arg(2);
     } else if (line.keyword(1, "percent") || line.keyword(1, "int") || line.keyword(1, "double") ||
                line.keyword(1, "text")) {
-        throw ScriptError("missing value after '" + line.arg(1) + "'");
+        throw ScriptError("missing value after " + script_quoted(line.arg(1)));
     } else if (line.keyword(1, "null")) {
         form = "null";
     } else {
@@ -173,10 +173,10 @@ static ScriptAction parse_name(const ScriptLine &line, ScriptParser &parser)
     ScriptParser::need_args(line, 2, 2);
     ElementRef ref = parser.element(line.arg(0));
     if (!ref.index)
-        throw ScriptError("'name' takes an element number, not '" + line.arg(0) + "'");
+        throw ScriptError("'name' takes an element number, not " + script_quoted(line.arg(0)));
     std::string alias = line.arg(1);
     if (alias.empty() || (alias[0] >= '0' && alias[0] <= '9') || alias.find('.') != std::string::npos)
-        throw ScriptError("bad element name '" + alias + "' (a name starts with a letter and has no dot)");
+        throw ScriptError("bad element name " + script_quoted(alias) + " (a name starts with a letter and has no dot)");
     parser.declare_alias(alias);
     int index = ref.index;
     return [index, alias](ScriptRun &run) { run.set_alias(alias, index); };
@@ -222,7 +222,7 @@ static ScriptAction parse_trace(const ScriptLine &line, ScriptParser &)
     else if (line.keyword(0, "quiet"))
         mode = TraceMode::Quiet;
     else
-        throw ScriptError("trace takes changes, all or quiet, not '" + line.arg(0) + "'");
+        throw ScriptError("trace takes changes, all or quiet, not " + script_quoted(line.arg(0)));
     return [mode](ScriptRun &run) {
         run.set_trace_mode(mode);
         if (mode == TraceMode::Changes && run.loaded() && !run.session().elements().elements().empty())
@@ -272,7 +272,7 @@ static CsvColumn csv_column(const std::string &spec, const ScriptParser &parser)
         for (const char *f : fields)
             known = known || field == f;
         if (!known)
-            throw ScriptError("unknown element field '" + field + "' in '" + spec +
+            throw ScriptError("unknown element field " + script_quoted(field) + " in " + script_quoted(spec) +
                               "' (text, value, hidden, shift_x, shift_y, turn)");
         return [ref, field](ScriptRun &run) {
             HostElement &e = run.element(ref);
@@ -290,7 +290,7 @@ static CsvColumn csv_column(const std::string &spec, const ScriptParser &parser)
     size_t colon = spec.find(':');
     if (colon != std::string::npos) {
         if (spec.substr(colon + 1) != "percent")
-            throw ScriptError("unknown variable column form '" + spec + "' (VAR or VAR:percent)");
+            throw ScriptError("unknown variable column form " + script_quoted(spec) + " (VAR or VAR:percent)");
         percent = true;
         name = spec.substr(0, colon);
     }

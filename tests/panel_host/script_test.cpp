@@ -52,6 +52,72 @@ TEST(Script, ErrorsNameFileAndLine)
     }
 }
 
+/* Scripts that are not what they should be: garbage, a file cut short,
+** numbers beyond their type.  Each gets a message naming its line. */
+static std::string garbage_bytes(size_t n)
+{
+    std::string bytes;
+    uint32_t state = 12345;
+    for (size_t k = 0; k < n; k++) {
+        state = state * 1103515245u + 12345u;
+        bytes += (char)(state >> 24);
+    }
+    return bytes;
+}
+
+struct RobustnessRow {
+    const char *what;
+    std::string text;
+    const char *says;
+};
+
+TEST(Script, GarbageCutShortAndHugeNumbers)
+{
+    const RobustnessRow rows[] = {
+        /* what                  script                                              message */
+        {"binary bytes",         "update\n\x01\x02\xFF\xFE" "bin",                  "test.txt:2: control byte \\x01 at column 1 (a script is text)"},
+        {"NUL inside a line",    std::string("set torque_1 5\0\nupdate\n", 21),    "test.txt:1: control byte \\x00 at column 15"},
+        {"random bytes",         "install\n" + garbage_bytes(3000),                   "test.txt:2: "},
+        {"very long line",       "echo " + std::string(100000, 'a') + "\n",          "test.txt:1: line is 100005 characters long (at most 16384)"},
+        {"long unknown word",    std::string(5000, 'z') + "\n",                      "test.txt:1: unknown command 'zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz...' (5000 characters)"},
+        {"high bytes in a word", "\xC4\xD6 1\n",                                   "test.txt:1: unknown command '\\xC4\\xD6'"},
+        {"cut in a word",        "module qorvand.gau\ninstall\nset torque_1 perc",  "test.txt:3: bad number 'perc' (the file ends inside this line: was it cut short?)"},
+        {"cut in an exponent",   "set torque_1 1.5e+",                               "test.txt:1: bad number '1.5e+' (the file ends"},
+        {"cut in a hex number",  "set to_from 0x",                                   "test.txt:1: bad integer '0x'"},
+        {"cut in a quote",       "echo \"half",                                      "test.txt:1: unterminated quoted text (the file ends"},
+        {"cut before an argument", "click 75",                                       "test.txt:1: missing argument to 'click' (the file ends"},
+        {"double too large",     "set torque_1 1e400\n",                             "test.txt:1: number '1e400' is beyond the range of a double"},
+        {"negative too large",   "set torque_1 percent -1e400\n",                    "test.txt:1: number '-1e400' is beyond the range of a double"},
+        {"double too small",     "set heading 1e-400\n",                             "test.txt:1: number '1e-400' is too small for a double (it reads as 0)"},
+        {"int too large",        "set to_from 99999999999999999999\n",               "test.txt:1: integer '99999999999999999999' does not fit in 32 bits (-2147483648 to 2147483647)"},
+        {"int past INT32_MAX",   "set to_from 2147483648\n",                         "test.txt:1: integer '2147483648' does not fit in 32 bits"},
+        {"int below INT32_MIN",  "set to_from -2147483649\n",                        "test.txt:1: integer '-2147483649' does not fit in 32 bits"},
+        {"hex overflow",         "set to_from 0x1FFFFFFFF\n",                        "test.txt:1: integer '0x1FFFFFFFF' does not fit in 32 bits (hex up to 0xFFFFFFFF)"},
+        {"hex beyond 64 bits",   "install 0xFFFFFFFFFFFFFFFFFFFF\n",                 "test.txt:1: integer '0xFFFFFFFFFFFFFFFFFFFF' does not fit in 32 bits"},
+        {"huge update count",    "update 99999999999\n",                             "test.txt:1: integer '99999999999' does not fit in 32 bits"},
+        {"huge token",           "set 0x100000000 1\n",                              "test.txt:1: bad variable token '0x100000000'"},
+        {"huge element number",  "csv x.csv 99999999999999999999.text\n",            "test.txt:1: bad element number '99999999999999999999'"},
+    };
+    for (const RobustnessRow &row : rows) {
+        SCOPED_TRACE(row.what);
+        std::string message = host_error_of([&] { parse(row.text); });
+        EXPECT_NE(message.find(row.says), std::string::npos) << message;
+        for (char c : message)
+            EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << "the message itself is plain text: " << message;
+    }
+}
+
+TEST(Script, ManyFaultyLinesAreCounted)
+{
+    std::string text;
+    for (int k = 0; k < 500; k++)
+        text += "bogus\n";
+    std::string message = host_error_of([&] { parse(text); });
+    EXPECT_NE(message.find("test.txt:20: unknown command 'bogus'\ntest.txt: 480 more faulty lines"), std::string::npos)
+        << message.substr(0, 2000);
+    EXPECT_EQ(message.find("test.txt:21:"), std::string::npos);
+}
+
 TEST(Script, EveryFaultyLineIsListed)
 {
     std::string message = host_error_of([] { parse("update\nbogus\nupdate\nset nothing 1\n"); });
@@ -76,6 +142,25 @@ static std::string run_text(const std::string &text, const std::string &out_dir 
 static bool has_line(const std::string &trace, const std::string &line)
 {
     return ("\n" + trace).find("\n" + line + "\n") != std::string::npos;
+}
+
+TEST(Script, ValuesAtTheEdgesOfTheirTypesAreTaken)
+{
+    std::string trace = run_text("module qorvand.gau\n"
+                                 "set torque_1 4.9e-324\n"
+                                 "set torque_1 -1.7976931348623157e308\n"
+                                 "set torque_1 nan\n"
+                                 "set torque_2 -inf\n"
+                                 "set to_from 2147483647\n"
+                                 "set to_from -2147483648\n"
+                                 "set to_from 0xFFFFFFFF\n");
+    EXPECT_EQ(trace.substr(trace.find('\n') + 1), "set torque_1 = 5e-324\n"
+                                                  "set torque_1 = -1.7976931348623157e+308\n"
+                                                  "set torque_1 = nan\n"
+                                                  "set torque_2 = -inf\n"
+                                                  "set to_from = int 2147483647\n"
+                                                  "set to_from = int -2147483648\n"
+                                                  "set to_from = int -1\n");
 }
 
 TEST(Script, TorqueRunTrace)
@@ -162,6 +247,14 @@ TEST(Panelhost, BadScriptRunsNothing)
     EXPECT_NE(r.output.find("script_test_script.txt:5: bad number 'lots'"), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("ran"), std::string::npos) << "nothing ran:\n" << r.output;
     EXPECT_EQ(r.output.find("module "), std::string::npos) << r.output;
+}
+
+TEST(Panelhost, GarbageRunsNothing)
+{
+    ProgramResult r = run_panelhost("echo ran\nmodule qorvand.gau\n" + garbage_bytes(4000));
+    EXPECT_EQ(r.status, 2u);
+    EXPECT_NE(r.output.find("script_test_script.txt:3: "), std::string::npos) << r.output.substr(0, 500);
+    EXPECT_EQ(r.output.find("ran\n"), std::string::npos) << "nothing ran";
 }
 
 TEST(Panelhost, RunsAScriptAndFailsOnAFaultyStep)
