@@ -16,7 +16,9 @@
 */
 class HtmlReport::TraceTap : public std::streambuf {
 public:
-    TraceTap(std::streambuf *next, HtmlReport &report) : next_(next), report_(report) {}
+    TraceTap(std::streambuf *next, HtmlReport &report) : next_(next), report_(&report) {}
+    /* From now on only hands characters on. */
+    void detach() { report_ = nullptr; }
 
 protected:
     int overflow(int c) override
@@ -41,12 +43,13 @@ private:
             line_ += c;
             return;
         }
-        report_.take_trace_line(line_);
+        if (report_)
+            report_->take_trace_line(line_);
         line_.clear();
     }
 
     std::streambuf *next_;
-    HtmlReport &report_;
+    HtmlReport *report_;
     std::string line_;
 };
 
@@ -67,8 +70,15 @@ HtmlReport::HtmlReport(ScriptRun &run, std::string path, std::string title, std:
 
 HtmlReport::~HtmlReport()
 {
-    if (trace_stream_.rdbuf() == tap_.get())
+    if (trace_stream_.rdbuf() == tap_.get()) {
         trace_stream_.rdbuf(trace_buffer_);
+        return;
+    }
+    /* Someone has stood between the stream and this tap since (another
+    ** run's report on the same stream): the tap must stay, passing
+    ** characters on, for as long as the stream may write through it. */
+    tap_->detach();
+    (void)tap_.release();
 }
 
 int HtmlReport::current_update() const

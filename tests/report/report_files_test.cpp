@@ -226,3 +226,26 @@ TEST_F(ReportFiles, ReportOpenAtTheEndIsWrittenWithTheRun)
     EXPECT_EQ(inline_pictures(html).size(), 1u);
     EXPECT_EQ(inline_pictures(html)[0].width, 238);
 }
+
+/* Two runs on one trace stream, their reports closed in the other order
+** than opened: every line still reaches the stream, and each report has
+** the lines of its own time. */
+TEST_F(ReportFiles, ReportsOfTwoRunsOnOneStream)
+{
+    ScriptOptions options;
+    options.output_dir = out;
+    ScriptRun other(trace, options);
+    run("report first.html\necho one\n");
+    run_script(parse_script("report second.html\necho two\n"), other);
+    run("report end\n");
+    run_script(parse_script("echo three\nreport end\n"), other);
+    trace << "four\n";
+    std::string first = read_file(file("first.html")), second = read_file(file("second.html"));
+    EXPECT_NE(first.find("<td>one</td>"), std::string::npos);
+    EXPECT_NE(first.find("<td>two</td>"), std::string::npos) << "printed while it was open";
+    EXPECT_EQ(first.find("<td>three</td>"), std::string::npos);
+    EXPECT_NE(second.find("<td>three</td>"), std::string::npos);
+    EXPECT_EQ(second.find("<td>one</td>"), std::string::npos);
+    for (const char *line : {"one\n", "two\n", "three\n", "four\n"})
+        EXPECT_NE(trace.str().find(line), std::string::npos) << line;
+}
