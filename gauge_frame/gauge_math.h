@@ -13,37 +13,59 @@
 
 /* Precision control 53 bits, round to nearest, all exceptions masked for
 ** the life of the scope; the host's control word comes back at the end,
-** after our own exception flags are cleared so none is left pending. */
+** with no exception of ours left pending for it.  Two x87 stalls are
+** avoided where they buy nothing: the control word is loaded only when
+** it differs from the host's, and our exception flags are cleared only
+** when the host's word unmasks an exception (clearing flags that are set
+** costs over a hundred cycles; under a host that masks every exception,
+** as Windows programs do, a flag left set can raise nothing). */
 class FpuDoubleScope {
 public:
     FpuDoubleScope()
     {
         __asm__ volatile("fnstcw %0" : "=m"(saved_));
-        uint16_t cw = (uint16_t)((saved_ & ~0x0F00u) | 0x0200u | 0x003Fu);
-        __asm__ volatile("fldcw %0" : : "m"(cw));
+        wanted_ = (uint16_t)((saved_ & ~0x0F00u) | 0x0200u | 0x003Fu);
+        if (wanted_ != saved_)
+            __asm__ volatile("fldcw %0" : : "m"(wanted_));
     }
     ~FpuDoubleScope()
     {
-        __asm__ volatile("fnclex\n\tfldcw %0" : : "m"(saved_));
+        if ((saved_ & 0x003Fu) != 0x003Fu)
+            __asm__ volatile("fnclex");
+        if (wanted_ != saved_)
+            __asm__ volatile("fldcw %0" : : "m"(saved_));
     }
     FpuDoubleScope(const FpuDoubleScope &) = delete;
     FpuDoubleScope &operator=(const FpuDoubleScope &) = delete;
 
 private:
     uint16_t saved_;
+    uint16_t wanted_;
 };
 
 /* Truncation toward zero to a signed 32-bit integer, defined for every
-** double: NaN gives 0, values beyond the range give the nearest limit. */
+** double: NaN gives 0, values beyond the range give the nearest limit.
+** Without SSE3 a cast compiles to two control word loads around fistp;
+** instead fistp rounds in whatever mode is set, which gives floor(x) or
+** ceil(x), and one step toward zero makes that the truncation.  The range
+** tests leave only x strictly between INT32_MIN and INT32_MAX, whose
+** floor and ceil both fit. */
 static inline int32_t trunc_to_int32(double x)
 {
     if (x != x)
         return 0;
-    if (x >= 2147483648.0)
+    if (x >= 2147483647.0)
         return INT32_MAX;
-    if (x <= -2147483649.0)
+    if (x <= -2147483648.0)
         return INT32_MIN;
-    return (int32_t)x;
+    int32_t r;
+    __asm__("fistpl %0" : "=m"(r) : "t"(x) : "st");
+    double rounded = r;
+    if (x > 0.0 && rounded > x)
+        r--;
+    else if (x < 0.0 && rounded < x)
+        r++;
+    return r;
 }
 
 /* Keeps the first max_length characters of src in dst, NUL-terminated;
