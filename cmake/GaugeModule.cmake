@@ -36,4 +36,7 @@ function(add_gauge_module name)
     -Wl,--disable-auto-import -Wl,--no-undefined
     ${GAUGE_FRAME_DIR}/gauge_module.def)
   target_link_libraries(${name} PRIVATE ${G_IMPORTS})
+  # The resource script names its bitmaps; rebuild it when one is redrawn.
+  file(GLOB bitmaps ${CMAKE_CURRENT_SOURCE_DIR}/bitmaps/*.bmp)
+  set_source_files_properties(${G_RESOURCES} PROPERTIES OBJECT_DEPENDS "${bitmaps}")
 endfunction()
