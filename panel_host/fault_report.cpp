@@ -5,6 +5,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 /* Deeper nesting than this is counted but not kept; the gauges nest four
 ** deep at most (routine, service, callback, service). */
@@ -199,7 +200,7 @@ static HANDLE reporter_thread = nullptr;
     std::fflush(stdout);
     DWORD written = 0;
     HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
-    WriteFile(err, report, (DWORD)strlen(report), &written, nullptr);
+    WriteFile(err, report, (DWORD)std::strlen(report), &written, nullptr);
     FlushFileBuffers(err);
     ExitProcess(GAUGE_FAULT_EXIT_CODE);
 }

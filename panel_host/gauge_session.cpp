@@ -2,8 +2,10 @@
 ** destinations. */
 #include "gauge_session.h"
 #include "call_timer.h"
-#include "host_error.h"
 #include "fault_report.h"
+#include "host_error.h"
+
+#include <cstring>
 
 GaugeSession::GaugeSession(const std::string &module_path) : module_(module_path)
 {
@@ -26,12 +28,12 @@ template <typename Call>
 void GaugeSession::run(const char *routine, Call call)
 {
     failure_.clear();
-    if (std::string(routine) == "mouse handler") {
+    if (std::strcmp(routine, "mouse handler") == 0) {
         call();
     } else {
         FaultFrame frame;
         frame.what = routine;
-        frame.number = std::string(routine) == "update routine" ? updates_ : 0;
+        frame.number = std::strcmp(routine, "update routine") == 0 ? updates_ : 0;
         FaultScope scope(frame);
         call();
     }
