@@ -1,10 +1,13 @@
 /* bench_main.cpp: gauge_bench.exe, the benchmark behind `make bench`.
 **
 **     gauge_bench.exe [--reps N] [--updates N] [--frames N] [--cpu N]
-**                     [--modules DIR] [--json FILE]
+**                     [--only modules,updates,frames] [--modules DIR]
+**                     [--json FILE]
 **
-** Runs on one core, measures the modules (sizes, imports, allocation),
-** the update routines and the drawn frames, prints one table and writes
+** Runs on one core (the idlest one the process may use, unless --cpu
+** names one) with the x87 control word of a Windows program (0x27F),
+** measures the modules (sizes, imports, allocation), the update routines
+** and the drawn frames, prints one table and writes
 ** the same figures as JSON (by default results.json beside the program;
 ** the modules are looked for in the directory above it).  It asserts no
 ** time; it exits with 2 when a module fails the allocation check and 1
@@ -12,17 +15,20 @@
 */
 #include "bench_report.h"
 #include "host_error.h"
+#include "x87_control.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
+#include <vector>
 
 #include <windows.h>
 
-static const char usage[] =
-    "usage: gauge_bench.exe [--reps N] [--updates N] [--frames N] [--cpu N] [--modules DIR] [--json FILE]\n";
+static const char usage[] = "usage: gauge_bench.exe [--reps N] [--updates N] [--frames N] [--cpu N]\n"
+                            "                       [--only modules,updates,frames] [--modules DIR] [--json FILE]\n";
 
 static std::string program_dir()
 {
@@ -60,7 +66,20 @@ static BenchOptions parse(int argc, char **argv)
             o.frames = std::max(1, positive(v, "--frames"));
         else if (a == "--cpu")
             o.cpu = positive(v, "--cpu");
-        else if (a == "--modules")
+        else if (a == "--only") {
+            o.modules = o.updates_part = o.frames_part = false;
+            std::stringstream parts(v);
+            std::string part;
+            while (std::getline(parts, part, ','))
+                if (part == "modules")
+                    o.modules = true;
+                else if (part == "updates")
+                    o.updates_part = true;
+                else if (part == "frames")
+                    o.frames_part = true;
+                else
+                    throw std::runtime_error("--only: unknown part " + part + "\n" + usage);
+        } else if (a == "--modules")
             o.module_dir = v;
         else if (a == "--json")
             o.json_path = v;
@@ -70,13 +89,60 @@ static BenchOptions parse(int argc, char **argv)
     return o;
 }
 
-/* Runs the process on one core: the one asked for, else the highest the
-** process may use.  Returns the core. */
+/* Busy time of each core from the Unix /proc/stat (drive Z: under Wine):
+** user + nice + system + irq + softirq + steal, and the total. */
+struct CoreTimes {
+    unsigned long long busy = 0, total = 0;
+};
+
+static std::vector<CoreTimes> core_times()
+{
+    std::vector<CoreTimes> cores;
+    std::ifstream stat("Z:\\proc\\stat");
+    std::string line;
+    while (std::getline(stat, line)) {
+        unsigned n;
+        unsigned long long v[8] = {};
+        if (std::sscanf(line.c_str(), "cpu%u %llu %llu %llu %llu %llu %llu %llu %llu", &n, &v[0], &v[1], &v[2], &v[3],
+                        &v[4], &v[5], &v[6], &v[7]) < 5)
+            continue;
+        if (cores.size() <= n)
+            cores.resize(n + 1);
+        cores[n].busy = v[0] + v[1] + v[2] + v[5] + v[6] + v[7];
+        cores[n].total = cores[n].busy + v[3] + v[4];
+    }
+    return cores;
+}
+
+/* The allowed core that was least busy over a fifth of a second, the
+** highest of equals; -1 when /proc/stat cannot be read. */
+static int idlest_core(DWORD_PTR allowed)
+{
+    std::vector<CoreTimes> a = core_times();
+    Sleep(200);
+    std::vector<CoreTimes> b = core_times();
+    int best = -1;
+    double best_busy = 2;
+    for (size_t k = 0; k < a.size() && k < b.size() && k < sizeof(DWORD_PTR) * 8; k++) {
+        if (!(allowed & ((DWORD_PTR)1 << k)))
+            continue;
+        double total = (double)(b[k].total - a[k].total);
+        double busy = total > 0 ? (double)(b[k].busy - a[k].busy) / total : 0;
+        if (busy <= best_busy) {
+            best_busy = busy;
+            best = (int)k;
+        }
+    }
+    return best;
+}
+
+/* Runs the process on one core: the one asked for, else the idlest, else
+** the highest the process may use.  Returns the core. */
 static int pin_to_one_core(int wanted)
 {
     DWORD_PTR process_mask = 0, system_mask = 0;
     GetProcessAffinityMask(GetCurrentProcess(), &process_mask, &system_mask);
-    int cpu = wanted;
+    int cpu = wanted >= 0 ? wanted : idlest_core(process_mask);
     if (cpu < 0)
         for (int k = (int)sizeof(DWORD_PTR) * 8 - 1; k >= 0 && cpu < 0; k--)
             if (process_mask & ((DWORD_PTR)1 << k))
@@ -124,23 +190,28 @@ int main(int argc, char **argv)
         BenchResults r;
         r.options = parse(argc, argv);
         r.machine = machine_info(pin_to_one_core(r.options.cpu));
+        set_x87_control(X87_WINDOWS_DEFAULT);
+        r.machine.x87_control = x87_control();
         r.clock = bench_clock_calibrate(300);
 
-        for (const char *module : {"qorvand.gau", "velkaro.gau"})
-            for (const GaugeScenario &s : update_scenarios())
-                if (std::strcmp(s.module, module) == 0) {
-                    progress("allocation check", module);
-                    r.modules.push_back(audit_module(r.options.module_dir, s, r.options.updates));
-                    break;
-                }
-        for (const GaugeScenario &s : update_scenarios()) {
-            progress("update routines", s.key);
-            r.updates.push_back(bench_updates(s, r.options));
-        }
-        for (const GaugeScenario &s : frame_scenarios()) {
-            progress("frames", s.key);
-            r.frames.push_back(bench_frames(s, r.options));
-        }
+        if (r.options.modules)
+            for (const char *module : {"qorvand.gau", "velkaro.gau"})
+                for (const GaugeScenario &s : update_scenarios())
+                    if (std::strcmp(s.module, module) == 0) {
+                        progress("allocation check", module);
+                        r.modules.push_back(audit_module(r.options.module_dir, s, r.options.updates));
+                        break;
+                    }
+        if (r.options.updates_part)
+            for (const GaugeScenario &s : update_scenarios()) {
+                progress("update routines", s.key);
+                r.updates.push_back(bench_updates(s, r.options));
+            }
+        if (r.options.frames_part)
+            for (const GaugeScenario &s : frame_scenarios()) {
+                progress("frames", s.key);
+                r.frames.push_back(bench_frames(s, r.options));
+            }
 
         std::fputs(format_table(r).c_str(), stdout);
         std::ofstream json(r.options.json_path, std::ios::binary);

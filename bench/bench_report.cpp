@@ -62,41 +62,43 @@ std::vector<TargetCheck> target_checks(const BenchResults &r)
 /* ---------------------------------------------------------------------
 ** Table
 */
-/* "median [min .. max]" */
-static std::string spread(const Summary &s, const char *number = "%.1f")
+/* "median [min .. max]", the ends with one decimal less. */
+static std::string spread(const Summary &s, int decimals = 1)
 {
-    std::string f = std::string(number) + " [" + number + " .. " + number + "]";
-    return format(f.c_str(), s.median, s.min, s.max);
+    int ends = decimals > 0 ? decimals - 1 : 0;
+    return format("%.*f [%.*f .. %.*f]", decimals, s.median, ends, s.min, ends, s.max);
 }
 
 std::string format_table(const BenchResults &r)
 {
     std::string t;
-    t += format("Gauge benchmark: %s, %s, core %d; %d repetitions after a warm-up, median [min .. max]\n",
+    t += format("Gauge benchmark: %s, %s, core %d, x87 control word 0x%03X; %d repetitions after a warm-up, "
+                "median [min .. max]\n",
                 r.machine.cpu_model.c_str(), r.machine.wine.empty() ? "Windows" : ("Wine " + r.machine.wine).c_str(),
-                r.machine.cpu, r.options.repetitions);
+                r.machine.cpu, r.machine.x87_control, r.options.repetitions);
     t += format("Clocks: QPC %.0f Hz, a QPC pair reads %.1f ns (subtracted); TSC %.4f GHz, a stretch between two "
                 "hook readings %.1f ns (subtracted per stretch)\n",
                 r.clock.qpc_per_second, r.clock.qpc_pair_ns, r.clock.tsc_per_second / 1e9,
                 r.updates.empty() ? 0.0 : r.updates[0].stretch_cost_ns);
 
     t += format("\nOne update routine, ns (%d per repetition)\n", r.options.updates);
-    t += format("  %-13s %-27s %-27s %-27s %-24s %s\n", "scenario", "total", "gauge's own work", "host",
-                "of it wsprintfA/sprintf", "calls, stretches");
+    t += format("  %-13s %-22s %-22s %-22s %-22s %-22s %-22s %s\n", "scenario", "total", "gauge's own work", "host",
+                "of gauge's: formatters", "gauge's, host x87 64b", "with a bare host", "calls, stretches");
     for (const UpdateResult &u : r.updates)
-        t += format("  %-13s %-27s %-27s %-27s %-24s %.0f, %.0f\n", u.scenario->key, spread(u.total_ns).c_str(),
-                    spread(u.gauge_ns).c_str(), spread(u.host_ns).c_str(), spread(u.formatter_ns).c_str(),
+        t += format("  %-13s %-22s %-22s %-22s %-22s %-22s %-22s %.0f, %.0f\n", u.scenario->key,
+                    spread(u.total_ns).c_str(), spread(u.gauge_ns).c_str(), spread(u.host_ns).c_str(),
+                    spread(u.formatter_ns).c_str(), spread(u.gauge_x87_64_ns).c_str(), spread(u.bare_host_ns).c_str(),
                     u.formatter_calls, u.stretches);
     for (const UpdateResult &u : r.updates)
         t += format("    %-13s %s\n", u.scenario->key, u.scenario->title);
 
     t += format("\nOne frame drawn by the host's renderer, us (%d per repetition)\n", r.options.frames);
-    t += format("  %-9s %-9s %-27s %-27s %-27s %s\n", "gauge", "size", "still", "moving", "update step",
+    t += format("  %-9s %-9s %-22s %-22s %-22s %s\n", "gauge", "size", "still", "moving", "update step",
                 "hour (64,800 frames): render, with updates");
     for (const FrameResult &f : r.frames)
-        t += format("  %-9s %-9s %-27s %-27s %-27s %.1f s, %.1f s\n", f.scenario->key,
+        t += format("  %-9s %-9s %-22s %-22s %-22s %.1f s, %.1f s\n", f.scenario->key,
                     format("%dx%d", f.width, f.height).c_str(), spread(f.still_us).c_str(),
-                    spread(f.moving_us).c_str(), spread(f.update_step_us, "%.2f").c_str(), f.hour_render_s,
+                    spread(f.moving_us).c_str(), spread(f.update_step_us, 2).c_str(), f.hour_render_s,
                     f.hour_render_and_update_s);
 
     t += "\nModules, bytes\n";
@@ -174,7 +176,7 @@ std::string format_json(const BenchResults &r)
 {
     std::string j = "{\n";
     j += "  \"machine\": {\"cpu_model\": " + quoted(r.machine.cpu_model) + ", \"wine\": " + quoted(r.machine.wine) +
-         format(", \"cpu\": %d},\n", r.machine.cpu);
+         format(", \"cpu\": %d, \"x87_control\": %u},\n", r.machine.cpu, r.machine.x87_control);
     j += format("  \"settings\": {\"repetitions\": %d, \"updates_per_repetition\": %d, \"frames_per_repetition\": %d},\n",
                 r.options.repetitions, r.options.updates, r.options.frames);
     j += format("  \"clock\": {\"qpc_per_second\": %.0f, \"qpc_pair_ns\": %.3f, \"tsc_per_second\": %.0f, "
@@ -190,6 +192,8 @@ std::string format_json(const BenchResults &r)
         j += "      \"gauge_ns\": " + summary_json(u.gauge_ns) + ",\n";
         j += "      \"host_ns\": " + summary_json(u.host_ns) + ",\n";
         j += "      \"formatter_ns\": " + summary_json(u.formatter_ns) + ",\n";
+        j += "      \"gauge_ns_host_x87_64_bit\": " + summary_json(u.gauge_x87_64_ns) + ",\n";
+        j += "      \"bare_host_update_ns\": " + summary_json(u.bare_host_ns) + ",\n";
         j += format("      \"formatter_calls_per_update\": %.3f, \"gauge_stretches_per_update\": %.3f, "
                     "\"stretch_cost_ns\": %.3f}%s\n",
                     u.formatter_calls, u.stretches, u.stretch_cost_ns, k + 1 < r.updates.size() ? "," : "");

@@ -1,8 +1,10 @@
 /* update_bench.cpp: update routines, plain, split and with the formatters
 ** counted. */
 #include "update_bench.h"
+#include "bare_host.h"
 #include "bench_clock.h"
 #include "split_timer.h"
+#include "x87_control.h"
 
 #include <vector>
 
@@ -34,6 +36,21 @@ static void split_run(GaugeSession &session, SplitTimer &timer, int updates)
     call_timer = nullptr;
 }
 
+/* The update routine with BareHost's table in the module's ImportTable. */
+static double bare_run(GaugeSession &session, BareHost &bare, int updates)
+{
+    ImportEntry *entry = session.module().services_entry();
+    PanelServices *host_table = entry->services;
+    GaugeHeader *gauge = session.gauge();
+    entry->services = bare.table();
+    int64_t t0 = qpc_now();
+    for (int n = 0; n < updates; n++)
+        gauge->update_routine();
+    int64_t t1 = qpc_now();
+    entry->services = host_table;
+    return qpc_elapsed_ns(t0, t1) / updates;
+}
+
 UpdateResult bench_updates(const GaugeScenario &scenario, const BenchOptions &options)
 {
     UpdateResult r;
@@ -41,11 +58,16 @@ UpdateResult bench_updates(const GaugeScenario &scenario, const BenchOptions &op
     GaugeSession session(options.module_dir + "/" + scenario.module);
     enter_scenario(session, scenario);
 
+    std::vector<ElementHeader *> elements;
+    for (const auto &e : session.elements().elements())
+        elements.push_back(e->record);
+    BareHost bare(elements);
+
     SplitTimer timer;
     timer.calibrate(100000);
     r.stretch_cost_ns = tsc_ns(timer.stretch_cost_ticks);
 
-    std::vector<double> total, gauge, host, formatter;
+    std::vector<double> total, gauge, host, formatter, gauge_x87_64, bare_host;
     double stretches = 0, formatter_calls = 0;
     for (int rep = -1; rep < options.repetitions; rep++) {
         double t = plain_run(session, options.updates);
@@ -64,12 +86,22 @@ UpdateResult bench_updates(const GaugeScenario &scenario, const BenchOptions &op
             FormatterCounts c = hooks.counts();
             calls = (double)(c.wsprintfA + c.sprintf) / options.updates;
         }
+        uint16_t host_cw = x87_control();
+        set_x87_control(X87_EXTENDED);
+        split_run(session, timer, options.updates);
+        set_x87_control(host_cw);
+        double g64 = tsc_ns(timer.net_ticks(SplitTimer::GAUGE)) / options.updates;
+
+        double b = bare_run(session, bare, options.updates);
+
         if (rep < 0)
             continue; /* warm-up: caches, the logs' capacity */
         total.push_back(t);
         gauge.push_back(g);
         host.push_back(t - g);
         formatter.push_back(f);
+        gauge_x87_64.push_back(g64);
+        bare_host.push_back(b);
         stretches = gauge_stretches;
         formatter_calls = calls;
     }
@@ -79,6 +111,8 @@ UpdateResult bench_updates(const GaugeScenario &scenario, const BenchOptions &op
     r.gauge_ns = summarize(gauge);
     r.host_ns = summarize(host);
     r.formatter_ns = summarize(formatter);
+    r.gauge_x87_64_ns = summarize(gauge_x87_64);
+    r.bare_host_ns = summarize(bare_host);
     r.stretches = stretches;
     r.formatter_calls = formatter_calls;
     return r;

@@ -1,12 +1,16 @@
 /* update_bench.h: the time of one update routine, split into the gauge's
 ** own work and the host's.
 **
-** Each repetition runs `updates` update routines three times over: plain
+** Each repetition runs `updates` update routines four times over: plain
 ** (timed whole with QueryPerformanceCounter: the total), with the
 ** SplitTimer as call_timer (the gauge's share: its routine's code between
-** service calls, its callbacks), and with the formatter wrappers too (how
-** much of the gauge's share is wsprintfA and sprintf).  The host's share
-** is the total less the gauge's.
+** service calls, its callbacks), with the formatter wrappers too (how
+** much of the gauge's share is wsprintfA and sprintf), and split again
+** with the host's x87 at 64-bit precision (x87_control.h).  The host's
+** share is the total less the gauge's.  As a check of the split, a fifth
+** run times the update routines whole, without hooks, with BareHost's
+** services in place of the host's: the gauge's work plus the least a host
+** can do (a loop over the callbacks, empty services).
 */
 #ifndef BENCH_UPDATE_BENCH_H
 #define BENCH_UPDATE_BENCH_H
@@ -21,6 +25,8 @@ struct UpdateResult {
     Summary gauge_ns;          /* the gauge's own work in it */
     Summary host_ns;           /* the rest */
     Summary formatter_ns;      /* of the gauge's work: wsprintfA and sprintf */
+    Summary gauge_x87_64_ns;   /* the gauge's work with the host's x87 at 64 bits */
+    Summary bare_host_ns;      /* the whole update routine with BareHost's services */
     double stretches = 0;      /* gauge stretches per update (each had the reading cost taken off) */
     double formatter_calls = 0;/* formatter calls per update */
     double stretch_cost_ns = 0;
