@@ -9,6 +9,7 @@
 #   make bench  times updates and drawn frames, measures the modules and
 #               checks they allocate nothing; one table, and
 #               $(BUILD)/bench/results.json
+#   make lint   cppcheck and clang-tidy on the project's own sources
 #   make soak   the long tier of the hostile-value sweeps: a million updates
 #               of each gauge in the panel host (make test runs the fast one)
 # BUILD selects the build directory (default build/); the Wine prefix
@@ -22,7 +23,7 @@ WITH_WINE := scripts/with-wine
 UBSAN_BUILD ?= build-ubsan
 COVERAGE_BUILD ?= build-coverage
 
-.PHONY: setup configure build test demo art ubsan coverage bench soak clean
+.PHONY: setup configure build test demo art ubsan coverage bench soak lint clean
 
 setup:
 	@sh scripts/setup.sh
@@ -57,6 +58,9 @@ bench: configure
 
 soak: build
 	@SWEEP_TIER=soak GAUGE_BUILD_DIR=$(abspath $(BUILD)) $(WITH_WINE) scripts/wine-run $(BUILD)/tests/sweep/sweep_test.exe
+
+lint: configure
+	@sh scripts/lint.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD)

@@ -39,8 +39,8 @@ public:
     FpuDoubleScope &operator=(const FpuDoubleScope &) = delete;
 
 private:
-    uint16_t saved_;
-    uint16_t wanted_;
+    uint16_t saved_ = 0;
+    uint16_t wanted_ = 0;
 };
 
 /* Truncation toward zero to a signed 32-bit integer, defined for every

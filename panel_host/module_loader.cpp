@@ -65,8 +65,11 @@ LoadedModule::LoadedModule(const std::string &path) : path_(path)
         if (!linkage_->gauge_headers[0])
             fail("Linkage lists no gauge header");
 
+        /* The list runs until its {0, 0} entry, past the two entries that
+        ** the record type declares, so walk it by pointer. */
+        ImportEntry *entries = import_table_->entries;
         for (int k = 0; k < MAX_IMPORT_ENTRIES; k++) {
-            ImportEntry &entry = import_table_->entries[k];
+            ImportEntry &entry = *(entries + k);
             if (entry.import_id == GAUGE_IMPORT_ID) {
                 services_entry_ = &entry;
                 break;

@@ -66,7 +66,7 @@ ScriptValue parse_script_value(const std::string &spec, const ScriptParser &pars
             if (name.substr(colon + 1) != "percent")
                 throw ScriptError("unknown value form '" + spec + "' (VAR or VAR:percent)");
             percent = true;
-            name = name.substr(0, colon);
+            name.resize(colon);
         }
         uint32_t token = ScriptParser::token(name);
         const VariableInfo *info = variable_by_token(token);

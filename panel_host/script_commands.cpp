@@ -18,7 +18,7 @@ static ScriptAction parse_module(const ScriptLine &line, ScriptParser &parser)
 {
     ScriptParser::need_args(line, 1, 1);
     parser.note_module();
-    std::string name = line.arg(0);
+    const std::string &name = line.arg(0);
     return [name](ScriptRun &run) { run.load(name); };
 }
 
@@ -317,7 +317,7 @@ static ScriptAction parse_csv(const ScriptLine &line, ScriptParser &parser)
         return [](ScriptRun &run) { run.set_update_observer("csv", nullptr); };
     if (line.args() < 2)
         throw ScriptError("csv needs a file and at least one column");
-    std::string file = line.arg(0);
+    const std::string &file = line.arg(0);
     std::vector<std::string> header;
     std::vector<CsvColumn> columns;
     for (size_t k = 1; k < line.args(); k++) {

@@ -171,12 +171,12 @@ struct Panel {
 
     /* A new element under parent (the root when null) with its images. */
     template <class T>
-    T &child(uint32_t kind, std::vector<const HostBitmap *> images, int x, int y, int ox = 0, int oy = 0,
+    T &child(uint32_t kind, const std::vector<const HostBitmap *> &images, int x, int y, int ox = 0, int oy = 0,
              void *parent = nullptr)
     {
         T &e = tree.make<T>(kind, x, y, ox, oy);
         tree.add(parent ? parent : &root, &e);
-        scene.at(&e).images = std::move(images);
+        scene.at(&e).images = images;
         return e;
     }
     ElementState &state(const void *e) { return scene.at(e); }

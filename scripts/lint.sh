@@ -1,0 +1,39 @@
+#!/bin/sh
+# lint.sh BUILD_DIR: cppcheck and clang-tidy (configured in .clang-tidy) on
+# the project's own sources, using the compile commands of a cross build
+# configured in BUILD_DIR.  Exits non-zero on any finding.
+set -e
+build="$1"
+cd "$(dirname "$0")/.."
+cxx_include=/usr/lib/gcc/i686-w64-mingw32/12-posix/include/c++
+all=$(git ls-files '*.cpp' | grep -v '^tests/ub/')
+# GoogleTest's macros are beyond cppcheck's parser; it checks the rest.
+product=$(echo "$all" | grep -v '^tests/')
+
+echo "lint: cppcheck"
+cppcheck --quiet --error-exitcode=1 --std=c++20 --language=c++ \
+    --enable=warning,performance,portability --inline-suppr \
+    -I gauge_frame -I torque_hold -I hsi -I panel_host -I panel_host/render -I art \
+    -D__stdcall= -D__cdecl= -D"__declspec(x)=" -DGAUGE_CALL= \
+    $product
+
+echo "lint: clang-tidy"
+# One file per clang-tidy run, as many at once as there are processors.
+# Findings located in our own files fail the lint; those that the static
+# analyzer reports inside third-party headers (stb) are not ours to fix.
+echo "$all" | xargs -P "$(nproc)" -I{} sh -c '
+    out=$(clang-tidy --quiet -p "$0" \
+        --extra-arg=--target=i686-w64-mingw32 \
+        --extra-arg=-Wno-ignored-optimization-argument \
+        --extra-arg=-Wno-unused-command-line-argument \
+        --extra-arg=-Wno-unknown-warning-option \
+        --extra-arg=-isystem$1 \
+        --extra-arg=-isystem$1/i686-w64-mingw32 \
+        --extra-arg=-isystem$1/backward \
+        "{}" 2>&1)
+    if echo "$out" | grep -qE "^($2/[^:]*|[^/][^:]*):[0-9]+:[0-9]+: (warning|error):|^error:"; then
+        echo "$out" | grep -A3 -E "^($2/[^:]*|[^/][^:]*):[0-9]+:[0-9]+: (warning|error):|^error:"
+        exit 1
+    fi
+' "$build" "$cxx_include" "$(pwd)"
+echo "lint: clean"
