@@ -23,6 +23,10 @@ case $build in /*) ;; *) build=$repo/$build ;; esac
 gcov_tool=${GCOV:-i686-w64-mingw32-gcov}
 jobs=${JOBS:-$(nproc)}
 
+# Whole tests that hold the module to its shipped form: the benchmark's
+# import and allocation check, and the sweep's check that no data word of
+# the module changes (the coverage counters live there).
+shipped_module_tests="^(bench_smoke|sweep_test)$"
 # gtest names of the checks of a shipped module's imports and TLS.
 shipped_module_checks="TorqueModuleSurface.OnlyWsprintfImported:HsiModule.ExportsTheTwoRecordsAndImportsTheTwoFormatters"
 
@@ -40,7 +44,7 @@ find "$build" -name '*.gcda' -exec rm -f {} +
 export WINEPREFIX="$build/wineprefix"
 export GAUGE_MODULES_INSTRUMENTED=1
 export GTEST_FILTER="-$shipped_module_checks"
-"$here/with-wine" ctest --test-dir "$build" -j "$jobs" --output-on-failure >"$build/coverage-ctest.log" 2>&1
+"$here/with-wine" ctest --test-dir "$build" -j "$jobs" -E "$shipped_module_tests" --output-on-failure >"$build/coverage-ctest.log" 2>&1
 test_status=$?
 tail -n 3 "$build/coverage-ctest.log"
 

@@ -163,4 +163,23 @@ TEST_F(HsiPrecision, GpsAnglesAndDesiredTrackAtBothPrecisions)
         }
 }
 
+/* A host that unmasks the precision exception (inexact result) must find
+** no exception pending when a callback returns, or its next x87
+** instruction would trap on the gauge's rounding. */
+TEST_F(HsiPrecision, NoExceptionLeftPendingForAHostThatUnmasksOne)
+{
+    const uint16_t inexact_unmasked = FPU_PRECISION_64 & ~0x0020;
+    host.var(0x346).value.d = 0x1.800088c04805p+0; /* a track whose degrees are inexact */
+    __asm__ volatile("fnclex");
+    set_fpu_control(inexact_unmasked);
+    double track = course_readout->callback(course_readout->sources[0].value.d);
+    uint16_t status, after = fpu_control();
+    __asm__ volatile("fnstsw %0" : "=m"(status));
+    __asm__ volatile("fnclex");
+    set_fpu_control(FPU_PRECISION_64);
+    EXPECT_EQ(after, inexact_unmasked) << "the host's control word was not restored";
+    EXPECT_EQ(status & 0x00BF, 0) << std::hex << "x87 status word " << status << ": exception flags left set";
+    EXPECT_EQ(track, 0x1.57c6cbdabc017p+6);
+}
+
 } // namespace
