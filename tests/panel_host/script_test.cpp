@@ -232,7 +232,8 @@ TEST(Script, RuntimeFailureNamesTheLine)
 {
     std::string message = host_error_of([] { run_text("echo start\nmodule missing.gau\n"); });
     EXPECT_NE(message.find("test.txt:2: module 'missing.gau' not found"), std::string::npos) << message;
-    message = host_error_of([] { run_text("module qorvand.gau\ninstall\nupdate\nname 7 seven\ncsv x.csv seven.value\nupdate\n"); });
+    message = host_error_of([] { run_text("module qorvand.gau\ninstall\nupdate\nname 7 seven\ncsv x.csv seven.value\nupdate\n",
+                                               fixture_file("")); });
     EXPECT_NE(message.find("test.txt:6: element seven does not exist (the gauge has 4 elements)"), std::string::npos)
         << message;
 }
