@@ -3,7 +3,9 @@
 ** nothing, in this process and through panelhost.exe. */
 #include "report_fixture.h"
 
-#include <windows.h>
+#include "child_process.h"
+
+#include <fstream>
 
 struct ParseErrorRow {
     const char *text;
@@ -81,46 +83,13 @@ TEST(ReportCommands, GoodLinesParse)
 /* ---------------------------------------------------------------------
 ** panelhost.exe
 */
-struct ProgramResult {
-    DWORD status = 0;
-    std::string output; /* standard output and error together */
-};
-
+/* Runs panelhost.exe on script_text with --out out_dir. */
 static ProgramResult run_panelhost(const std::string &script_text, const std::string &out_dir)
 {
     std::string script = out_dir + "/script.txt";
     std::ofstream(script, std::ios::binary) << script_text;
-    std::string out_path = out_dir + "/output.txt";
-    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-    HANDLE out = CreateFileA(out_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = out;
-    startup.hStdError = out;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    PROCESS_INFORMATION process = {};
-    std::string command = "\"";
-    command += built_file("panelhost.exe");
-    command += "\" --out \"";
-    command += out_dir;
-    command += "\" \"";
-    command += script;
-    command += "\"";
-    ProgramResult result;
-    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
-        CloseHandle(out);
-        result.status = 9999;
-        return result;
-    }
-    WaitForSingleObject(process.hProcess, 60000);
-    GetExitCodeProcess(process.hProcess, &result.status);
-    CloseHandle(process.hProcess);
-    CloseHandle(process.hThread);
-    CloseHandle(out);
-    result.output = read_file(out_path);
-    return result;
+    return run_child(quoted_command({built_file("panelhost.exe"), "--out", out_dir, script}),
+                     out_dir + "/output.txt");
 }
 
 class Panelhost : public ReportScript {};
