@@ -30,6 +30,14 @@ static double past_north(double value, double hdg)
     return angle;
 }
 
+/* value - hdg, or past north when value lies below the heading; a value
+** equal to the heading gives 0.  from_angle ties the other way. */
+static double relative_to_heading(double value, double hdg)
+{
+    double angle = value < hdg ? past_north(value, hdg) : value - hdg;
+    return angle;
+}
+
 /* heading_bug_angle: the bug bitmap lies on the far side of the pivot, so
 ** 180 is added to bring it to the top.  sel = hdg takes the second branch
 ** and gives exactly 180. */
@@ -38,7 +46,7 @@ double GAUGE_CALL heading_bug_angle(ModuleVar *selected_heading)
     FpuDoubleScope fpu;
     double sel = selected_heading->value.d;
     double hdg = heading_var.value.d;
-    double relative = sel < hdg ? past_north(sel, hdg) : sel - hdg;
+    double relative = relative_to_heading(sel, hdg);
     double angle = relative + 180.0;
     return angle;
 }
@@ -56,7 +64,7 @@ double GAUGE_CALL course_angle(ModuleVar *selected_course)
         double trk = gps_desired_track_var.value.d * DEGREES_PER_RADIAN;
         course = trk;
     }
-    double angle = course < hdg ? past_north(course, hdg) : course - hdg;
+    double angle = relative_to_heading(course, hdg);
     return angle;
 }
 
@@ -83,7 +91,7 @@ double GAUGE_CALL to_angle(ModuleVar *selected_course)
     FpuDoubleScope fpu;
     double crs = selected_course->value.d;
     double hdg = heading_var.value.d;
-    double relative = crs < hdg ? past_north(crs, hdg) : crs - hdg;
+    double relative = relative_to_heading(crs, hdg);
     double angle = relative + 180.0;
     return angle;
 }
