@@ -19,7 +19,7 @@
 #include <string>
 
 struct ScriptValue {
-    std::string label;                         /* the spec as written */
+    std::string label;                         /* the value as the script writes it */
     std::function<double(ScriptRun &)> read;   /* NaN where there is no number */
 };
 
