@@ -7,7 +7,7 @@
 **   any of these +X or -X: shifted by the number X (target_readout.value+1
 **                    is the top of the torque gauge's dead band)
 **
-** A spec is checked when the script is parsed; reading it needs a loaded
+** A value is checked when the script is parsed; reading it needs a loaded
 ** gauge and throws HostError like the CSV columns do.
 */
 #ifndef PANEL_HOST_RENDER_SCRIPT_VALUES_H
@@ -23,7 +23,7 @@ struct ScriptValue {
     std::function<double(ScriptRun &)> read;   /* NaN where there is no number */
 };
 
-/* Throws ScriptError for a spec that names nothing readable. */
+/* Throws ScriptError for a value that names nothing readable. */
 ScriptValue parse_script_value(const std::string &spec, const ScriptParser &parser);
 
 #endif
