@@ -3,11 +3,11 @@
 #include "bare_host.h"
 #include "formatter_hooks.h"
 #include "module_imports.h"
+#include "pe_image.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 #include <windows.h>
 
@@ -39,28 +39,16 @@ bool ModuleAudit::allocates_nothing() const
 */
 static void read_sections(const std::string &path, ModuleAudit &a)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
-    a.file_bytes = bytes.size();
-    auto at = [&](size_t offset, size_t size) -> const void * {
-        return offset + size <= bytes.size() ? bytes.data() + offset : nullptr;
-    };
-    auto *dos = (const IMAGE_DOS_HEADER *)at(0, sizeof(IMAGE_DOS_HEADER));
-    if (!dos || dos->e_magic != IMAGE_DOS_SIGNATURE)
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    a.file_bytes = in ? (size_t)in.tellg() : 0;
+    PeImage pe(path);
+    if (!pe.valid())
         return;
-    auto *nt = (const IMAGE_NT_HEADERS32 *)at((size_t)dos->e_lfanew, sizeof(IMAGE_NT_HEADERS32));
-    if (!nt || nt->Signature != IMAGE_NT_SIGNATURE)
-        return;
-    size_t table = (size_t)dos->e_lfanew + 4 + sizeof(IMAGE_FILE_HEADER) + nt->FileHeader.SizeOfOptionalHeader;
-    for (unsigned k = 0; k < nt->FileHeader.NumberOfSections; k++) {
-        auto *s = (const IMAGE_SECTION_HEADER *)at(table + k * sizeof(IMAGE_SECTION_HEADER),
-                                                   sizeof(IMAGE_SECTION_HEADER));
-        if (!s)
-            return;
+    for (const IMAGE_SECTION_HEADER &s : pe.sections()) {
         SectionInfo info;
-        info.name = std::string((const char *)s->Name, strnlen((const char *)s->Name, IMAGE_SIZEOF_SHORT_NAME));
-        info.virtual_size = s->Misc.VirtualSize;
-        info.raw_size = s->SizeOfRawData;
+        info.name = PeImage::section_name(s);
+        info.virtual_size = s.Misc.VirtualSize;
+        info.raw_size = s.SizeOfRawData;
         if (info.name == ".text")
             a.code_bytes += info.virtual_size;
         else if (info.name == ".data")

@@ -9,28 +9,28 @@
 
 /* Splits "name+1.5" into "name" and 1.5: the offset starts at the first
 ** sign after the name's first character whose remainder reads as a number. */
-static std::string split_offset(const std::string &spec, double *offset)
+static std::string split_offset(const std::string &written, double *offset)
 {
     *offset = 0.0;
-    for (size_t k = 1; k < spec.size(); k++) {
-        if (spec[k] != '+' && spec[k] != '-')
+    for (size_t k = 1; k < written.size(); k++) {
+        if (written[k] != '+' && written[k] != '-')
             continue;
-        const char *start = spec.c_str() + k;
+        const char *start = written.c_str() + k;
         char *end = nullptr;
         double value = std::strtod(start, &end);
         if (end == start || *end != '\0')
             continue;
         *offset = value;
-        return spec.substr(0, k);
+        return written.substr(0, k);
     }
-    return spec;
+    return written;
 }
 
-static std::function<double(ScriptRun &)> element_reader(const std::string &spec, size_t dot,
+static std::function<double(ScriptRun &)> element_reader(const std::string &written, size_t dot,
                                                          const ScriptParser &parser)
 {
-    ElementRef ref = parser.element(spec.substr(0, dot));
-    std::string field = spec.substr(dot + 1);
+    ElementRef ref = parser.element(written.substr(0, dot));
+    std::string field = written.substr(dot + 1);
     struct Field {
         const char *name;
         double (*get)(const HostElement &);
@@ -48,13 +48,13 @@ static std::function<double(ScriptRun &)> element_reader(const std::string &spec
             auto get = f.get;
             return [ref, get](ScriptRun &run) { return get(run.element(ref)); };
         }
-    throw ScriptError("'" + spec + "' is not a number to plot (value, shift_x, shift_y, turn, hidden)");
+    throw ScriptError("'" + written + "' is not a number to plot (value, shift_x, shift_y, turn, hidden)");
 }
 
-ScriptValue parse_script_value(const std::string &spec, const ScriptParser &parser)
+ScriptValue parse_script_value(const std::string &written, const ScriptParser &parser)
 {
     double offset = 0.0;
-    std::string name = split_offset(spec, &offset);
+    std::string name = split_offset(written, &offset);
     std::function<double(ScriptRun &)> read;
     if (name == "throttle") {
         read = [](ScriptRun &run) { return engine_throttle_of(run); };
@@ -64,7 +64,7 @@ ScriptValue parse_script_value(const std::string &spec, const ScriptParser &pars
         bool percent = false;
         if (size_t colon = name.find(':'); colon != std::string::npos) {
             if (name.substr(colon + 1) != "percent")
-                throw ScriptError("unknown value form '" + spec + "' (VAR or VAR:percent)");
+                throw ScriptError("unknown value form '" + written + "' (VAR or VAR:percent)");
             percent = true;
             name.resize(colon);
         }
@@ -85,5 +85,5 @@ ScriptValue parse_script_value(const std::string &spec, const ScriptParser &pars
         auto base = read;
         read = [base, offset](ScriptRun &run) { return base(run) + offset; };
     }
-    return ScriptValue{spec, read};
+    return ScriptValue{written, read};
 }

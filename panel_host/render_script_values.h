@@ -24,6 +24,6 @@ struct ScriptValue {
 };
 
 /* Throws ScriptError for a value that names nothing readable. */
-ScriptValue parse_script_value(const std::string &spec, const ScriptParser &parser);
+ScriptValue parse_script_value(const std::string &written, const ScriptParser &parser);
 
 #endif

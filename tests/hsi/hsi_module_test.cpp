@@ -1,6 +1,7 @@
 /* hsi_module_test.cpp: the HSI gauge's records and bitmaps as the host
 ** reads them from the loaded velkaro.gau. */
 #include "hsi_gauge_fixture.h"
+#include "pe_image.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,31 +11,22 @@
 
 namespace {
 
-/* What the mapped module exports and imports, from its own PE tables. */
+/* What the built module exports and imports, from its own PE tables,
+** each list sorted. */
 struct ModuleSurface {
     std::vector<std::string> exports;
     std::vector<std::string> imports; /* "DLL!function" */
 };
 
-ModuleSurface surface_of(HMODULE module)
+ModuleSurface surface_of(const std::string &path)
 {
-    const uint8_t *base = (const uint8_t *)module;
-    const IMAGE_NT_HEADERS32 *nt = (const IMAGE_NT_HEADERS32 *)(base + ((const IMAGE_DOS_HEADER *)base)->e_lfanew);
-    const IMAGE_DATA_DIRECTORY *dirs = nt->OptionalHeader.DataDirectory;
+    PeImage pe(path);
     ModuleSurface s;
-    const IMAGE_EXPORT_DIRECTORY *e =
-        (const IMAGE_EXPORT_DIRECTORY *)(base + dirs[IMAGE_DIRECTORY_ENTRY_EXPORT].VirtualAddress);
-    for (DWORD k = 0; k < e->NumberOfNames; k++)
-        s.exports.push_back((const char *)(base + ((const DWORD *)(base + e->AddressOfNames))[k]));
-    if (e->NumberOfFunctions != e->NumberOfNames)
+    for (const PeImage::Export &e : pe.exports())
+        s.exports.push_back(e.name);
+    if (pe.unnamed_exports())
         s.exports.push_back("(unnamed)");
-    for (const IMAGE_IMPORT_DESCRIPTOR *d =
-             (const IMAGE_IMPORT_DESCRIPTOR *)(base + dirs[IMAGE_DIRECTORY_ENTRY_IMPORT].VirtualAddress);
-         d->Name; d++)
-        for (const IMAGE_THUNK_DATA32 *t = (const IMAGE_THUNK_DATA32 *)(base + d->OriginalFirstThunk);
-             t->u1.AddressOfData; t++)
-            s.imports.push_back(std::string((const char *)(base + d->Name)) + "!" +
-                                (const char *)((const IMAGE_IMPORT_BY_NAME *)(base + t->u1.AddressOfData))->Name);
+    s.imports = pe.imports();
     std::sort(s.exports.begin(), s.exports.end());
     std::sort(s.imports.begin(), s.imports.end());
     return s;
@@ -43,8 +35,7 @@ ModuleSurface surface_of(HMODULE module)
 /* Two data records out, two formatters in: no runtime, no other API. */
 TEST(HsiModule, ExportsTheTwoRecordsAndImportsTheTwoFormatters)
 {
-    GaugeSession session(built_file("velkaro.gau"));
-    ModuleSurface s = surface_of(session.module().handle());
+    ModuleSurface s = surface_of(built_file("velkaro.gau"));
     EXPECT_EQ(s.exports, (std::vector<std::string>{"ImportTable", "Linkage"}));
     EXPECT_EQ(s.imports, (std::vector<std::string>{"USER32.dll!wsprintfA", "msvcrt.dll!sprintf"}));
 }
