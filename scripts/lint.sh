@@ -13,7 +13,7 @@ product=$(echo "$all" | grep -v '^tests/')
 echo "lint: cppcheck"
 cppcheck --quiet --error-exitcode=1 --std=c++20 --language=c++ \
     --enable=warning,performance,portability --inline-suppr \
-    -I gauge_frame -I torque_hold -I hsi -I panel_host -I panel_host/render -I art \
+    -I gauge_frame -I torque_hold -I hsi -I panel_host -I art \
     -D__stdcall= -D__cdecl= -D"__declspec(x)=" -DGAUGE_CALL= \
     $product
 

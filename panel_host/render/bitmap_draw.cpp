@@ -1,5 +1,5 @@
 /* bitmap_draw.cpp: copies, keyed copies and bilinear sampled drawing. */
-#include "bitmap_draw.h"
+#include "render/bitmap_draw.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,8 +7,8 @@
 #ifndef BITMAP_DRAW_H
 #define BITMAP_DRAW_H
 
-#include "render_scene.h"
-#include "texture_cache.h"
+#include "render/render_scene.h"
+#include "render/texture_cache.h"
 
 /* A rectangle of image pixels, x0 <= x < x1, y0 <= y < y1. */
 struct PixelRect {

@@ -14,11 +14,11 @@
 **   icon    image n at the position, n the value rounded to the nearest
 **           whole number and held within the images present.
 */
-#include "panel_render.h"
+#include "render/panel_render.h"
 
-#include "bitmap_draw.h"
-#include "text_draw.h"
-#include "texture_cache.h"
+#include "render/bitmap_draw.h"
+#include "render/text_draw.h"
+#include "render/texture_cache.h"
 
 #include <cmath>
 #include <numbers>

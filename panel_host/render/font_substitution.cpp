@@ -1,7 +1,7 @@
 /* font_substitution.cpp: the substitute faces and loading their files. */
-#include "font_substitution.h"
+#include "render/font_substitution.h"
 
-#include "panel_render.h"
+#include "render/panel_render.h"
 
 #include <windows.h>
 

@@ -1,5 +1,5 @@
 /* image_files.cpp: PNG output, frame strips and enlarged copies. */
-#include "panel_render.h"
+#include "render/panel_render.h"
 
 #include <algorithm>
 #include <cerrno>

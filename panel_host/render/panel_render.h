@@ -25,7 +25,7 @@
 #ifndef PANEL_RENDER_H
 #define PANEL_RENDER_H
 
-#include "render_scene.h"
+#include "render/render_scene.h"
 
 #include <cstdint>
 #include <memory>

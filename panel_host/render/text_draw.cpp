@@ -1,7 +1,7 @@
 /* text_draw.cpp: GDI drawing of string elements, with kept pictures. */
-#include "text_draw.h"
+#include "render/text_draw.h"
 
-#include "font_substitution.h"
+#include "render/font_substitution.h"
 
 #include <windows.h>
 

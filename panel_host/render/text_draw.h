@@ -9,7 +9,7 @@
 #ifndef TEXT_DRAW_H
 #define TEXT_DRAW_H
 
-#include "render_scene.h"
+#include "render/render_scene.h"
 
 #include <memory>
 

@@ -1,5 +1,5 @@
 /* texture_cache.cpp: premultiplied, padded sampling levels of bitmaps. */
-#include "texture_cache.h"
+#include "render/texture_cache.h"
 
 #include <algorithm>
 

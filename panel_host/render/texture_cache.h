@@ -11,7 +11,7 @@
 #ifndef TEXTURE_CACHE_H
 #define TEXTURE_CACHE_H
 
-#include "render_scene.h"
+#include "render/render_scene.h"
 
 #include <cstdint>
 #include <memory>

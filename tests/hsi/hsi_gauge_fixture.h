@@ -10,7 +10,7 @@
 #ifndef HSI_GAUGE_FIXTURE_H
 #define HSI_GAUGE_FIXTURE_H
 
-#include "panel_host.h"
+#include "services/panel_host.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 ** reported by routine, element or handler, with the exception code and
 ** where in the module it happened, and the host exits with status 4.
 ** The fixture fault_fixture.gau faults on demand (fixtures/). */
-#include "fault_report.h"
+#include "base/fault_report.h"
 #include "panelhost_child.h"
 
 struct FaultRow {

@@ -2,7 +2,7 @@
 #ifndef FIXTURE_PATHS_H
 #define FIXTURE_PATHS_H
 
-#include "host_error.h"
+#include "base/host_error.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 ** nothing of it runs, and what a good one prints and writes. */
 #include "fixture_paths.h"
 #include "panelhost_child.h"
-#include "script.h"
+#include "script/script.h"
 #include "torque_fixture.h"
 
 #include <fstream>

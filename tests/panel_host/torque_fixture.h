@@ -8,7 +8,7 @@
 #ifndef TORQUE_FIXTURE_H
 #define TORQUE_FIXTURE_H
 
-#include "panel_host.h"
+#include "services/panel_host.h"
 
 #include <gtest/gtest.h>
 

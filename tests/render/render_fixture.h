@@ -9,7 +9,7 @@
 #ifndef RENDER_FIXTURE_H
 #define RENDER_FIXTURE_H
 
-#include "panel_render.h"
+#include "render/panel_render.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -3,10 +3,10 @@
 ** the throttle low the hold waits, the pilot opens the throttle past 50
 ** percent torque, and the torque settles in the dead band [target,
 ** target + 1] and stays, also after target clicks up and down. */
-#include "engine_model.h"
-#include "render_script_run.h"
+#include "report/engine_model.h"
+#include "report/render_script_run.h"
 #include "report_fixture.h"
-#include "torque_units.h"
+#include "services/torque_units.h"
 
 #include <cmath>
 

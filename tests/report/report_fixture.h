@@ -9,8 +9,8 @@
 #ifndef REPORT_FIXTURE_H
 #define REPORT_FIXTURE_H
 
-#include "render_script.h"
-#include "script.h"
+#include "report/render_script.h"
+#include "script/script.h"
 
 #include <gtest/gtest.h>
 

@@ -25,7 +25,7 @@
 #ifndef GAUGE_SWEEP_H
 #define GAUGE_SWEEP_H
 
-#include "panel_host.h"
+#include "services/panel_host.h"
 #include "record_watch.h"
 #include "sweep_random.h"
 

@@ -19,7 +19,7 @@
 #ifndef RECORD_WATCH_H
 #define RECORD_WATCH_H
 
-#include "panel_host.h"
+#include "services/panel_host.h"
 
 #include <cstdint>
 #include <set>

@@ -1,6 +1,6 @@
 /* sweep_values.cpp: special doubles and values next to thresholds. */
 #include "sweep_values.h"
-#include "host_text.h"
+#include "base/host_text.h"
 
 #include <cfloat>
 #include <cmath>

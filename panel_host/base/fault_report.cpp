@@ -1,0 +1,250 @@
+/* fault_report.cpp: the stack of calls into the gauge and the filter that
+** reports a fault in one of them. */
+#include "base/fault_report.h"
+#include "services/element_services.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+/* Deeper nesting than this is counted but not kept; the gauges nest four
+** deep at most (routine, service, callback, service). */
+#define MAX_FAULT_FRAMES 16
+
+#define FAULT_REPORT_BUFFER 4096
+
+static FaultFrame frames[MAX_FAULT_FRAMES];
+static int depth = 0;
+static void (*fault_note)(char *out, size_t size) = nullptr;
+
+FaultScope::FaultScope(const FaultFrame &frame)
+{
+    if (depth < MAX_FAULT_FRAMES)
+        frames[depth] = frame;
+    depth++;
+}
+
+FaultScope::~FaultScope()
+{
+    depth--;
+}
+
+int fault_frame_depth(void)
+{
+    return depth;
+}
+
+const FaultFrame *fault_frame(int at)
+{
+    return at >= 0 && at < depth && at < MAX_FAULT_FRAMES ? &frames[at] : nullptr;
+}
+
+void set_fault_note(void (*note)(char *out, size_t size))
+{
+    fault_note = note;
+}
+
+/* ---------------------------------------------------------------------
+** Exception codes
+*/
+struct ExceptionRow {
+    DWORD code;
+    const char *name;
+};
+
+static const ExceptionRow exception_names[] = {
+    /* code                              name */
+    {EXCEPTION_ACCESS_VIOLATION,         "access violation"},
+    {EXCEPTION_ILLEGAL_INSTRUCTION,      "illegal instruction"},
+    {EXCEPTION_PRIV_INSTRUCTION,         "privileged instruction"},
+    {EXCEPTION_INT_DIVIDE_BY_ZERO,       "integer divide by zero"},
+    {EXCEPTION_INT_OVERFLOW,             "integer overflow"},
+    {EXCEPTION_STACK_OVERFLOW,           "stack overflow"},
+    {EXCEPTION_DATATYPE_MISALIGNMENT,    "datatype misalignment"},
+    {EXCEPTION_ARRAY_BOUNDS_EXCEEDED,    "array bounds exceeded"},
+    {EXCEPTION_IN_PAGE_ERROR,            "in-page error"},
+    {EXCEPTION_GUARD_PAGE,               "guard page"},
+    {EXCEPTION_BREAKPOINT,               "breakpoint"},
+    {EXCEPTION_SINGLE_STEP,              "single step"},
+    {EXCEPTION_FLT_DIVIDE_BY_ZERO,       "floating-point divide by zero"},
+    {EXCEPTION_FLT_INVALID_OPERATION,    "floating-point invalid operation"},
+    {EXCEPTION_FLT_OVERFLOW,             "floating-point overflow"},
+    {EXCEPTION_FLT_UNDERFLOW,            "floating-point underflow"},
+    {EXCEPTION_FLT_INEXACT_RESULT,       "floating-point inexact result"},
+    {EXCEPTION_FLT_DENORMAL_OPERAND,     "floating-point denormal operand"},
+    {EXCEPTION_FLT_STACK_CHECK,          "floating-point stack check"},
+    {0xC0000409,                         "stack buffer overrun"},
+};
+
+static const char *exception_name(DWORD code)
+{
+    for (const ExceptionRow &row : exception_names)
+        if (row.code == code)
+            return row.name;
+    return "exception";
+}
+
+/* ---------------------------------------------------------------------
+** Report
+*/
+
+/* Appends to a fixed buffer, cutting what does not fit. */
+struct ReportText {
+    char *out;
+    size_t size;
+    size_t used = 0;
+
+    void add(const char *format, ...) __attribute__((format(printf, 2, 3)))
+    {
+        if (used + 1 >= size)
+            return;
+        va_list args;
+        va_start(args, format);
+        int n = std::vsnprintf(out + used, size - used, format, args);
+        va_end(args);
+        if (n > 0)
+            used = used + (size_t)n < size ? used + (size_t)n : size - 1;
+    }
+};
+
+/* "qorvand.gau+0x12A4", or "no module" for an address outside them all. */
+static void add_module_offset(ReportText &text, const void *address)
+{
+    HMODULE module = nullptr;
+    char path[MAX_PATH] = "";
+    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            (LPCSTR)address, &module) ||
+        !GetModuleFileNameA(module, path, sizeof path)) {
+        text.add("in no loaded module");
+        return;
+    }
+    const char *name = path;
+    for (const char *p = path; *p; p++)
+        if (*p == '\\' || *p == '/')
+            name = p + 1;
+    text.add("%s+0x%lX", name, (unsigned long)((uintptr_t)address - (uintptr_t)module));
+}
+
+static void add_frame(ReportText &text, const FaultFrame &f)
+{
+    switch (f.kind) {
+    case FaultFrameKind::Routine:
+        text.add("  in the %s", f.what);
+        if (f.number)
+            text.add(" (update %d)", f.number);
+        break;
+    case FaultFrameKind::Service:
+        text.add("  in the host service %s", f.what);
+        break;
+    case FaultFrameKind::Callback: {
+        const char *kind = element_kind_text(f.element_kind);
+        text.add("  in the %s of ", f.what);
+        if (kind)
+            text.add("%s element %d", kind, f.element_index);
+        else
+            text.add("kind %u element %d", (unsigned)f.element_kind, f.element_index);
+        if (f.element_name && *f.element_name)
+            text.add(" (%s)", f.element_name);
+        break;
+    }
+    case FaultFrameKind::Handler:
+        text.add("  in the mouse handler of click area %d (%ld,%ld %ldx%ld)", f.area_row, (long)f.box[0],
+                 (long)f.box[1], (long)f.box[2], (long)f.box[3]);
+        break;
+    }
+    text.add("\n");
+}
+
+void format_fault_report(const EXCEPTION_RECORD &e, char *out, size_t size)
+{
+    ReportText text{out, size};
+    out[0] = '\0';
+    text.add("panel host: the gauge faulted: %s (0x%08lX)", exception_name(e.ExceptionCode),
+             (unsigned long)e.ExceptionCode);
+    if ((e.ExceptionCode == EXCEPTION_ACCESS_VIOLATION || e.ExceptionCode == EXCEPTION_IN_PAGE_ERROR) &&
+        e.NumberParameters >= 2) {
+        ULONG_PTR how = e.ExceptionInformation[0];
+        const char *access = how == 0 ? "reading" : how == 1 ? "writing" : how == 8 ? "executing" : "using";
+        text.add(" %s address 0x%08lX", access, (unsigned long)e.ExceptionInformation[1]);
+    }
+    text.add(" at 0x%08lX (", (unsigned long)(uintptr_t)e.ExceptionAddress);
+    add_module_offset(text, e.ExceptionAddress);
+    text.add(")\n");
+    if (depth == 0)
+        text.add("  outside any call into the gauge\n");
+    for (int k = (depth < MAX_FAULT_FRAMES ? depth : MAX_FAULT_FRAMES) - 1; k >= 0; k--)
+        add_frame(text, frames[k]);
+    if (depth > MAX_FAULT_FRAMES)
+        text.add("  (%d outer calls not kept)\n", depth - MAX_FAULT_FRAMES);
+    if (fault_note) {
+        char note[512] = "";
+        fault_note(note, sizeof note);
+        if (note[0])
+            text.add("  %s\n", note);
+    }
+}
+
+/* The report is written by a thread of its own, which waits from install
+** on: after a stack overflow the faulting thread has a few kilobytes of
+** stack left, too few for formatting (and under Wine too few even for the
+** way to the unhandled-exception filter).  The faulting thread only hands
+** over the exception record and waits to be ended. */
+static EXCEPTION_RECORD pending_fault;
+static HANDLE fault_event = nullptr;
+static HANDLE reporter_thread = nullptr;
+
+[[noreturn]] static void write_report_and_exit(void)
+{
+    static char report[FAULT_REPORT_BUFFER];
+    format_fault_report(pending_fault, report, sizeof report);
+    std::fflush(stdout);
+    DWORD written = 0;
+    HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+    WriteFile(err, report, (DWORD)std::strlen(report), &written, nullptr);
+    FlushFileBuffers(err);
+    ExitProcess(GAUGE_FAULT_EXIT_CODE);
+}
+
+static DWORD WINAPI fault_reporter(void *)
+{
+    WaitForSingleObject(fault_event, INFINITE);
+    write_report_and_exit();
+}
+
+[[noreturn]] static void hand_over(const EXCEPTION_RECORD *exception)
+{
+    pending_fault = *exception;
+    pending_fault.ExceptionRecord = nullptr;
+    if (!reporter_thread)
+        write_report_and_exit();
+    SetEvent(fault_event);
+    for (;;)
+        WaitForSingleObject(reporter_thread, INFINITE);
+}
+
+/* Any exception that nothing else handled ends the process: whatever the
+** gauge left behind cannot be trusted to run on. */
+static LONG WINAPI report_unhandled(EXCEPTION_POINTERS *pointers)
+{
+    hand_over(pointers->ExceptionRecord);
+}
+
+/* A stack overflow is reported at once, before the search for a handler
+** uses up the stack that is left. */
+static LONG WINAPI report_stack_overflow(EXCEPTION_POINTERS *pointers)
+{
+    if (pointers->ExceptionRecord->ExceptionCode == EXCEPTION_STACK_OVERFLOW)
+        hand_over(pointers->ExceptionRecord);
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
+void install_fault_report(void)
+{
+    if (!reporter_thread) {
+        fault_event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        if (fault_event)
+            reporter_thread = CreateThread(nullptr, 0, fault_reporter, nullptr, 0, nullptr);
+        AddVectoredExceptionHandler(1, report_stack_overflow);
+    }
+    SetUnhandledExceptionFilter(report_unhandled);
+}

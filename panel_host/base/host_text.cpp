@@ -1,0 +1,46 @@
+/* host_text.cpp: number and text formatting for host output. */
+#include "base/host_text.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+std::string host_hex(unsigned long long value)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%llX", value);
+    return text;
+}
+
+std::string host_number(double value)
+{
+    char text[40];
+    /* Whole numbers in plain digits: %g would print 40 as "4e+01". */
+    if (value > -1e15 && value < 1e15 && value == (double)(long long)value) {
+        std::snprintf(text, sizeof text, "%s%lld", value == 0.0 && std::signbit(value) ? "-" : "", (long long)value);
+        return text;
+    }
+    for (int digits = 1; digits <= 17; digits++) {
+        std::snprintf(text, sizeof text, "%.*g", digits, value);
+        if (std::strtod(text, nullptr) == value)
+            break;
+    }
+    return text;
+}
+
+std::string host_quoted(const char *text)
+{
+    if (!text)
+        return "null";
+    std::string out = "\"";
+    for (const unsigned char *p = (const unsigned char *)text; *p; p++) {
+        if (*p < 0x20 || *p == 0x7F || *p == '"' || *p == '\\') {
+            char esc[8];
+            std::snprintf(esc, sizeof esc, "\\x%02X", *p);
+            out += esc;
+        } else {
+            out += (char)*p;
+        }
+    }
+    return out + "\"";
+}

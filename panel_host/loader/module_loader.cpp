@@ -1,0 +1,114 @@
+/* module_loader.cpp: LoadLibrary, the exported records and their checks. */
+#include "loader/module_loader.h"
+#include "base/fault_report.h"
+#include "base/host_error.h"
+#include "base/host_text.h"
+
+/* An ImportTable longer than this is taken as one without its end entry. */
+#define MAX_IMPORT_ENTRIES 64
+
+/* Windows' own text for an error code, on one line. */
+static std::string windows_error_text(DWORD code)
+{
+    char text[256] = "";
+    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
+                             sizeof text, nullptr);
+    std::string out(text, n);
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' ' || out.back() == '.'))
+        out.pop_back();
+    return "Windows error " + std::to_string(code) + (out.empty() ? "" : ": " + out);
+}
+
+static FaultFrame module_frame(const char *routine)
+{
+    FaultFrame frame;
+    frame.what = routine;
+    return frame;
+}
+
+void LoadedModule::fail(const std::string &what) const
+{
+    throw HostError(path_ + ": " + what);
+}
+
+LoadedModule::LoadedModule(const std::string &path) : path_(path)
+{
+    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+        fail("no such file");
+    char full[MAX_PATH];
+    DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+    if (n == 0 || n >= sizeof full)
+        fail("path is too long");
+    /* The library's entry reports errors through message boxes otherwise. */
+    UINT old_mode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    DWORD error = 0;
+    {
+        FaultScope in_entry(module_frame("library entry point"));
+        handle_ = LoadLibraryA(full);
+        error = GetLastError();
+    }
+    SetErrorMode(old_mode);
+    if (!handle_)
+        fail("cannot be loaded as a library (" + windows_error_text(error) + ")");
+
+    try {
+        linkage_ = (Linkage *)(void *)GetProcAddress(handle_, "Linkage");
+        import_table_ = (ImportTable *)(void *)GetProcAddress(handle_, "ImportTable");
+        if (!linkage_ && !import_table_)
+            fail("not a gauge module: it exports neither Linkage nor ImportTable");
+        if (!linkage_)
+            fail("not a gauge module: it exports no Linkage");
+        if (!import_table_)
+            fail("not a gauge module: it exports no ImportTable");
+        if (linkage_->module_id != GAUGE_MODULE_ID)
+            fail("Linkage module_id is " + host_hex(linkage_->module_id) + ", not " + host_hex(GAUGE_MODULE_ID));
+        if (!linkage_->gauge_headers[0])
+            fail("Linkage lists no gauge header");
+
+        /* The list runs until its {0, 0} entry, past the two entries that
+        ** the record type declares, so walk it by pointer. */
+        ImportEntry *entries = import_table_->entries;
+        for (int k = 0; k < MAX_IMPORT_ENTRIES; k++) {
+            ImportEntry &entry = *(entries + k);
+            if (entry.import_id == GAUGE_IMPORT_ID) {
+                services_entry_ = &entry;
+                break;
+            }
+            if (entry.import_id == 0 && entry.services == nullptr)
+                break;
+        }
+        if (!services_entry_)
+            fail("ImportTable has no entry with import_id " + host_hex(GAUGE_IMPORT_ID) + " (first entry has " +
+                 host_hex(import_table_->entries[0].import_id) + ")");
+
+        GaugeHeader *header = gauge();
+        if (header->version != GAUGE_VERSION)
+            fail("gauge header version is " + std::to_string(header->version) + ", not " +
+                 std::to_string(GAUGE_VERSION));
+        if (!header->element_list || !header->element_list[0])
+            fail("gauge header has no root element");
+    } catch (...) {
+        FreeLibrary(handle_);
+        throw;
+    }
+}
+
+LoadedModule::~LoadedModule()
+{
+    if (connected_ && linkage_->module_deinit) {
+        FaultScope in_deinit(module_frame("module_deinit routine"));
+        linkage_->module_deinit();
+    }
+    FaultScope in_detach(module_frame("library entry point"));
+    FreeLibrary(handle_);
+}
+
+void LoadedModule::connect(PanelServices *services)
+{
+    services_entry_->services = services;
+    connected_ = true;
+    if (linkage_->module_init) {
+        FaultScope in_init(module_frame("module_init routine"));
+        linkage_->module_init();
+    }
+}

@@ -1,0 +1,115 @@
+/* element_services.h: the host's element services (slots 24 to 29, 31).
+**
+** install walks the element tree from the root (each element before its
+** children; elements are numbered 1, 2, ... in that order), loads every
+** bitmap from the module given as install_arg, writes each static image's
+** `image` and each string's `text`, and binds the module variables inside
+** the elements.  update refreshes those variables and calls the elements'
+** callbacks in tree order, keeping each element's values in its
+** ElementState, which the renderer reads through RenderScene.  plot only
+** counts and hands the tree to an optional hook; this class draws nothing.
+**
+** The host writes only `image`, `text` and the embedded ModuleVars' value
+** words into the records; everything else lives in HostElement, keyed by
+** the element's address.  Faults of the gauge (a missing bitmap, a string
+** that overruns its buffer, a tree that is not installed) throw HostError.
+*/
+#ifndef PANEL_HOST_ELEMENT_SERVICES_H
+#define PANEL_HOST_ELEMENT_SERVICES_H
+
+#include "gauge_records.h"
+#include "render/render_scene.h"
+#include "services/variable_store.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+/* What a static image's `image` points to.  The torque gauge passes the
+** address of mouse_word, the second word, to install_mouse_rects. */
+struct HostImageRecord {
+    uint32_t tag;           /* HOST_IMAGE_TAG */
+    uint32_t mouse_word;    /* the host's word for the mouse rectangles */
+    uint32_t element_index; /* 1-based, tree order */
+    const HostBitmap *bitmap;
+};
+#define HOST_IMAGE_TAG 0x474D4948u /* "HIMG" */
+
+/* Bytes after each text buffer that a string callback must leave alone. */
+#define TEXT_GUARD_BYTES 32
+#define TEXT_GUARD_FILL 0xA5
+
+/* The host's side of one element. */
+struct HostElement {
+    int index = 0;                    /* 1-based, tree order */
+    ElementHeader *record = nullptr;
+    const ElementHeader *parent = nullptr;
+    std::string name;                 /* known element name, or empty */
+    ElementState state;
+    std::vector<HostBitmap> bitmaps;  /* state.images points into this */
+    std::unique_ptr<HostImageRecord> image_record; /* static images */
+    std::vector<char> text_buffer;    /* strings: max_length + 1 + guard */
+    unsigned callback_calls = 0;      /* every callback, all axes */
+
+    bool hidden() const { return (record->image_flags & IMAGE_HIDDEN) != 0; }
+    /* "icon element 3 (arm_lamp)", for messages. */
+    std::string label() const;
+};
+
+/* "static image", "needle", ..., or "kind N" for an unknown kind. */
+std::string element_kind_name(uint32_t kind);
+/* The same without allocating: null for an unknown kind. */
+const char *element_kind_text(uint32_t kind);
+
+class ElementServices : public RenderScene {
+public:
+    using PlotHook = std::function<void(const ElementHeader *root, const RenderScene &scene)>;
+
+    explicit ElementServices(VariableStore &vars) : vars_(vars) {}
+
+    void query(ElementHeader *root);
+    void install(ElementHeader *root, uint32_t install_arg);
+    void initialize(ElementHeader *root);
+    void update(ElementHeader *root);
+    void generate(ElementHeader *root, uint32_t generate_arg);
+    void plot(ElementHeader *root);
+    void kill(ElementHeader *root);
+
+    const ElementState *state_of(const ElementHeader *element) const override;
+
+    /* Inspection.  Elements stay inspectable after kill until the next
+    ** install. */
+    bool installed() const { return installed_; }
+    const ElementHeader *root() const { return root_; }
+    const std::vector<std::unique_ptr<HostElement>> &elements() const { return elements_; }
+    HostElement *element(int index) const;              /* 1-based; null if none */
+    HostElement *element_named(const std::string &name) const;
+    HostElement *find(const ElementHeader *record) const;
+    int update_count() const { return updates_; }
+    int plot_count() const { return plots_; }
+    uint32_t last_generate_arg() const { return last_generate_arg_; }
+
+    void set_plot_hook(PlotHook hook) { plot_hook_ = std::move(hook); }
+
+private:
+    void require_installed(const char *service, const ElementHeader *root) const;
+    void walk(ElementHeader *element, const ElementHeader *parent, int depth);
+    void load_bitmaps(HostElement &e, void *module);
+    void update_element(HostElement &e);
+    void check_text(const HostElement &e) const;
+
+    VariableStore &vars_;
+    std::vector<std::unique_ptr<HostElement>> elements_;
+    std::map<const ElementHeader *, HostElement *> by_record_;
+    ElementHeader *root_ = nullptr;
+    bool installed_ = false;
+    int updates_ = 0;
+    int plots_ = 0;
+    uint32_t last_generate_arg_ = 0;
+    PlotHook plot_hook_;
+};
+
+#endif

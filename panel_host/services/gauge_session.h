@@ -1,0 +1,95 @@
+/* gauge_session.h: one loaded gauge driven by the host.
+**
+** A GaugeSession loads a module, connects it to the host's service table
+** and becomes the current service backend (one session at a time: the
+** services have no context argument).  Its methods call the gauge's
+** routines; each returns once the routine has, and throws HostError when
+** a service inside the routine failed (a fault of the gauge or of the
+** way it was driven).
+**
+** update() is the host's full step: the update routine, generate(0) and
+** draw.  Updates are numbered from 1; key events carry the number of the
+** update during which they were sent.
+**
+**     GaugeSession s("build/qorvand.gau");
+**     s.install();
+**     s.vars().set_double(0x88, 8192.0);
+**     s.update();
+**     s.elements().element(2)->state.text;   // " 95"
+*/
+#ifndef PANEL_HOST_GAUGE_SESSION_H
+#define PANEL_HOST_GAUGE_SESSION_H
+
+#include "services/call_log.h"
+#include "services/element_services.h"
+#include "services/key_events.h"
+#include "loader/module_loader.h"
+#include "services/mouse_rects.h"
+#include "services/service_table.h"
+#include "services/variable_store.h"
+
+#include <string>
+
+class GaugeSession : public ServiceBackend {
+public:
+    explicit GaugeSession(const std::string &module_path);
+    ~GaugeSession() override;
+    GaugeSession(const GaugeSession &) = delete;
+    GaugeSession &operator=(const GaugeSession &) = delete;
+
+    /* The gauge routines. */
+    void query();
+    void install();                      /* install_arg: the module handle */
+    void install(uint32_t install_arg);
+    void initialize();
+    void update();                       /* update routine, generate(0), draw */
+    void update_routine();
+    void generate(uint32_t generate_arg);
+    void draw();
+    void kill();
+
+    /* A click at a gauge point; throws like a routine if the handler
+    ** called a service that failed. */
+    ClickResult click(int x, int y);
+
+    LoadedModule &module() { return module_; }
+    GaugeHeader *gauge() const { return module_.gauge(); }
+    ElementHeader *root() const { return module_.root(); }
+    uint32_t install_arg() const { return (uint32_t)(uintptr_t)module_.handle(); }
+    VariableStore &vars() { return vars_; }
+    ElementServices &elements() { return elements_; }
+    MouseRects &mouse() { return mouse_; }
+    KeyEventLog &keys() { return keys_; }
+    CallLog &call_log() override { return calls_; }
+    int update_number() const { return updates_; } /* updates begun so far */
+
+private:
+    template <typename Call>
+    void run(const char *routine, Call call);
+
+    void service_failed(const std::string &message) override;
+    void query_elements(ElementHeader *root) override;
+    void install_elements(ElementHeader *root, uint32_t install_arg) override;
+    void initialize_elements(ElementHeader *root) override;
+    void update_elements(ElementHeader *root) override;
+    void generate_elements(ElementHeader *root, uint32_t generate_arg) override;
+    void plot_elements(ElementHeader *root) override;
+    void kill_elements(ElementHeader *root) override;
+    void install_mouse_rects(MouseRect *rects, GaugeHeader *gauge, uint32_t *image_word) override;
+    void register_mouse_rects(MouseRect *rects, GaugeHeader *gauge) override;
+    void unregister_mouse_rects(MouseRect *rects, GaugeHeader *gauge) override;
+    void send_key_event(uint32_t event, uint32_t value) override;
+    void bind_var(ModuleVar *var) override;
+    void refresh_var(ModuleVar *var) override;
+
+    LoadedModule module_;
+    VariableStore vars_;
+    ElementServices elements_{vars_};
+    MouseRects mouse_;
+    KeyEventLog keys_;
+    CallLog calls_;
+    int updates_ = 0;
+    std::string failure_; /* first service failure of the running routine */
+};
+
+#endif
