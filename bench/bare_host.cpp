@@ -1,6 +1,6 @@
 /* bare_host.cpp: the non-allocating services. */
 #include "bare_host.h"
-#include "service_table.h"
+#include "services/service_table.h"
 
 static BareHost *bare = nullptr;
 static volatile double result_sink;

@@ -14,7 +14,7 @@
 ** on an error.
 */
 #include "bench_report.h"
-#include "host_error.h"
+#include "base/host_error.h"
 #include "x87_control.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 /* bench_scenarios.cpp: the measured gauge states, one row per variable. */
 #include "bench_scenarios.h"
-#include "host_error.h"
-#include "torque_units.h"
+#include "base/host_error.h"
+#include "services/torque_units.h"
 
 #include <cmath>
 

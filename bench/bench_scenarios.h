@@ -9,7 +9,7 @@
 #ifndef BENCH_SCENARIOS_H
 #define BENCH_SCENARIOS_H
 
-#include "gauge_session.h"
+#include "services/gauge_session.h"
 
 #include <string>
 #include <vector>

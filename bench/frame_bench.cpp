@@ -1,7 +1,7 @@
 /* frame_bench.cpp: plotting still and moving frames. */
 #include "frame_bench.h"
 #include "bench_clock.h"
-#include "panel_render.h"
+#include "render/panel_render.h"
 
 #include <vector>
 

@@ -10,7 +10,7 @@
 #define BENCH_SPLIT_TIMER_H
 
 #include "bench_clock.h"
-#include "call_timer.h"
+#include "base/call_timer.h"
 #include "formatter_hooks.h"
 
 #include <cstdint>
