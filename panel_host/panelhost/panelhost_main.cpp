@@ -1,33 +1,22 @@
-/* panelhost_main.cpp: panelhost.exe, which runs a scenario script.
-**
-**   panelhost [--module FILE.gau] [--build-dir DIR] [--out DIR] SCRIPT
-**
-** The script is checked whole, then run; the trace goes to standard
-** output, errors to standard error.  Module names in the script are looked
-** up as given, then in --build-dir, in $GAUGE_BUILD_DIR and next to
-** panelhost.exe; --module replaces the script's module (and loads one for
-** a script that names none).  Relative output files (csv) go under --out.
-** Exit status: 0 done, 1 a step failed, 2 bad usage or a bad script, 3 the
-** gauge called a service slot the host does not implement, 4 the gauge
-** faulted (an access violation, an illegal instruction, ...; standard error
-** names the routine, callback or handler it was in: fault_report.h).
+/* panelhost_main.cpp: panelhost.exe's entry: picks the command by its
+** first argument (panelhost_commands.h) and runs it.
 */
-#include "base/fault_report.h"
-#include "report/render_script.h"
-#include "script/script.h"
+#include "panelhost/panelhost_commands.h"
 
-#include <cstdlib>
+#include "base/fault_report.h"
+
+#include <cstring>
 #include <iostream>
 
 #include <windows.h>
 
-static int usage(void)
-{
-    std::cerr << "usage: panelhost [--module FILE.gau] [--build-dir DIR] [--out DIR] SCRIPT\n";
-    return 2;
-}
+/* One row per command; run first, as the command of a bare script. */
+const PanelhostCommand panelhost_command_table[] = {
+    {"run", "[--module FILE.gau] [--build-dir DIR] [--out DIR] SCRIPT", "runs a scenario script", panelhost_run_command},
+    {nullptr, nullptr, nullptr, nullptr},
+};
 
-static std::string exe_directory(void)
+std::string panelhost_exe_directory(void)
 {
     char path[MAX_PATH];
     DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
@@ -39,50 +28,12 @@ static std::string exe_directory(void)
 int main(int argc, char **argv)
 {
     install_fault_report();
-    ScriptOptions options;
-    std::string build_dir, script_path;
-    for (int k = 1; k < argc; k++) {
-        std::string a = argv[k];
-        if ((a == "--module" || a == "--build-dir" || a == "--out") && k + 1 < argc) {
-            std::string value = argv[++k];
-            (a == "--module" ? options.module_override : a == "--out" ? options.output_dir : build_dir) = value;
-        } else if (a.size() > 1 && a[0] == '-') {
-            return usage();
-        } else if (script_path.empty()) {
-            script_path = a;
-        } else {
-            return usage();
+    PanelhostArgs args(argv + 1, argv + argc);
+    if (!args.empty()) {
+        for (const PanelhostCommand *c = panelhost_command_table; c->name; c++) {
+            if (args[0] == c->name)
+                return c->entry(PanelhostArgs(args.begin() + 1, args.end()));
         }
     }
-    if (script_path.empty())
-        return usage();
-    if (!build_dir.empty())
-        options.search_dirs.push_back(build_dir);
-    if (const char *env = std::getenv("GAUGE_BUILD_DIR"))
-        options.search_dirs.push_back(env);
-    options.search_dirs.push_back(exe_directory());
-
-    ScriptCommands commands = builtin_script_commands();
-    add_render_script_commands(commands);
-
-    Script script;
-    try {
-        ScriptParser parser(commands);
-        script = parser.parse_file(script_path);
-    } catch (const std::exception &e) {
-        std::cerr << e.what() << "\n";
-        return 2;
-    }
-
-    ScriptRun run(std::cout, options);
-    try {
-        if (!options.module_override.empty() && !script.names_module)
-            run.load(options.module_override);
-        run_script(script, run);
-    } catch (const std::exception &e) {
-        std::cout.flush();
-        std::cerr << e.what() << "\n";
-        return 1;
-    }
-    return 0;
+    return panelhost_run_command(args);
 }

@@ -1,0 +1,33 @@
+/* panelhost_commands.h: the commands of panelhost.exe, one row each.
+**
+**   panelhost [run] [--module FILE.gau] [--build-dir DIR] [--out DIR] SCRIPT
+**   panelhost COMMAND ARGS...      (the rows of panelhost_command_table)
+**
+** A command's entry gets the arguments after its name and returns the
+** process's exit status.  A first argument that names no command is taken
+** as the script of `run`, so that `panelhost SCRIPT` keeps working.
+*/
+#ifndef PANELHOST_COMMANDS_H
+#define PANELHOST_COMMANDS_H
+
+#include <string>
+#include <vector>
+
+using PanelhostArgs = std::vector<std::string>;
+
+struct PanelhostCommand {
+    const char *name;
+    const char *usage;   /* one line: the arguments after the name */
+    const char *summary; /* one line: what the command does */
+    int (*entry)(const PanelhostArgs &args);
+};
+
+/* The table, ended by a row whose name is null (panelhost_main.cpp). */
+extern const PanelhostCommand panelhost_command_table[];
+
+/* Folder of panelhost.exe, where it looks for modules last. */
+std::string panelhost_exe_directory(void);
+
+int panelhost_run_command(const PanelhostArgs &args);
+
+#endif
