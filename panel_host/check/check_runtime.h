@@ -1,0 +1,32 @@
+/* check_runtime.h: the run-time half of `panelhost check`: every call
+** into the gauge through a checking thunk, the memory the host hands over,
+** hostile flight, the lifecycle in and out of order, allocation; cases run
+** in child processes that are restarted after a fault or a hang.
+*/
+#ifndef PANEL_HOST_CHECK_RUNTIME_H
+#define PANEL_HOST_CHECK_RUNTIME_H
+
+#include "check/check_finding.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+/* How the checker serves a token the host does not know (--var). */
+enum class CheckVarKind { Double, Integer, Text };
+
+struct CheckRunOptions {
+    std::string module_path;                   /* the .gau as the user gave it */
+    std::string gauge;                         /* a gauge's name; empty: every gauge */
+    double budget_us = 1000.0;                 /* --budget-us: the gauge's own time per call */
+    int updates = 0;                           /* --updates; 0: the checker's default */
+    uint64_t seed = 1;                         /* --seed */
+    std::map<uint32_t, CheckVarKind> var_kinds; /* --var TOKEN=KIND */
+};
+
+/* Runs the run-time checks of every selected gauge, adding to findings.
+** Never throws for what the module does; returns normally even when the
+** module faults or hangs. */
+void check_runtime(const CheckRunOptions &options, CheckFindings &findings);
+
+#endif
