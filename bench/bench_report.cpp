@@ -62,6 +62,13 @@ std::vector<TargetCheck> target_checks(const BenchResults &r)
 /* ---------------------------------------------------------------------
 ** Table
 */
+/* An update through the full host against the bare host's, both medians
+** of the same run. */
+static double full_to_bare_ratio(const UpdateResult &u)
+{
+    return u.bare_host_ns.median > 0 ? u.total_ns.median / u.bare_host_ns.median : 0.0;
+}
+
 /* "median [min .. max]", the ends with one decimal less. */
 static std::string spread(const Summary &s, int decimals = 1)
 {
@@ -82,13 +89,14 @@ std::string format_table(const BenchResults &r)
                 r.updates.empty() ? 0.0 : r.updates[0].stretch_cost_ns);
 
     t += format("\nOne update routine, ns (%d per repetition)\n", r.options.updates);
-    t += format("  %-13s %-22s %-22s %-22s %-22s %-22s %-22s %s\n", "scenario", "total", "gauge's own work", "host",
-                "of gauge's: formatters", "gauge's, host x87 64b", "with a bare host", "calls, stretches");
+    t += format("  %-13s %-22s %-22s %-22s %-22s %-22s %-22s %-14s %s\n", "scenario", "total", "gauge's own work",
+                "host", "of gauge's: formatters", "gauge's, host x87 64b", "with a bare host", "total / bare",
+                "calls, stretches");
     for (const UpdateResult &u : r.updates)
-        t += format("  %-13s %-22s %-22s %-22s %-22s %-22s %-22s %.0f, %.0f\n", u.scenario->key,
+        t += format("  %-13s %-22s %-22s %-22s %-22s %-22s %-22s %-14s %.0f, %.0f\n", u.scenario->key,
                     spread(u.total_ns).c_str(), spread(u.gauge_ns).c_str(), spread(u.host_ns).c_str(),
                     spread(u.formatter_ns).c_str(), spread(u.gauge_x87_64_ns).c_str(), spread(u.bare_host_ns).c_str(),
-                    u.formatter_calls, u.stretches);
+                    format("%.2f", full_to_bare_ratio(u)).c_str(), u.formatter_calls, u.stretches);
     for (const UpdateResult &u : r.updates)
         t += format("    %-13s %s\n", u.scenario->key, u.scenario->title);
 
@@ -194,6 +202,7 @@ std::string format_json(const BenchResults &r)
         j += "      \"formatter_ns\": " + summary_json(u.formatter_ns) + ",\n";
         j += "      \"gauge_ns_host_x87_64_bit\": " + summary_json(u.gauge_x87_64_ns) + ",\n";
         j += "      \"bare_host_update_ns\": " + summary_json(u.bare_host_ns) + ",\n";
+        j += format("      \"total_to_bare_host_ratio\": %.3f,\n", full_to_bare_ratio(u));
         j += format("      \"formatter_calls_per_update\": %.3f, \"gauge_stretches_per_update\": %.3f, "
                     "\"stretch_cost_ns\": %.3f}%s\n",
                     u.formatter_calls, u.stretches, u.stretch_cost_ns, k + 1 < r.updates.size() ? "," : "");

@@ -8,8 +8,8 @@
 
 #include <vector>
 
-/* The host's call log and key log grow with every call; they are emptied
-** between runs, outside the timed loops. */
+/* The host's call log and key log are bounded rings; they are emptied
+** between runs, outside the timed loops, so that each run starts alike. */
 static void clear_logs(GaugeSession &session)
 {
     session.call_log().clear();

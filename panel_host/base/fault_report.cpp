@@ -1,7 +1,7 @@
 /* fault_report.cpp: the stack of calls into the gauge and the filter that
 ** reports a fault in one of them. */
 #include "base/fault_report.h"
-#include "services/element_services.h"
+#include "element_kinds.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -137,10 +137,10 @@ static void add_frame(ReportText &text, const FaultFrame &f)
         text.add("  in the host service %s", f.what);
         break;
     case FaultFrameKind::Callback: {
-        const char *kind = element_kind_text(f.element_kind);
+        const ElementKindInfo *kind = element_kind_info(f.element_kind);
         text.add("  in the %s of ", f.what);
         if (kind)
-            text.add("%s element %d", kind, f.element_index);
+            text.add("%s element %d", kind->name, f.element_index);
         else
             text.add("kind %u element %d", (unsigned)f.element_kind, f.element_index);
         if (f.element_name && *f.element_name)

@@ -20,6 +20,8 @@
 #include "render/text_draw.h"
 #include "render/texture_cache.h"
 
+#include "element_kinds.h"
+
 #include <cmath>
 #include <numbers>
 
@@ -134,31 +136,47 @@ static void draw_icon(PanelRenderer::Impl &r, const ElementHeader &h, const Elem
         blit_keyed(r.image, *bmp, h.position_x, h.position_y);
 }
 
+static void draw_static_image(PanelRenderer::Impl &r, const ElementHeader &h, const ElementState &st)
+{
+    if (const HostBitmap *bmp = image_at(st, 0))
+        blit_keyed(r.image, *bmp, h.position_x, h.position_y);
+}
+
+static void draw_string(PanelRenderer::Impl &r, const ElementHeader &h, const ElementState &st)
+{
+    r.text.draw(r.image, reinterpret_cast<const StringElement &>(h), st.text);
+}
+
+static void draw_slider_element(PanelRenderer::Impl &r, const ElementHeader &h, const ElementState &st)
+{
+    draw_slider(r, reinterpret_cast<const SliderElement &>(h), st);
+}
+
+static void draw_sprite_element(PanelRenderer::Impl &r, const ElementHeader &h, const ElementState &st)
+{
+    draw_sprite(r, reinterpret_cast<const SpriteElement &>(h), st);
+}
+
+using DrawElement = void (*)(PanelRenderer::Impl &r, const ElementHeader &h, const ElementState &st);
+
+/* How each kind is drawn.  ORDER: one row per row of element_kind_table
+** (element_kinds.h); null where no kind has the number. */
+static const DrawElement element_drawers[] = {
+    /* static image */ draw_static_image,
+    /* needle */       draw_needle,
+    /* string */       draw_string,
+    /* slider */       draw_slider_element,
+    /* icon */         draw_icon,
+    /* (none) */       nullptr,
+    /* sprite */       draw_sprite_element,
+};
+static_assert(sizeof element_drawers / sizeof element_drawers[0] == ELEMENT_KIND_COUNT, "a drawer per kind");
+
+/* A kind this host does not know is not drawn. */
 static void draw_element(PanelRenderer::Impl &r, const ElementHeader &h, const ElementState &st)
 {
-    switch (h.element_kind) {
-    case ELEMENT_STATIC_IMAGE:
-        if (const HostBitmap *bmp = image_at(st, 0))
-            blit_keyed(r.image, *bmp, h.position_x, h.position_y);
-        break;
-    case ELEMENT_NEEDLE:
-        draw_needle(r, h, st);
-        break;
-    case ELEMENT_STRING:
-        r.text.draw(r.image, reinterpret_cast<const StringElement &>(h), st.text);
-        break;
-    case ELEMENT_SLIDER:
-        draw_slider(r, reinterpret_cast<const SliderElement &>(h), st);
-        break;
-    case ELEMENT_ICON:
-        draw_icon(r, h, st);
-        break;
-    case ELEMENT_SPRITE:
-        draw_sprite(r, reinterpret_cast<const SpriteElement &>(h), st);
-        break;
-    default:
-        break; /* a kind this host does not draw */
-    }
+    if (element_kind_info(h.element_kind) && element_drawers[h.element_kind])
+        element_drawers[h.element_kind](r, h, st);
 }
 
 /* ---------------------------------------------------------------------

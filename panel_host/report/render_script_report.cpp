@@ -114,7 +114,7 @@ void HtmlReport::take_new_key_events()
     if (!run_ || !run_->loaded())
         return;
     GaugeSession &s = run_->session();
-    const std::vector<KeyEvent> &events = s.keys().events();
+    const KeyEventView events = s.keys().events();
     if (&s != keys_session_ || events.size() < keys_seen_) {
         keys_session_ = &s;
         keys_seen_ = 0;

@@ -177,7 +177,7 @@ void RenderScriptRun::engine_after_update()
     if (!engine_ || !run_.loaded())
         return;
     GaugeSession &s = run_.session();
-    const std::vector<KeyEvent> &events = s.keys().events();
+    const KeyEventView events = s.keys().events();
     if (&s != engine_->session || events.size() < engine_->keys_seen) {
         engine_->session = &s;
         engine_->keys_seen = 0;

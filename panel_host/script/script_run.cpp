@@ -136,7 +136,7 @@ void ScriptRun::trace_new_key_events()
 {
     if (!session_)
         return;
-    const std::vector<KeyEvent> &events = session_->keys().events();
+    const KeyEventView events = session_->keys().events();
     for (; keys_traced_ < events.size(); keys_traced_++) {
         const KeyEvent &k = events[keys_traced_];
         trace_ << "update " << k.update_number << ": key event " << k.event << " (" << host_hex(k.event)

@@ -18,33 +18,10 @@
 /* ---------------------------------------------------------------------
 ** Kinds
 */
-struct KindRow {
-    uint32_t kind;
-    const char *name;
-};
-
-static const KindRow kind_names[] = {
-    /* kind                   name */
-    {ELEMENT_STATIC_IMAGE,    "static image"},
-    {ELEMENT_NEEDLE,          "needle"},
-    {ELEMENT_STRING,          "string"},
-    {ELEMENT_SLIDER,          "slider"},
-    {ELEMENT_ICON,            "icon"},
-    {ELEMENT_SPRITE,          "sprite"},
-};
-
-const char *element_kind_text(uint32_t kind)
-{
-    for (const KindRow &row : kind_names)
-        if (row.kind == kind)
-            return row.name;
-    return nullptr;
-}
-
 std::string element_kind_name(uint32_t kind)
 {
-    const char *text = element_kind_text(kind);
-    return text ? text : "kind " + std::to_string(kind);
+    const ElementKindInfo *info = element_kind_info(kind);
+    return info ? info->name : "kind " + std::to_string(kind);
 }
 
 std::string HostElement::label() const
@@ -55,50 +32,21 @@ std::string HostElement::label() const
     return text;
 }
 
-/* The module variables that an element record embeds, in record order. */
-static std::vector<ModuleVar *> embedded_vars(ElementHeader *record)
+/* Source n of an element record. */
+static ModuleVar *source_of(ElementHeader *record, const ElementKindInfo &kind, unsigned n)
 {
-    switch (record->element_kind) {
-    case ELEMENT_NEEDLE:
-        return {&((NeedleElement *)record)->source};
-    case ELEMENT_STRING: {
-        StringElement *s = (StringElement *)record;
-        return {&s->sources[0], &s->sources[1], &s->sources[2]};
-    }
-    case ELEMENT_SLIDER:
-        return {&((SliderElement *)record)->source_y};
-    case ELEMENT_ICON:
-        return {&((IconElement *)record)->source};
-    case ELEMENT_SPRITE: {
-        SpriteElement *s = (SpriteElement *)record;
-        return {&s->x.source, &s->y.source, &s->rot.source};
-    }
-    default:
-        return {};
-    }
+    return element_word<ModuleVar>(record, kind.source_at[n]);
 }
 
 /* The bitmap resource ids an element draws, in ElementState.images order:
-** an icon's image n at resource_id + 3n, a sprite's window at + 3. */
-static std::vector<int> bitmap_ids(const ElementHeader *record)
+** bitmap n at resource_id + 3n (an icon's images, a sprite's window). */
+static std::vector<int> bitmap_ids(const ElementHeader *record, const ElementKindInfo &kind)
 {
-    int id = record->resource_id;
-    switch (record->element_kind) {
-    case ELEMENT_STATIC_IMAGE:
-    case ELEMENT_NEEDLE:
-    case ELEMENT_SLIDER:
-        return {id};
-    case ELEMENT_ICON: {
-        std::vector<int> ids;
-        for (int32_t n = 0; n < ((const IconElement *)record)->image_count; n++)
-            ids.push_back(id + 3 * n);
-        return ids;
-    }
-    case ELEMENT_SPRITE:
-        return {id, id + 3};
-    default:
-        return {};
-    }
+    int32_t count = kind.bitmap_count_at ? *element_word<int32_t>(record, kind.bitmap_count_at) : kind.bitmaps;
+    std::vector<int> ids;
+    for (int32_t n = 0; n < count; n++)
+        ids.push_back(record->resource_id + BITMAP_ID_STEP * n);
+    return ids;
 }
 
 /* ---------------------------------------------------------------------
@@ -167,10 +115,10 @@ void ElementServices::walk(ElementHeader *record, const ElementHeader *parent, i
 
 void ElementServices::load_bitmaps(HostElement &e, void *module)
 {
-    std::vector<int> ids = bitmap_ids(e.record);
-    if (e.record->element_kind == ELEMENT_ICON && ids.empty())
+    std::vector<int> ids = bitmap_ids(e.record, *e.kind);
+    if (e.kind->bitmap_count_at && ids.empty())
         throw HostError("install_elements: " + e.label() + " has image_count " +
-                        std::to_string(((IconElement *)e.record)->image_count));
+                        std::to_string(*element_word<int32_t>(e.record, e.kind->bitmap_count_at)));
     for (size_t n = 0; n < ids.size(); n++) {
         std::optional<HostBitmap> bitmap;
         try {
@@ -187,6 +135,42 @@ void ElementServices::load_bitmaps(HostElement &e, void *module)
     }
     for (const HostBitmap &b : e.bitmaps)
         e.state.images.push_back(&b);
+}
+
+/* Writes the host's word of e's record (its image record or its text
+** buffer) and binds its sources. */
+void ElementServices::take_record(HostElement &e)
+{
+    ElementHeader *record = e.record;
+    e.kind = element_kind_info(record->element_kind);
+    if (!e.kind)
+        throw HostError("install_elements: element " + std::to_string(e.index) + " has unknown element_kind " +
+                        std::to_string(record->element_kind));
+    switch (e.kind->host_word) {
+    case HOST_WORD_IMAGE:
+        e.image_record = std::make_unique<HostImageRecord>();
+        *e.image_record = HostImageRecord{HOST_IMAGE_TAG, 0, (uint32_t)e.index, nullptr};
+        *element_word<void *>(record, e.kind->host_word_at) = e.image_record.get();
+        break;
+    case HOST_WORD_TEXT: {
+        StringElement *s = (StringElement *)record;
+        if (s->max_length < 0 || s->max_length > 4096)
+            throw HostError("install_elements: " + e.label() + " has max_length " + std::to_string(s->max_length));
+        e.text_buffer.assign((size_t)s->max_length + 1 + TEXT_GUARD_BYTES, (char)TEXT_GUARD_FILL);
+        std::memset(e.text_buffer.data(), 0, (size_t)s->max_length + 1);
+        *element_word<char *>(record, e.kind->host_word_at) = e.text_buffer.data();
+        e.state.text = e.text_buffer.data();
+        break;
+    }
+    default:
+        break;
+    }
+    for (unsigned n = 0; n < e.kind->source_count; n++) {
+        ModuleVar *var = source_of(record, *e.kind, n);
+        vars_.bind(*var);
+        e.source_tokens[n] = var->token;
+        e.source_values[n] = vars_.value_of(var->token);
+    }
 }
 
 void ElementServices::install(ElementHeader *root, uint32_t install_arg)
@@ -208,38 +192,8 @@ void ElementServices::install(ElementHeader *root, uint32_t install_arg)
 
     /* First everything the gauge reads back (image, text, the variables),
     ** so that a missing bitmap leaves no null field behind it. */
-    for (const auto &e : elements_) {
-        ElementHeader *record = e->record;
-        switch (record->element_kind) {
-        case ELEMENT_STATIC_IMAGE: {
-            e->image_record = std::make_unique<HostImageRecord>();
-            *e->image_record = HostImageRecord{HOST_IMAGE_TAG, 0, (uint32_t)e->index, nullptr};
-            ((StaticImageElement *)record)->image = e->image_record.get();
-            break;
-        }
-        case ELEMENT_STRING: {
-            StringElement *s = (StringElement *)record;
-            if (s->max_length < 0 || s->max_length > 4096)
-                throw HostError("install_elements: " + e->label() + " has max_length " +
-                                std::to_string(s->max_length));
-            e->text_buffer.assign((size_t)s->max_length + 1 + TEXT_GUARD_BYTES, (char)TEXT_GUARD_FILL);
-            std::memset(e->text_buffer.data(), 0, (size_t)s->max_length + 1);
-            s->text = e->text_buffer.data();
-            e->state.text = s->text;
-            break;
-        }
-        case ELEMENT_NEEDLE:
-        case ELEMENT_SLIDER:
-        case ELEMENT_ICON:
-        case ELEMENT_SPRITE:
-            break;
-        default:
-            throw HostError("install_elements: element " + std::to_string(e->index) + " has unknown element_kind " +
-                            std::to_string(record->element_kind));
-        }
-        for (ModuleVar *var : embedded_vars(record))
-            vars_.bind(*var);
-    }
+    for (const auto &e : elements_)
+        take_record(*e);
     installed_ = true;
     updates_ = 0;
     plots_ = 0;
@@ -268,62 +222,57 @@ static FaultFrame callback_frame(const HostElement &e, const char *which)
     return frame;
 }
 
-/* A value callback's result, or the source's own value without one. */
-static double axis_value(HostElement &e, const char *which, ValueCallback callback, ModuleVar *source)
+/* The fault report's name of a value callback, by the axis it moves.
+** ORDER: follows ElementAxis. */
+static const char *const value_callback_names[] = {"value callback", "x axis callback", "y axis callback",
+                                                   "turn axis callback"};
+/* Where each axis's result goes.  ORDER: follows ElementAxis. */
+static double ElementState::*const axis_fields[] = {&ElementState::value, &ElementState::shift_x,
+                                                    &ElementState::shift_y, &ElementState::turn};
+static_assert(sizeof value_callback_names / sizeof *value_callback_names == AXIS_TURN + 1, "a name per axis");
+static_assert(sizeof axis_fields / sizeof *axis_fields == AXIS_TURN + 1, "a field per axis");
+
+/* Each source gets this update's value; the token is looked up again
+** only if the gauge changed it. */
+void ElementServices::write_sources(HostElement &e)
 {
-    if (!callback)
-        return source->value.d;
-    FaultScope in_callback(callback_frame(e, which));
-    e.callback_calls++;
-    TimedCall in_gauge(CallSide::gauge);
-    return callback(source);
+    for (unsigned n = 0; n < e.kind->source_count; n++) {
+        ModuleVar *var = source_of(e.record, *e.kind, n);
+        if (var->token != e.source_tokens[n]) {
+            e.source_tokens[n] = var->token;
+            e.source_values[n] = vars_.value_of(var->token);
+        }
+        VariableStore::write_value(*e.source_values[n], *var);
+    }
 }
 
+/* The sources first, then each callback in the table's order; without a
+** callback an axis takes its source's value. */
 void ElementServices::update_element(HostElement &e)
 {
-    ElementHeader *record = e.record;
-    for (ModuleVar *var : embedded_vars(record))
-        vars_.write_into(*var);
-    switch (record->element_kind) {
-    case ELEMENT_NEEDLE: {
-        NeedleElement *n = (NeedleElement *)record;
-        e.state.value = axis_value(e, "value callback", n->callback, &n->source);
-        break;
-    }
-    case ELEMENT_ICON: {
-        IconElement *i = (IconElement *)record;
-        e.state.value = axis_value(e, "value callback", i->callback, &i->source);
-        break;
-    }
-    case ELEMENT_STRING: {
-        StringElement *s = (StringElement *)record;
-        if (s->callback) {
-            FaultScope in_callback(callback_frame(e, "string callback"));
-            e.callback_calls++;
-            {
-                TimedCall in_gauge(CallSide::gauge);
-                e.state.value = s->callback(s->sources[0].value.d);
+    write_sources(e);
+    const ElementKindInfo &kind = *e.kind;
+    for (unsigned c = 0; c < kind.callback_count; c++) {
+        const ElementCallbackInfo &cb = kind.callbacks[c];
+        ModuleVar *source = source_of(e.record, kind, cb.source);
+        double result = source->value.d;
+        if (cb.kind == CALLBACK_STRING) {
+            if (StringCallback callback = *element_word<StringCallback>(e.record, cb.callback_at)) {
+                FaultScope in_callback(callback_frame(e, "string callback"));
+                e.callback_calls++;
+                {
+                    TimedCall in_gauge(CallSide::gauge);
+                    result = callback(source->value.d);
+                }
+                check_text(e);
             }
-            check_text(e);
-        } else {
-            e.state.value = s->sources[0].value.d;
+        } else if (ValueCallback callback = *element_word<ValueCallback>(e.record, cb.callback_at)) {
+            FaultScope in_callback(callback_frame(e, value_callback_names[cb.axis]));
+            e.callback_calls++;
+            TimedCall in_gauge(CallSide::gauge);
+            result = callback(source);
         }
-        break;
-    }
-    case ELEMENT_SLIDER: {
-        SliderElement *s = (SliderElement *)record;
-        e.state.shift_y = axis_value(e, "y axis callback", s->callback_y, &s->source_y);
-        break;
-    }
-    case ELEMENT_SPRITE: {
-        SpriteElement *s = (SpriteElement *)record;
-        e.state.shift_x = axis_value(e, "x axis callback", s->x.callback, &s->x.source);
-        e.state.shift_y = axis_value(e, "y axis callback", s->y.callback, &s->y.source);
-        e.state.turn = axis_value(e, "turn axis callback", s->rot.callback, &s->rot.source);
-        break;
-    }
-    default:
-        break;
+        e.state.*axis_fields[cb.axis] = result;
     }
 }
 

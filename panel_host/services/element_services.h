@@ -9,14 +9,17 @@
 ** ElementState, which the renderer reads through RenderScene.  plot only
 ** counts and hands the tree to an optional hook; this class draws nothing.
 **
-** The host writes only `image`, `text` and the embedded ModuleVars' value
-** words into the records; everything else lives in HostElement, keyed by
-** the element's address.  Faults of the gauge (a missing bitmap, a string
+** What each kind of record holds comes from the element-kind table
+** (element_kinds.h).  The host writes only `image`, `text` and the
+** embedded ModuleVars' value words into the records; everything else
+** lives in HostElement, keyed by the element's address.  An update
+** allocates nothing: each element keeps the slots of its sources' values.  Faults of the gauge (a missing bitmap, a string
 ** that overruns its buffer, a tree that is not installed) throw HostError.
 */
 #ifndef PANEL_HOST_ELEMENT_SERVICES_H
 #define PANEL_HOST_ELEMENT_SERVICES_H
 
+#include "element_kinds.h"
 #include "gauge_records.h"
 #include "render/render_scene.h"
 #include "services/variable_store.h"
@@ -46,6 +49,7 @@ struct HostImageRecord {
 struct HostElement {
     int index = 0;                    /* 1-based, tree order */
     ElementHeader *record = nullptr;
+    const ElementKindInfo *kind = nullptr; /* its row; set at install */
     const ElementHeader *parent = nullptr;
     std::string name;                 /* known element name, or empty */
     ElementState state;
@@ -53,6 +57,9 @@ struct HostElement {
     std::unique_ptr<HostImageRecord> image_record; /* static images */
     std::vector<char> text_buffer;    /* strings: max_length + 1 + guard */
     unsigned callback_calls = 0;      /* every callback, all axes */
+    /* Each source's value in the store, for the token it had when found. */
+    const VarValueOf *source_values[ELEMENT_MAX_SOURCES] = {};
+    uint32_t source_tokens[ELEMENT_MAX_SOURCES] = {};
 
     bool hidden() const { return (record->image_flags & IMAGE_HIDDEN) != 0; }
     /* "icon element 3 (arm_lamp)", for messages. */
@@ -61,8 +68,6 @@ struct HostElement {
 
 /* "static image", "needle", ..., or "kind N" for an unknown kind. */
 std::string element_kind_name(uint32_t kind);
-/* The same without allocating: null for an unknown kind. */
-const char *element_kind_text(uint32_t kind);
 
 class ElementServices : public RenderScene {
 public:
@@ -97,7 +102,9 @@ public:
 private:
     void require_installed(const char *service, const ElementHeader *root) const;
     void walk(ElementHeader *element, const ElementHeader *parent, int depth);
+    void take_record(HostElement &e);
     void load_bitmaps(HostElement &e, void *module);
+    void write_sources(HostElement &e);
     void update_element(HostElement &e);
     void check_text(const HostElement &e) const;
 

@@ -4,20 +4,46 @@
 #include "base/host_text.h"
 
 
+/* A token nobody has set reads as its known kind's zero, an unknown one
+** as the double 0.0. */
+static VarValueOf zero_of(uint32_t token)
+{
+    VarValueOf zero;
+    if (const VariableInfo *info = variable_by_token(token))
+        zero.kind = info->kind;
+    return zero;
+}
+
+VariableStore::Slot &VariableStore::slot_for(uint32_t token)
+{
+    auto found = by_token_.find(token);
+    if (found != by_token_.end())
+        return *found->second;
+    Slot &slot = slots_.emplace_back(Slot{token, zero_of(token)});
+    by_token_.emplace(token, &slot);
+    return slot;
+}
+
+const VariableStore::Slot *VariableStore::find(uint32_t token) const
+{
+    auto found = by_token_.find(token);
+    return found == by_token_.end() ? nullptr : found->second;
+}
+
 void VariableStore::set_double(uint32_t token, double value)
 {
-    VarValueOf v;
+    VarValueOf &v = slot_for(token).value;
+    v = VarValueOf{};
     v.kind = VarKind::Double;
     v.d = value;
-    values_[token] = v;
 }
 
 void VariableStore::set_int(uint32_t token, int32_t value)
 {
-    VarValueOf v;
+    VarValueOf &v = slot_for(token).value;
+    v = VarValueOf{};
     v.kind = VarKind::Integer;
     v.i = value;
-    values_[token] = v;
 }
 
 void VariableStore::set_text(uint32_t token, std::string_view text)
@@ -26,34 +52,34 @@ void VariableStore::set_text(uint32_t token, std::string_view text)
     ** may still sit in a module variable until its next refresh.  Equal
     ** texts share one copy, so a long run that sets the same few texts
     ** over and over does not grow. */
-    VarValueOf v;
+    const char *kept = texts_.emplace(text).first->c_str();
+    VarValueOf &v = slot_for(token).value;
+    v = VarValueOf{};
     v.kind = VarKind::Text;
-    v.s = texts_.emplace(text).first->c_str();
-    values_[token] = v;
+    v.s = kept;
 }
 
 void VariableStore::set_null_text(uint32_t token)
 {
-    VarValueOf v;
+    VarValueOf &v = slot_for(token).value;
+    v = VarValueOf{};
     v.kind = VarKind::Text;
     v.s = nullptr;
-    values_[token] = v;
 }
 
 VarValueOf VariableStore::get(uint32_t token) const
 {
-    auto found = values_.find(token);
-    if (found != values_.end())
-        return found->second;
-    VarValueOf zero;
-    if (const VariableInfo *info = variable_by_token(token))
-        zero.kind = info->kind;
-    return zero;
+    const Slot *slot = find(token);
+    return slot ? slot->value : zero_of(token);
 }
 
-void VariableStore::write_into(ModuleVar &var) const
+const VarValueOf *VariableStore::value_of(uint32_t token)
 {
-    VarValueOf v = get(var.token);
+    return &slot_for(token).value;
+}
+
+void VariableStore::write_value(const VarValueOf &v, ModuleVar &var)
+{
     var.value.words[0] = 0;
     var.value.words[1] = 0;
     switch (v.kind) {
@@ -69,18 +95,30 @@ void VariableStore::write_into(ModuleVar &var) const
     }
 }
 
-void VariableStore::bind(ModuleVar &var)
+void VariableStore::write_into(ModuleVar &var) const
 {
-    bound_.insert(&var);
-    write_into(var);
+    const Slot *slot = find(var.token);
+    write_value(slot ? slot->value : zero_of(var.token), var);
 }
 
+void VariableStore::bind(ModuleVar &var)
+{
+    Slot &slot = slot_for(var.token);
+    bound_[&var] = &slot;
+    write_value(slot.value, var);
+}
+
+/* The slot found at bind serves as long as the record keeps its token. */
 void VariableStore::refresh(ModuleVar &var)
 {
-    if (!is_bound(&var))
+    auto found = bound_.find(&var);
+    if (found == bound_.end())
         throw HostError("refresh_var: module variable at " + host_hex((uintptr_t)&var) + " (token " +
                         host_hex(var.token) + ") was never bound with bind_var");
-    write_into(var);
+    const Slot *slot = found->second;
+    if (slot->token != var.token)
+        slot = found->second = &slot_for(var.token);
+    write_value(slot->value, var);
 }
 
 std::string token_name(uint32_t token)
