@@ -10,7 +10,7 @@
 #               checks they allocate nothing; one table, and
 #               $(BUILD)/bench/results.json
 #   make lint   cppcheck and clang-tidy on the project's own sources
-#   make soak   the long tier of the hostile-value sweeps: a million updates
+#   make soak   the long tier of the hostile-value sweeps: ten million updates
 #               of each gauge in the panel host (make test runs the fast one)
 # BUILD selects the build directory (default build/); the Wine prefix
 # lives inside it.

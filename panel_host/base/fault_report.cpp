@@ -13,14 +13,26 @@
 
 #define FAULT_REPORT_BUFFER 4096
 
-static FaultFrame frames[MAX_FAULT_FRAMES];
+/* frames[k] is the frame at depth k: a copy in copies[k], or a frame that
+** outlives its scope. */
+static const FaultFrame *frames[MAX_FAULT_FRAMES];
+static FaultFrame copies[MAX_FAULT_FRAMES];
 static int depth = 0;
 static void (*fault_note)(char *out, size_t size) = nullptr;
 
 FaultScope::FaultScope(const FaultFrame &frame)
 {
+    if (depth < MAX_FAULT_FRAMES) {
+        copies[depth] = frame;
+        frames[depth] = &copies[depth];
+    }
+    depth++;
+}
+
+FaultScope::FaultScope(const FaultFrame *kept)
+{
     if (depth < MAX_FAULT_FRAMES)
-        frames[depth] = frame;
+        frames[depth] = kept;
     depth++;
 }
 
@@ -36,7 +48,7 @@ int fault_frame_depth(void)
 
 const FaultFrame *fault_frame(int at)
 {
-    return at >= 0 && at < depth && at < MAX_FAULT_FRAMES ? &frames[at] : nullptr;
+    return at >= 0 && at < depth && at < MAX_FAULT_FRAMES ? frames[at] : nullptr;
 }
 
 void set_fault_note(void (*note)(char *out, size_t size))
@@ -173,7 +185,7 @@ void format_fault_report(const EXCEPTION_RECORD &e, char *out, size_t size)
     if (depth == 0)
         text.add("  outside any call into the gauge\n");
     for (int k = (depth < MAX_FAULT_FRAMES ? depth : MAX_FAULT_FRAMES) - 1; k >= 0; k--)
-        add_frame(text, frames[k]);
+        add_frame(text, *frames[k]);
     if (depth > MAX_FAULT_FRAMES)
         text.add("  (%d outer calls not kept)\n", depth - MAX_FAULT_FRAMES);
     if (fault_note) {

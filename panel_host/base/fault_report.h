@@ -48,10 +48,13 @@ struct FaultFrame {
     int32_t box[4] = {0, 0, 0, 0};     /* Handler: x, y, w, h */
 };
 
-/* Pushes frame for the life of the scope; scopes nest. */
+/* Pushes frame for the life of the scope; scopes nest.  The first form
+** keeps a copy; the second, for the calls made most often, keeps the
+** pointer, so the frame must outlive the scope. */
 class FaultScope {
 public:
     explicit FaultScope(const FaultFrame &frame);
+    explicit FaultScope(const FaultFrame *kept);
     ~FaultScope();
     FaultScope(const FaultScope &) = delete;
     FaultScope &operator=(const FaultScope &) = delete;

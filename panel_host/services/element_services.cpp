@@ -137,6 +137,28 @@ void ElementServices::load_bitmaps(HostElement &e, void *module)
         e.state.images.push_back(&b);
 }
 
+/* The fault report's name of a value callback, by the axis it moves.
+** ORDER: follows ElementAxis. */
+static const char *const value_callback_names[] = {"value callback", "x axis callback", "y axis callback",
+                                                   "turn axis callback"};
+/* Where each axis's result goes.  ORDER: follows ElementAxis. */
+static double ElementState::*const axis_fields[] = {&ElementState::value, &ElementState::shift_x,
+                                                    &ElementState::shift_y, &ElementState::turn};
+static_assert(sizeof value_callback_names / sizeof *value_callback_names == AXIS_TURN + 1, "a name per axis");
+static_assert(sizeof axis_fields / sizeof *axis_fields == AXIS_TURN + 1, "a field per axis");
+
+/* The fault report's frame for a callback of e; which names the kind. */
+static FaultFrame callback_frame(const HostElement &e, const char *which)
+{
+    FaultFrame frame;
+    frame.kind = FaultFrameKind::Callback;
+    frame.what = which;
+    frame.element_kind = e.record->element_kind;
+    frame.element_index = e.index;
+    frame.element_name = e.name.c_str();
+    return frame;
+}
+
 /* Writes the host's word of e's record (its image record or its text
 ** buffer) and binds its sources. */
 void ElementServices::take_record(HostElement &e)
@@ -170,6 +192,11 @@ void ElementServices::take_record(HostElement &e)
         vars_.bind(*var);
         e.source_tokens[n] = var->token;
         e.source_values[n] = vars_.value_of(var->token);
+    }
+    for (unsigned c = 0; c < e.kind->callback_count; c++) {
+        const ElementCallbackInfo &cb = e.kind->callbacks[c];
+        e.callback_frames[c] =
+            callback_frame(e, cb.kind == CALLBACK_STRING ? "string callback" : value_callback_names[cb.axis]);
     }
 }
 
@@ -210,28 +237,6 @@ void ElementServices::initialize(ElementHeader *root)
     require_installed("initialize_elements", root);
 }
 
-/* The fault report's frame for a callback of e; which names the kind. */
-static FaultFrame callback_frame(const HostElement &e, const char *which)
-{
-    FaultFrame frame;
-    frame.kind = FaultFrameKind::Callback;
-    frame.what = which;
-    frame.element_kind = e.record->element_kind;
-    frame.element_index = e.index;
-    frame.element_name = e.name.c_str();
-    return frame;
-}
-
-/* The fault report's name of a value callback, by the axis it moves.
-** ORDER: follows ElementAxis. */
-static const char *const value_callback_names[] = {"value callback", "x axis callback", "y axis callback",
-                                                   "turn axis callback"};
-/* Where each axis's result goes.  ORDER: follows ElementAxis. */
-static double ElementState::*const axis_fields[] = {&ElementState::value, &ElementState::shift_x,
-                                                    &ElementState::shift_y, &ElementState::turn};
-static_assert(sizeof value_callback_names / sizeof *value_callback_names == AXIS_TURN + 1, "a name per axis");
-static_assert(sizeof axis_fields / sizeof *axis_fields == AXIS_TURN + 1, "a field per axis");
-
 /* Each source gets this update's value; the token is looked up again
 ** only if the gauge changed it. */
 void ElementServices::write_sources(HostElement &e)
@@ -258,7 +263,7 @@ void ElementServices::update_element(HostElement &e)
         double result = source->value.d;
         if (cb.kind == CALLBACK_STRING) {
             if (StringCallback callback = *element_word<StringCallback>(e.record, cb.callback_at)) {
-                FaultScope in_callback(callback_frame(e, "string callback"));
+                FaultScope in_callback(&e.callback_frames[c]);
                 e.callback_calls++;
                 {
                     TimedCall in_gauge(CallSide::gauge);
@@ -267,7 +272,7 @@ void ElementServices::update_element(HostElement &e)
                 check_text(e);
             }
         } else if (ValueCallback callback = *element_word<ValueCallback>(e.record, cb.callback_at)) {
-            FaultScope in_callback(callback_frame(e, value_callback_names[cb.axis]));
+            FaultScope in_callback(&e.callback_frames[c]);
             e.callback_calls++;
             TimedCall in_gauge(CallSide::gauge);
             result = callback(source);
@@ -283,11 +288,12 @@ void ElementServices::check_text(const HostElement &e) const
     const StringElement *s = (const StringElement *)e.record;
     size_t limit = (size_t)s->max_length;
     const char *buffer = e.text_buffer.data();
+    static const struct GuardFill {
+        unsigned char bytes[TEXT_GUARD_BYTES];
+        GuardFill() { std::memset(bytes, TEXT_GUARD_FILL, sizeof bytes); }
+    } guard_fill;
     bool terminated = std::memchr(buffer, 0, limit + 1) != nullptr;
-    bool guard_intact = true;
-    for (size_t k = limit + 1; k < e.text_buffer.size(); k++)
-        if ((unsigned char)buffer[k] != TEXT_GUARD_FILL)
-            guard_intact = false;
+    bool guard_intact = std::memcmp(buffer + limit + 1, guard_fill.bytes, TEXT_GUARD_BYTES) == 0;
     if (terminated && guard_intact)
         return;
     std::string seen;

@@ -19,6 +19,7 @@
 #ifndef PANEL_HOST_ELEMENT_SERVICES_H
 #define PANEL_HOST_ELEMENT_SERVICES_H
 
+#include "base/fault_report.h"
 #include "element_kinds.h"
 #include "gauge_records.h"
 #include "render/render_scene.h"
@@ -60,6 +61,8 @@ struct HostElement {
     /* Each source's value in the store, for the token it had when found. */
     const VarValueOf *source_values[ELEMENT_MAX_SOURCES] = {};
     uint32_t source_tokens[ELEMENT_MAX_SOURCES] = {};
+    /* The fault report's frame of each callback, made at install. */
+    FaultFrame callback_frames[ELEMENT_MAX_CALLBACKS];
 
     bool hidden() const { return (record->image_flags & IMAGE_HIDDEN) != 0; }
     /* "icon element 3 (arm_lamp)", for messages. */

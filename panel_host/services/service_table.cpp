@@ -107,23 +107,28 @@ struct SessionPieces {
 /* Logs the call in the current session, then runs body on it inside a
 ** fault frame naming the service; a HostError or any other exception goes
 ** to the session instead of into the gauge. */
+FaultFrame service_frame(const char *name)
+{
+    FaultFrame frame;
+    frame.kind = FaultFrameKind::Service;
+    frame.what = name;
+    return frame;
+}
+
 template <typename Body>
-void serve(ServiceId id, const char *name, const ServiceWords &words, uint32_t token, Body body)
+void serve(ServiceId id, const FaultFrame &frame, const ServiceWords &words, uint32_t token, Body body)
 {
     GaugeSession *session = current_session();
     if (!session)
         stop_host("service called with no gauge session current: slot", (int)id);
-    FaultFrame frame;
-    frame.kind = FaultFrameKind::Service;
-    frame.what = name;
-    FaultScope in_service(frame);
+    FaultScope in_service(&frame);
     try {
         session->call_log().record(id, words, token);
         body(*session);
     } catch (const std::exception &e) {
         session->service_failed(e.what());
     } catch (...) {
-        session->service_failed(std::string(name) + ": unknown failure");
+        session->service_failed(std::string(frame.what) + ": unknown failure");
     }
 }
 
@@ -138,7 +143,8 @@ struct HostServices {
     static void name parameters                                                             \
     {                                                                                       \
         TimedCall in_host(CallSide::host);                                                  \
-        serve(ServiceId::name, #name, service_words arguments, SERVICE_TOKEN_##logs arguments, \
+        static const FaultFrame frame = service_frame(#name);                               \
+        serve(ServiceId::name, frame, service_words arguments, SERVICE_TOKEN_##logs arguments, \
               [&](GaugeSession &s) { SessionPieces::name(s, SERVICE_ARGUMENTS arguments); });  \
     }
     PANEL_SERVICE_LIST(HOST_SERVICE, PANEL_SERVICE_SKIP)

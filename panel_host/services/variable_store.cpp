@@ -78,23 +78,6 @@ const VarValueOf *VariableStore::value_of(uint32_t token)
     return &slot_for(token).value;
 }
 
-void VariableStore::write_value(const VarValueOf &v, ModuleVar &var)
-{
-    var.value.words[0] = 0;
-    var.value.words[1] = 0;
-    switch (v.kind) {
-    case VarKind::Double:
-        var.value.d = v.d;
-        break;
-    case VarKind::Integer:
-        var.value.i = v.i;
-        break;
-    case VarKind::Text:
-        var.value.s = v.s;
-        break;
-    }
-}
-
 void VariableStore::write_into(ModuleVar &var) const
 {
     const Slot *slot = find(var.token);
@@ -104,21 +87,39 @@ void VariableStore::write_into(ModuleVar &var) const
 void VariableStore::bind(ModuleVar &var)
 {
     Slot &slot = slot_for(var.token);
-    bound_[&var] = &slot;
+    auto [at, first] = bound_.emplace(&var, bindings_.size());
+    if (first)
+        bindings_.push_back(Binding{&var, &slot});
+    else
+        bindings_[at->second].slot = &slot;
     write_value(slot.value, var);
+}
+
+VariableStore::Binding *VariableStore::binding_of(const ModuleVar &var)
+{
+    if (bindings_.empty())
+        return nullptr;
+    size_t at = next_refresh_ < bindings_.size() ? next_refresh_ : 0;
+    if (bindings_[at].var != &var) {
+        auto found = bound_.find(&var);
+        if (found == bound_.end())
+            return nullptr;
+        at = found->second;
+    }
+    next_refresh_ = at + 1;
+    return &bindings_[at];
 }
 
 /* The slot found at bind serves as long as the record keeps its token. */
 void VariableStore::refresh(ModuleVar &var)
 {
-    auto found = bound_.find(&var);
-    if (found == bound_.end())
+    Binding *binding = binding_of(var);
+    if (!binding)
         throw HostError("refresh_var: module variable at " + host_hex((uintptr_t)&var) + " (token " +
                         host_hex(var.token) + ") was never bound with bind_var");
-    const Slot *slot = found->second;
-    if (slot->token != var.token)
-        slot = found->second = &slot_for(var.token);
-    write_value(slot->value, var);
+    if (binding->slot->token != var.token)
+        binding->slot = &slot_for(var.token);
+    write_value(binding->slot->value, var);
 }
 
 std::string token_name(uint32_t token)

@@ -28,6 +28,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 enum class VarKind { Double, Integer, Text };
 
@@ -73,7 +74,22 @@ public:
     const VarValueOf *value_of(uint32_t token);
 
     /* Writes value into var in the form of its kind. */
-    static void write_value(const VarValueOf &value, ModuleVar &var);
+    static void write_value(const VarValueOf &value, ModuleVar &var)
+    {
+        var.value.words[0] = 0;
+        var.value.words[1] = 0;
+        switch (value.kind) {
+        case VarKind::Double:
+            var.value.d = value.d;
+            break;
+        case VarKind::Integer:
+            var.value.i = value.i;
+            break;
+        case VarKind::Text:
+            var.value.s = value.s;
+            break;
+        }
+    }
 
     /* "torque_1 = 8192" style, for traces. */
     std::string describe(uint32_t token) const;
@@ -89,7 +105,18 @@ private:
     std::deque<Slot> slots_;                        /* a deque: slots stay put */
     std::unordered_map<uint32_t, Slot *> by_token_;
     std::set<std::string, std::less<>> texts_;      /* nodes: their c_str() stay put */
-    std::unordered_map<const ModuleVar *, const Slot *> bound_;
+
+    /* Bound records in the order of their first bind.  A gauge refreshes
+    ** its records in one order each update, so refresh first tries the
+    ** record after the one it refreshed last, then the index. */
+    struct Binding {
+        const ModuleVar *var;
+        const Slot *slot;
+    };
+    std::vector<Binding> bindings_;
+    std::unordered_map<const ModuleVar *, size_t> bound_; /* into bindings_ */
+    size_t next_refresh_ = 0;
+    Binding *binding_of(const ModuleVar &var);
 };
 
 /* A token's name from the table, or its hex number. */
