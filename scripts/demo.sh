@@ -1,6 +1,8 @@
 #!/bin/sh
 # demo.sh BUILD_DIR: runs every demonstration scenario (scenarios/*_demo.txt)
-# with the emulated panel host and prints what the gauges did.  The files
+# with the emulated panel host and prints a short account: one line per
+# scenario with what it wrote, and at the end which failed and why.  Each
+# scenario's whole trace goes to BUILD_DIR/demo/logs/NAME.log.  The files
 # the scenarios write (pictures, HTML reports, CSV of the per-update values)
 # go to BUILD_DIR/demo/, with an index page, BUILD_DIR/demo/index.html, that
 # links them all.  Run under with-wine (`make demo` does), so that one Wine
@@ -14,6 +16,8 @@ logs="$out/logs"
 mkdir -p "$logs"
 index="$out/index.html"
 status=0
+ran=0
+failures=""
 
 # html_text: standard input with & < > escaped.
 html_text() {
@@ -22,6 +26,25 @@ html_text() {
 
 # The trace comes through Wine's console with CR LF line ends, hence the
 # tr -d '\r' before each look at a log.
+
+# written_files LOG: the files a run's trace says it wrote, relative to
+# $out and separated by commas, or "nothing".
+written_files() {
+    files=$(tr -d '\r' <"$1" | sed -n -e 's/^report \(.*\) written$/\1/p' -e 's/^csv \(.*\): one row per update$/\1/p' \
+        -e 's/^png \([^ ]*\) (.*$/\1/p' -e 's/^strip \([^ ]*\): [0-9]* frames, after .*$/\1/p' |
+        while read -r file; do relative "$file"; echo; done | sort -u | tr '\n' ' ')
+    count=$(printf '%s' "$files" | wc -w)
+    case $count in
+    0) printf 'nothing' ;;
+    [1-4]) printf '%s' "$files" | sed -e 's/ $//' -e 's/ /, /g' ;;
+    *) printf '%d files (%s ...)' "$count" "$(printf '%s' "$files" | cut -d' ' -f1-3 | sed 's/ /, /g')" ;;
+    esac
+}
+
+# png_width FILE: the width of a PNG picture, from its header.
+png_width() {
+    od -An -tu1 -j16 -N4 "$1" | awk '{ print (($1 * 256 + $2) * 256 + $3) * 256 + $4 }'
+}
 
 # relative PATH: PATH as seen from $out (the trace prints it with $out/ in front).
 relative() {
@@ -44,6 +67,8 @@ h2{font-size:1.2em;margin-top:1.6em;border-bottom:1px solid #ccc}
 .pictures{display:flex;flex-wrap:wrap;gap:1em;align-items:flex-end}
 figure{margin:0;font-size:0.85em}
 figure img{image-rendering:pixelated;display:block;max-width:480px;height:auto;border:1px solid #ccc}
+figure.wide{flex-basis:100%;overflow-x:auto}
+figure.wide img{max-width:none}
 </style>
 </head>
 <body>
@@ -57,15 +82,17 @@ for scenario in scenarios/*_demo.txt; do
     [ -f "$scenario" ] || continue
     name=$(basename "$scenario" .txt)
     log="$logs/$name.log"
-    echo "=== $scenario"
-    if "$here/wine-run" "$build/panelhost.exe" --build-dir "$build" --out "$out" "$scenario" >"$log" 2>&1; then
-        cat "$log"
+    ran=$((ran + 1))
+    if "$here/wine-run" "$build/panelhost.exe" --build-dir "$build" --out "$out" "$scenario" >"$log" 2>"$log.err"; then
+        printf '%s: ok, wrote %s\n' "$scenario" "$(written_files "$log")"
     else
-        cat "$log"
-        echo "demo: $scenario failed" >&2
+        printf '%s: FAILED (trace in %s)\n' "$scenario" "$log"
+        failures="$failures$scenario: $(tr -d '\r' <"$log.err" | tail -n 3 | tr '\n' ' ')
+"
         status=1
     fi
-    echo
+    cat "$log.err" >>"$log"
+    rm -f "$log.err"
 
     {
         printf '<h2>%s</h2>\n<p class="about">' "$(printf '%s' "$scenario" | html_text)"
@@ -83,12 +110,22 @@ for scenario in scenarios/*_demo.txt; do
         tr -d '\r' <"$log" | sed -n -e 's/^png \([^ ]*\) (.*$/\1/p' -e 's/^strip \([^ ]*\): [0-9]* frames, after .*$/\1/p' |
             while read -r file; do
                 f=$(relative "$file")
-                printf '<figure><a href="%s"><img src="%s" alt="%s"></a><figcaption>%s</figcaption></figure>\n' \
-                    "$f" "$f" "$f" "$f"
+                # Wider than a column: a row of its own at full size, scrolled.
+                class=""
+                [ "$(png_width "$out/$f")" -gt 480 ] && class=' class="wide"'
+                printf '<figure%s><a href="%s"><img src="%s" alt="%s"></a><figcaption>%s</figcaption></figure>\n' \
+                    "$class" "$f" "$f" "$f" "$f"
             done
         printf '</div>\n'
     } >>"$index"
 done
 printf '</body>\n</html>\n' >>"$index"
-[ "$status" -eq 0 ] && echo "demo: pictures, reports and CSV files in $out; open $index"
+echo
+if [ "$status" -eq 0 ]; then
+    echo "demo: $ran scenarios ran; pictures, reports and CSV files in $out; open $index"
+else
+    echo "demo: $ran scenarios ran, some failed:"
+    printf '%s' "$failures" | sed 's/^/  /'
+    echo "demo: what did run is in $out; open $index"
+fi
 exit $status

@@ -123,8 +123,8 @@ TEST(PanelhostList, FilesThatAreNotGaugeModulesAreRefusedWithStatus2)
         {{"list", "no_such_module.gau"}, "no_such_module.gau: no such file"},
         {{"list", "README.md"}, "README.md: cannot be loaded as a library"},
         {{"list", NO_LINKAGE_GAU}, "exports no Linkage"},
-        {{"list"}, "usage: panelhost list MODULE.gau"},
-        {{"list", "a.gau", "b.gau"}, "usage: panelhost list MODULE.gau"},
+        {{"list"}, "usage: panelhost list MODULE.gau | --variables"},
+        {{"list", "a.gau", "b.gau"}, "usage: panelhost list MODULE.gau | --variables"},
     };
     for (const Case &c : cases) {
         ProgramResult r = panelhost(c.args, "list_bad.out");
@@ -142,7 +142,7 @@ TEST(PanelhostHelp, ListsEveryCommandWithItsOptions)
             {"usage: panelhost COMMAND", {}},
             {"  run ", {"--out DIR", "SCRIPT"}},
             {"--module FILE.gau  ", {"load this module"}},
-            {"  list MODULE.gau", {}},
+            {"  list MODULE.gau", {"--variables"}},
             {"  help", {}},
         });
     }
