@@ -27,18 +27,15 @@ html_text() {
 # The trace comes through Wine's console with CR LF line ends, hence the
 # tr -d '\r' before each look at a log.
 
-# written_files LOG: the files a run's trace says it wrote, relative to
-# $out and separated by commas, or "nothing".
+# written_files LOG: what a run's trace says it wrote, relative to $out:
+# its reports and CSV files by name, its pictures by count.
 written_files() {
-    files=$(tr -d '\r' <"$1" | sed -n -e 's/^report \(.*\) written$/\1/p' -e 's/^csv \(.*\): one row per update$/\1/p' \
-        -e 's/^png \([^ ]*\) (.*$/\1/p' -e 's/^strip \([^ ]*\): [0-9]* frames, after .*$/\1/p' |
-        while read -r file; do relative "$file"; echo; done | sort -u | tr '\n' ' ')
-    count=$(printf '%s' "$files" | wc -w)
-    case $count in
-    0) printf 'nothing' ;;
-    [1-4]) printf '%s' "$files" | sed -e 's/ $//' -e 's/ /, /g' ;;
-    *) printf '%d files (%s ...)' "$count" "$(printf '%s' "$files" | cut -d' ' -f1-3 | sed 's/ /, /g')" ;;
-    esac
+    named=$(tr -d '\r' <"$1" | sed -n -e 's/^report \(.*\) written$/\1/p' -e 's/^csv \(.*\): one row per update$/\1/p' |
+        while read -r file; do relative "$file"; echo; done | sort -u | tr '\n' ' ' | sed -e 's/ $//' -e 's/ /, /g')
+    pictures=$(tr -d '\r' <"$1" | sed -n -e 's/^png \([^ ]*\) (.*$/\1/p' -e 's/^strip \([^ ]*\): [0-9]* frames, after .*$/\1/p' |
+        sort -u | wc -l)
+    [ "$pictures" -gt 0 ] && named="${named:+$named, }$pictures pictures (PNG)"
+    printf '%s' "${named:-nothing}"
 }
 
 # png_width FILE: the width of a PNG picture, from its header.
@@ -113,8 +110,8 @@ for scenario in scenarios/*_demo.txt; do
                 # Wider than a column: a row of its own at full size, scrolled.
                 class=""
                 [ "$(png_width "$out/$f")" -gt 480 ] && class=' class="wide"'
-                printf '<figure%s><a href="%s"><img src="%s" alt="%s"></a><figcaption>%s</figcaption></figure>\n' \
-                    "$class" "$f" "$f" "$f" "$f"
+                printf '<figure%s><a href="%s"><img src="%s" alt="%s"></a><figcaption>%s%s</figcaption></figure>\n' \
+                    "$class" "$f" "$f" "$f" "$f" "${class:+ (full size: scroll sideways, or click to open it alone)}"
             done
         printf '</div>\n'
     } >>"$index"
