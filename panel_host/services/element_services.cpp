@@ -375,3 +375,16 @@ void ElementServices::kill(ElementHeader *root)
     require_installed("kill_elements", root);
     installed_ = false;
 }
+
+/* ---------------------------------------------------------------------
+** The record's own data, for listings
+*/
+std::vector<int> element_bitmap_ids(const ElementHeader *record)
+{
+    return bitmap_ids(record);
+}
+
+std::vector<ModuleVar *> element_source_vars(ElementHeader *record)
+{
+    return embedded_vars(record);
+}

@@ -64,6 +64,12 @@ std::string element_kind_name(uint32_t kind);
 /* The same without allocating: null for an unknown kind. */
 const char *element_kind_text(uint32_t kind);
 
+/* The bitmap resources an element record needs (an icon's images, a
+** sprite's texture and its mask) and the module variables it embeds, in
+** record order (a string's three sources; a sprite's x, y and turn). */
+std::vector<int> element_bitmap_ids(const ElementHeader *record);
+std::vector<ModuleVar *> element_source_vars(ElementHeader *record);
+
 class ElementServices : public RenderScene {
 public:
     using PlotHook = std::function<void(const ElementHeader *root, const RenderScene &scene)>;
