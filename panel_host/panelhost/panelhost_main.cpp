@@ -13,6 +13,8 @@
 /* One row per command; run first, as the command of a bare script. */
 const PanelhostCommand panelhost_command_table[] = {
     {"run", "[--module FILE.gau] [--build-dir DIR] [--out DIR] SCRIPT", "runs a scenario script", panelhost_run_command},
+    {"check", "MODULE.gau [--gauge NAME] [--report FILE.html] [--json FILE|-] [...]",
+     "checks a gauge module: its records, bitmaps, file form and code, then its gauges at run time", panelhost_check_command},
     {nullptr, nullptr, nullptr, nullptr},
 };
 
