@@ -20,6 +20,8 @@ const PanelhostCommand panelhost_command_table[] = {
     {"list", "MODULE.gau", "prints what a gauge module holds: its gauges, element trees, module variables, click areas "
      "and the services it calls", panelhost_list_command},
     {"help", "", "lists the commands and their options (also --help, -h)", panelhost_help_command},
+    {"check", "MODULE.gau [--gauge NAME] [--report FILE.html] [--json FILE|-] [...]",
+     "checks a gauge module: its records, bitmaps, file form and code, then its gauges at run time", panelhost_check_command},
     {nullptr, nullptr, nullptr, nullptr},
 };
 
