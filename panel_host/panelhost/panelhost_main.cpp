@@ -22,6 +22,7 @@ const PanelhostCommand panelhost_command_table[] = {
     {"help", "", "lists the commands and their options (also --help, -h)", panelhost_help_command},
     {"check", "MODULE.gau [--gauge NAME] [--report FILE.html] [--json FILE|-] [...]",
      "checks a gauge module: its records, bitmaps, file form and code, then its gauges at run time", panelhost_check_command},
+    {"panel", "PANEL.CFG [--window N|--all] [--gauges DIR] [--out DIR] [--scale N] [--updates N]", "draws the windows of a panel.cfg with their gauges", panelhost_panel_command},
     {nullptr, nullptr, nullptr, nullptr},
 };
 
