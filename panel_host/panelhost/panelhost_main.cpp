@@ -13,6 +13,7 @@
 /* One row per command; run first, as the command of a bare script. */
 const PanelhostCommand panelhost_command_table[] = {
     {"run", "[--module FILE.gau] [--build-dir DIR] [--out DIR] SCRIPT", "runs a scenario script", panelhost_run_command},
+    {"live", "MODULE.gau [--script SCENARIO] [--speed N] [--zoom N] [--build-dir DIR] [--out DIR]", "flies a gauge in a window", panelhost_live_command},
     {nullptr, nullptr, nullptr, nullptr},
 };
 
