@@ -10,9 +10,11 @@
 #ifndef LOADED_MODULE_H
 #define LOADED_MODULE_H
 
+#include "build_paths.h"
 #include "gauge_records.h"
 #include "panel_services.h"
 #include "pe_image.h"
+#include "x87_control.h"
 
 #include <gtest/gtest.h>
 
@@ -22,22 +24,6 @@
 #include <map>
 #include <string>
 #include <vector>
-
-/* A module file of the build under test ($GAUGE_BUILD_DIR). */
-inline std::string module_path(const std::string &name)
-{
-    const char *dir = std::getenv("GAUGE_BUILD_DIR");
-    return std::string(dir ? dir : ".") + "/" + name + ".gau";
-}
-
-/* The coverage build instruments the modules, which then carry the C
-** runtime and its entry point; the checks of the plain module's shape
-** do not apply there. */
-inline bool modules_instrumented()
-{
-    const char *v = std::getenv("GAUGE_MODULES_INSTRUMENTED");
-    return v && *v && *v != '0';
-}
 
 struct LoadedModule {
     std::string path;
@@ -213,19 +199,6 @@ inline ElementHeader *element_at(ElementHeader *root, int index)
         pending.insert(pending.end(), kids.rbegin(), kids.rend());
     }
     return index >= 0 && (size_t)index < order.size() ? order[(size_t)index] : nullptr;
-}
-
-/* x87 control words: all exceptions masked, round to nearest, precision
-** control 53 or 64 bits. */
-constexpr uint16_t FPU_PRECISION_53 = 0x027F;
-constexpr uint16_t FPU_PRECISION_64 = 0x037F;
-
-inline void set_fpu_control(uint16_t cw) { __asm__ volatile("fldcw %0" : : "m"(cw)); }
-inline uint16_t fpu_control()
-{
-    uint16_t cw;
-    __asm__ volatile("fnstcw %0" : "=m"(cw));
-    return cw;
 }
 
 #endif

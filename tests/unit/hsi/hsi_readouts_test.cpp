@@ -16,7 +16,6 @@ const double KTS_PER_MS = 1.936;
 const double NaN = std::numeric_limits<double>::quiet_NaN();
 const double INF = std::numeric_limits<double>::infinity();
 
-const uint16_t precisions[] = {FPU_PRECISION_53, FPU_PRECISION_64};
 
 class Readouts : public HsiFixture {
 protected:
@@ -68,7 +67,7 @@ TEST_F(Readouts, CourseShowsDesiredTrackInGpsModeAndCourseOtherwise)
         {0.0, 0.0, 1e300, "CRS 214", 1e300, 0.0},     /* 2147483647, cut to seven */
         {0.0, 0.0, -1e300, "CRS -21", -1e300, 0.0},
     };
-    for (uint16_t cw : precisions)
+    for (uint16_t cw : fpu_precisions)
         for (const Row &r : rows) {
             gps_drives_nav_var.value.d = r.gps;
             gps_desired_track_var.value.d = r.track_rad;
@@ -133,7 +132,7 @@ TEST_F(Readouts, SpeedConvertsAndCapsTheGpsSpeedAndBlanksWithoutAStation)
         {0.0, -1.0, 0.0, 250.0, "   "},
         {0.5, 1.0, 600.0, 120.0, "120 KTS"},       /* 0.5 is not GPS mode */
     };
-    for (uint16_t cw : precisions)
+    for (uint16_t cw : fpu_precisions)
         for (const Row &r : rows) {
             set_source(r.gps, 0.0, r.signal, 1.0);
             speed_readout.sources[1].value.d = r.gps_ms;
@@ -177,7 +176,7 @@ TEST_F(Readouts, DistanceFormsByRangeWithDashesForNoSource)
         {0.0, 0.0, 1.0, 5.0, 0.0, "DME ---"},                     /* no station */
         {0.5, 1.0, 1.0, 10.0, 1e9, "DME10.0"},                    /* 0.5 is not GPS mode */
     };
-    for (uint16_t cw : precisions)
+    for (uint16_t cw : fpu_precisions)
         for (const Row &r : rows) {
             set_source(r.gps, 0.0, r.signal, r.gps_bearing);
             distance_readout.sources[1].value.d = r.dme_nm;
@@ -251,7 +250,7 @@ TEST_F(Readouts, WindShowsDirectionAndTwiceTheSpeedCappedAt99)
         {359.9, 1e300, "359/99"},
         {1e300, 1.0, "214748"},   /* 2147483647/02, cut to six */
     };
-    for (uint16_t cw : precisions)
+    for (uint16_t cw : fpu_precisions)
         for (const Row &r : rows) {
             wind_readout.sources[1].value.d = r.direction;
             wind_readout.sources[2].value.d = r.speed;

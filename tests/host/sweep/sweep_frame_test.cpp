@@ -1,5 +1,5 @@
 /* sweep_frame_test.cpp: the sweep's checks catch what they are for.  The
-** host's fixture gauge (tests/panel_host/fixtures) stands in for a gauge
+** host's fixture gauge (tests/host/fixtures) stands in for a gauge
 ** that goes wrong: its string element 4 writes as many characters as
 ** dme_distance says, whatever its max_length of 4. */
 #include "gauge_sweep.h"

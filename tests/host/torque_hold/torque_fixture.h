@@ -8,6 +8,7 @@
 #ifndef TORQUE_FIXTURE_H
 #define TORQUE_FIXTURE_H
 
+#include "build_paths.h"
 #include "services/panel_host.h"
 
 #include <gtest/gtest.h>
@@ -16,13 +17,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-/* A file of the build directory under test ($GAUGE_BUILD_DIR). */
-inline std::string built_file(const char *name)
-{
-    const char *dir = std::getenv("GAUGE_BUILD_DIR");
-    return std::string(dir ? dir : ".") + "/" + name;
-}
 
 /* Tokens and key events of the torque gauge. */
 #define TORQUE_1 0x88u

@@ -1,28 +1,24 @@
 /* module_file_test.cpp: each built module, read as a file, has the shape
 ** that the simulators' loaders of the late 1990s accept: a relocatable
-** PE32 DLL for i386 marked for Windows 4.0, two exported data records in
-** a data section, no imports beyond the formatters, no thread-local
-** storage and no section both writable and executable. */
-#include "loaded_module.h"
+** PE32 DLL for i386 marked for Windows 4.0, exactly the two data records
+** Linkage and ImportTable exported, from a data section, none by ordinal
+** only, no imports beyond the formatters (module_form.h), none delayed,
+** no thread-local storage and no section both writable and executable.
+** The one check of the modules' form; CTest label module-form. */
+#include "build_paths.h"
+#include "module_form.h"
+#include "pe_image.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
 
 #include <algorithm>
 #include <cctype>
 #include <set>
+#include <string>
 
 namespace {
-
-struct ModuleCase {
-    const char *name;
-    std::set<std::string> imports; /* DLL in lower case, "!", function */
-};
-
-const ModuleCase module_cases[] = {
-    {"qorvand", {"user32.dll!wsprintfA"}},
-    {"velkaro", {"user32.dll!wsprintfA", "msvcrt.dll!sprintf"}},
-};
-
-std::string module_name(const ::testing::TestParamInfo<ModuleCase> &info) { return info.param.name; }
-void PrintTo(const ModuleCase &c, std::ostream *os) { *os << c.name; }
 
 /* DLL names compare without case, as the loader does. */
 std::string lower_dll(const std::string &import)
@@ -34,15 +30,32 @@ std::string lower_dll(const std::string &import)
     return out;
 }
 
-class ModuleFile : public ::testing::TestWithParam<ModuleCase> {
+/* The module's allowed imports: DLL in lower case, "!", function. */
+std::set<std::string> allowed_imports_of(const std::string &module)
+{
+    std::set<std::string> out;
+    for (const AllowedImport &row : allowed_imports)
+        if (module == row.module)
+            out.insert(lower_dll(std::string(row.dll) + "!" + row.function));
+    return out;
+}
+
+/* "qorvand.gau" -> "qorvand", the test's name. */
+std::string module_name(const ::testing::TestParamInfo<const char *> &info)
+{
+    std::string name = info.param;
+    return name.substr(0, name.find('.'));
+}
+
+class ModuleFile : public ::testing::TestWithParam<const char *> {
 protected:
     void SetUp() override { ASSERT_TRUE(pe.valid()) << "not a PE image: " << pe_path; }
 
-    std::string pe_path = module_path(GetParam().name);
+    std::string pe_path = built_file(GetParam());
     PeImage pe{pe_path};
 };
 
-INSTANTIATE_TEST_SUITE_P(Modules, ModuleFile, ::testing::ValuesIn(module_cases), module_name);
+INSTANTIATE_TEST_SUITE_P(Modules, ModuleFile, ::testing::ValuesIn(shipped_modules), module_name);
 
 TEST_P(ModuleFile, IsARelocatablePe32DllForI386)
 {
@@ -91,19 +104,17 @@ TEST_P(ModuleFile, ExportsExactlyTheTwoRecordsFromWritableData)
 
 TEST_P(ModuleFile, ImportsOnlyTheFormatters)
 {
-    if (modules_instrumented())
-        GTEST_SKIP() << "instrumented modules carry the C runtime";
     std::set<std::string> imports;
     for (const std::string &i : pe.imports())
         imports.insert(lower_dll(i));
-    EXPECT_EQ(imports, GetParam().imports);
-    EXPECT_EQ(pe.imports().size(), GetParam().imports.size()) << "an import is listed twice";
+    std::set<std::string> allowed = allowed_imports_of(GetParam());
+    EXPECT_EQ(imports, allowed);
+    EXPECT_EQ(pe.imports().size(), allowed.size()) << "an import is listed twice";
+    EXPECT_EQ(pe.directory(IMAGE_DIRECTORY_ENTRY_DELAY_IMPORT).VirtualAddress, 0u) << "no delayed imports";
 }
 
 TEST_P(ModuleFile, HasNoThreadLocalStorage)
 {
-    if (modules_instrumented())
-        GTEST_SKIP() << "instrumented modules carry the C runtime";
     IMAGE_DATA_DIRECTORY tls = pe.directory(IMAGE_DIRECTORY_ENTRY_TLS);
     EXPECT_EQ(tls.VirtualAddress, 0u);
     EXPECT_EQ(tls.Size, 0u);

@@ -1,44 +1,14 @@
 /* hsi_module_test.cpp: the HSI gauge's records and bitmaps as the host
-** reads them from the loaded velkaro.gau. */
+** reads them from the loaded velkaro.gau (its exports and imports are
+** the module form test's, tests/host/module_form). */
 #include "hsi_gauge_fixture.h"
-#include "pe_image.h"
 
-#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include <windows.h>
 
 namespace {
-
-/* What the built module exports and imports, from its own PE tables,
-** each list sorted. */
-struct ModuleSurface {
-    std::vector<std::string> exports;
-    std::vector<std::string> imports; /* "DLL!function" */
-};
-
-ModuleSurface surface_of(const std::string &path)
-{
-    PeImage pe(path);
-    ModuleSurface s;
-    for (const PeImage::Export &e : pe.exports())
-        s.exports.push_back(e.name);
-    if (pe.unnamed_exports())
-        s.exports.push_back("(unnamed)");
-    s.imports = pe.imports();
-    std::sort(s.exports.begin(), s.exports.end());
-    std::sort(s.imports.begin(), s.imports.end());
-    return s;
-}
-
-/* Two data records out, two formatters in: no runtime, no other API. */
-TEST(HsiModule, ExportsTheTwoRecordsAndImportsTheTwoFormatters)
-{
-    ModuleSurface s = surface_of(built_file("velkaro.gau"));
-    EXPECT_EQ(s.exports, (std::vector<std::string>{"ImportTable", "Linkage"}));
-    EXPECT_EQ(s.imports, (std::vector<std::string>{"USER32.dll!wsprintfA", "msvcrt.dll!sprintf"}));
-}
 
 TEST(HsiModule, LinkageImportTableAndHeader)
 {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-/* A module built in tests/panel_host/fixtures. */
+/* A module built in tests/host/fixtures. */
 inline std::string fixture_file(const char *name)
 {
     return std::string(PANEL_HOST_FIXTURE_DIR) + "/" + name;

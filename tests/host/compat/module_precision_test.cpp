@@ -13,8 +13,6 @@
 
 namespace {
 
-const uint16_t precisions[] = {FPU_PRECISION_53, FPU_PRECISION_64};
-
 /* Runs call with the x87 at precision cw; fails if the call leaves the
 ** control word changed. */
 template <typename Call>
@@ -82,7 +80,7 @@ TEST_F(TorquePrecision, BandEdgesAtBothPrecisions)
         {13926.4, {65600}}, /* 85.0, t - 10: band 3, not band 2's 65598 */
         {15564.8, {}},      /* 95.0, t: the dead band, not band 6 */
     };
-    for (uint16_t cw : precisions)
+    for (uint16_t cw : fpu_precisions)
         for (auto &row : rows) {
             install_and_switch_on();
             host.key_events.clear();
@@ -146,7 +144,7 @@ TEST_F(HsiPrecision, GpsAnglesAndDesiredTrackAtBothPrecisions)
         /* 360 + r * 57.29578; through 64 bits it ends in ...eb6 */
         {-0x1.8006d35d2d05p+0, 0x1.120ce48ffeeb5p+8, "DTK 274"},
     };
-    for (uint16_t cw : precisions)
+    for (uint16_t cw : fpu_precisions)
         for (auto &row : rows) {
             host.var(0x346).value.d = row.radians; /* gps_desired_track */
             host.var(0x344).value.d = row.radians; /* gps_bearing */

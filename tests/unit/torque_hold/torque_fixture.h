@@ -8,6 +8,7 @@
 #define TORQUE_FIXTURE_H
 
 #include "torque_hold.h"
+#include "x87_control.h"
 
 #include <gtest/gtest.h>
 
@@ -18,13 +19,6 @@ struct KeyEvent {
     uint32_t event;
     uint32_t value;
 };
-
-/* x87 control words: precision control 53 bits, or 64 bits as a MinGW
-** program's start-up leaves it. */
-constexpr uint16_t FPU_PRECISION_53 = 0x027F;
-constexpr uint16_t FPU_PRECISION_64 = 0x037F;
-
-inline void set_fpu_control(uint16_t cw) { __asm__ volatile("fldcw %0" : : "m"(cw)); }
 
 class TorqueFixture : public ::testing::Test {
 protected:

@@ -12,8 +12,6 @@ const double PI = 3.14159265358979323846;
 const double EXACT = 0.0;
 const double ROUNDED = 1e-9; /* where 57.29578 is not the exact factor */
 
-const uint16_t precisions[] = {FPU_PRECISION_53, FPU_PRECISION_64};
-
 /* Radians that the gauge turns back into about `degrees`. */
 double radians_of(double degrees) { return degrees / 57.29578; }
 
@@ -32,7 +30,7 @@ TEST_F(Angles, HeadingBugStandsAtTheTopWhenSelectedEqualsHeading)
         {0.0, 90.0, 450.0},
         {0.0, 0.0, 180.0},
     };
-    for (uint16_t cw : precisions)
+    for (uint16_t cw : fpu_precisions)
         for (const Row &r : rows) {
             ModuleVar selected = source_holding(r.sel);
             heading_var.value.d = r.hdg;
@@ -60,7 +58,7 @@ TEST_F(Angles, CourseAngleFollowsTheCourseOrTheGpsTrack)
         {1.0, radians_of(-10.0), 0.0, 359.0, -9.0, ROUNDED}, /* track not brought into [0, 360) */
         {1.0, 0.0, 50.0, 0.0, 0.0, EXACT},
     };
-    for (uint16_t cw : precisions)
+    for (uint16_t cw : fpu_precisions)
         for (const Row &r : rows) {
             ModuleVar selected = source_holding(r.crs);
             gps_drives_nav_var.value.d = r.gps;
@@ -90,7 +88,7 @@ TEST_F(Angles, CourseDeviationIsTheNavDeviationOrTheClampedCrossTrack)
         {1.0, 1e308, 0.0, 120.0},
         {1.0, -1e308, 0.0, -120.0},
     };
-    for (uint16_t cw : precisions)
+    for (uint16_t cw : fpu_precisions)
         for (const Row &r : rows) {
             ModuleVar deviation = source_holding(r.nav_deviation);
             gps_drives_nav_var.value.d = r.gps;
@@ -117,7 +115,7 @@ TEST_F(Angles, ToAndFromTrianglesHaveTheirOwnTies)
     /* Neither has a GPS branch: a GPS track must change nothing. */
     gps_drives_nav_var.value.d = 1.0;
     gps_desired_track_var.value.d = PI;
-    for (uint16_t cw : precisions)
+    for (uint16_t cw : fpu_precisions)
         for (const Row &r : rows) {
             ModuleVar selected = source_holding(r.crs);
             heading_var.value.d = r.hdg;
@@ -145,7 +143,7 @@ TEST_F(Angles, BearingPassesTheRelativeBearingOrTurnsTheGpsBearing)
         {1.0, 77.0, 0.0, 0.0, 0.0, EXACT},           /* equal: exactly 0 */
         {1.0, 77.0, -1e-300, 360.0, 0.0, EXACT},     /* -tiny + 360 is 360: equal */
     };
-    for (uint16_t cw : precisions)
+    for (uint16_t cw : fpu_precisions)
         for (const Row &r : rows) {
             ModuleVar unbound = {};
             gps_drives_nav_var.value.d = r.gps;
@@ -174,7 +172,7 @@ TEST_F(Angles, WindArrowIsRelativeToTheHeading)
         {350.0, 10.0, 340.0},
         {270.0, 0.0, 270.0},
     };
-    for (uint16_t cw : precisions)
+    for (uint16_t cw : fpu_precisions)
         for (const Row &r : rows) {
             ModuleVar wind = source_holding(r.wind);
             heading_var.value.d = r.hdg;
@@ -188,7 +186,7 @@ TEST_F(Angles, WindArrowIsRelativeToTheHeading)
 TEST_F(Angles, CallbacksLeaveTheHostsControlWordAsTheyFoundIt)
 {
     ModuleVar any = {};
-    for (uint16_t cw : precisions) {
+    for (uint16_t cw : fpu_precisions) {
         set_fpu_control(cw);
         course_angle(&any);
         uint16_t after;

@@ -10,19 +10,13 @@
 #define HSI_FIXTURE_H
 
 #include "hsi.h"
+#include "x87_control.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
 #include <string>
-
-/* x87 control words: precision control 53 bits, or 64 bits as a MinGW
-** program's start-up leaves it. */
-constexpr uint16_t FPU_PRECISION_53 = 0x027F;
-constexpr uint16_t FPU_PRECISION_64 = 0x037F;
-
-inline void set_fpu_control(uint16_t cw) { __asm__ volatile("fldcw %0" : : "m"(cw)); }
 
 /* An element's own source, as the host refreshed it. */
 inline ModuleVar source_holding(double value)

@@ -10,6 +10,7 @@
 #ifndef HSI_GAUGE_FIXTURE_H
 #define HSI_GAUGE_FIXTURE_H
 
+#include "build_paths.h"
 #include "services/panel_host.h"
 
 #include <gtest/gtest.h>
@@ -18,13 +19,6 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
-
-/* A file of the build directory under test ($GAUGE_BUILD_DIR). */
-inline std::string built_file(const char *name)
-{
-    const char *dir = std::getenv("GAUGE_BUILD_DIR");
-    return std::string(dir ? dir : ".") + "/" + name;
-}
 
 /* Host variable tokens, written out from the gauge's documented list. */
 namespace tok {
