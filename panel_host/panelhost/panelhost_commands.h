@@ -37,5 +37,6 @@ int panelhost_list_command(const PanelhostArgs &args);
 int panelhost_help_command(const PanelhostArgs &args);
 int panelhost_check_command(const PanelhostArgs &args);
 int panelhost_panel_command(const PanelhostArgs &args);
+int panelhost_live_command(const PanelhostArgs &args);
 
 #endif
