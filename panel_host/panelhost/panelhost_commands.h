@@ -35,5 +35,8 @@ std::string panelhost_exe_directory(void);
 int panelhost_run_command(const PanelhostArgs &args);
 int panelhost_list_command(const PanelhostArgs &args);
 int panelhost_help_command(const PanelhostArgs &args);
+int panelhost_check_command(const PanelhostArgs &args);
+int panelhost_panel_command(const PanelhostArgs &args);
+int panelhost_live_command(const PanelhostArgs &args);
 
 #endif

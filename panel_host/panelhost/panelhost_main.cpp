@@ -21,6 +21,10 @@ const PanelhostCommand panelhost_command_table[] = {
      "variables, click areas and the services it calls", panelhost_list_command,
      "--variables        print the host variables a script can name instead: token, kind, default, unit\n"},
     {"help", "", "lists the commands and their options (also --help, -h)", panelhost_help_command},
+    {"check", "MODULE.gau [--gauge NAME] [--report FILE.html] [--json FILE|-] [...]",
+     "checks a gauge module: its records, bitmaps, file form and code, then its gauges at run time", panelhost_check_command},
+    {"panel", "PANEL.CFG [--window N|--all] [--gauges DIR] [--out DIR] [--scale N] [--updates N]", "draws the windows of a panel.cfg with their gauges", panelhost_panel_command},
+    {"live", "MODULE.gau [--script SCENARIO] [--speed N] [--zoom N] [--build-dir DIR] [--out DIR]", "flies a gauge in a window", panelhost_live_command},
     {nullptr, nullptr, nullptr, nullptr},
 };
 
