@@ -85,7 +85,7 @@ static std::string element_details(ElementHeader *record)
     std::vector<int> bitmaps = element_bitmap_ids(record);
     for (size_t n = 0; n < bitmaps.size(); n++)
         line << (n ? ", " : bitmaps.size() > 1 ? " bitmaps " : " bitmap ") << host_hex((unsigned)bitmaps[n]);
-    std::vector<ModuleVar *> vars = element_source_vars(record);
+    std::vector<ModuleVar *> vars = element_module_vars(record);
     bool any = false;
     for (size_t n = 0; n < vars.size(); n++) {
         if (!vars[n]->token)

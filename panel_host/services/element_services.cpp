@@ -382,8 +382,3 @@ std::vector<int> element_bitmap_ids(const ElementHeader *record)
 {
     return bitmap_ids(record);
 }
-
-std::vector<ModuleVar *> element_source_vars(ElementHeader *record)
-{
-    return embedded_vars(record);
-}

@@ -68,10 +68,8 @@ const char *element_kind_text(uint32_t kind);
 std::vector<ModuleVar *> element_module_vars(ElementHeader *record);
 
 /* The bitmap resources an element record needs (an icon's images, a
-** sprite's texture and its mask) and the module variables it embeds, in
-** record order (a string's three sources; a sprite's x, y and turn). */
+** sprite's texture and its mask). */
 std::vector<int> element_bitmap_ids(const ElementHeader *record);
-std::vector<ModuleVar *> element_source_vars(ElementHeader *record);
 
 class ElementServices : public RenderScene {
 public:
