@@ -31,7 +31,8 @@ ARGS = None
 
 # DLLs every Windows from 95 on has: a program needing only these runs
 # without anything installed beside it.
-SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "msvcrt.dll", "advapi32.dll", "shell32.dll"}
+SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "msvcrt.dll", "advapi32.dll", "shell32.dll", "comdlg32.dll",
+               "comctl32.dll"}
 
 
 def sha256(data):
