@@ -17,6 +17,7 @@ mkdir -p "$logs"
 index="$out/index.html"
 status=0
 ran=0
+failed=0
 failures=""
 
 # html_text: standard input with & < > escaped.
@@ -27,13 +28,22 @@ html_text() {
 # The trace comes through Wine's console with CR LF line ends, hence the
 # tr -d '\r' before each look at a log.
 
-# written_files LOG: what a run's trace says it wrote, relative to $out:
-# its reports and CSV files by name, its pictures by count.
+# written KIND LOG: the files of one kind (report, csv, picture) that a
+# run's trace says it wrote, one per line, relative to $out.
+written() {
+    case $1 in
+    report) pattern='s/^report \(.*\) written$/\1/p' ;;
+    csv) pattern='s/^csv \(.*\): one row per update$/\1/p' ;;
+    picture) pattern='s/^png \([^ ]*\) (.*$/\1/p; s/^strip \([^ ]*\): [0-9]* frames, after .*$/\1/p' ;;
+    esac
+    tr -d '\r' <"$2" | sed -n -e "$pattern" | while read -r file; do relative "$file"; echo; done
+}
+
+# written_files LOG: the account's words for what a run wrote: its reports
+# and CSV files by name, its pictures by count.
 written_files() {
-    named=$(tr -d '\r' <"$1" | sed -n -e 's/^report \(.*\) written$/\1/p' -e 's/^csv \(.*\): one row per update$/\1/p' |
-        while read -r file; do relative "$file"; echo; done | sort -u | tr '\n' ' ' | sed -e 's/ $//' -e 's/ /, /g')
-    pictures=$(tr -d '\r' <"$1" | sed -n -e 's/^png \([^ ]*\) (.*$/\1/p' -e 's/^strip \([^ ]*\): [0-9]* frames, after .*$/\1/p' |
-        sort -u | wc -l)
+    named=$({ written report "$1"; written csv "$1"; } | sort -u | tr '\n' ' ' | sed -e 's/ $//' -e 's/ /, /g')
+    pictures=$(written picture "$1" | sort -u | wc -l)
     [ "$pictures" -gt 0 ] && named="${named:+$named, }$pictures pictures (PNG)"
     printf '%s' "${named:-nothing}"
 }
@@ -86,6 +96,7 @@ for scenario in scenarios/*_demo.txt; do
         printf '%s: FAILED (trace in %s)\n' "$scenario" "$log"
         failures="$failures$scenario: $(tr -d '\r' <"$log.err" | tail -n 3 | tr '\n' ' ')
 "
+        failed=$((failed + 1))
         status=1
     fi
     cat "$log.err" >>"$log"
@@ -95,18 +106,15 @@ for scenario in scenarios/*_demo.txt; do
         printf '<h2>%s</h2>\n<p class="about">' "$(printf '%s' "$scenario" | html_text)"
         sed -n -e '/^#/!q' -e 's/^# \{0,1\}//p' "$scenario" | html_text
         printf '</p>\n<ul>\n'
-        tr -d '\r' <"$log" | sed -n -e 's/^report \(.*\) written$/\1/p' | while read -r file; do
-            f=$(relative "$file")
+        written report "$log" | while read -r f; do
             printf '<li>report: <a href="%s">%s</a></li>\n' "$f" "$f"
         done
-        tr -d '\r' <"$log" | sed -n -e 's/^csv \(.*\): one row per update$/\1/p' | while read -r file; do
-            f=$(relative "$file")
+        written csv "$log" | while read -r f; do
             printf '<li>values per update: <a href="%s">%s</a></li>\n' "$f" "$f"
         done
         printf '<li>trace: <a href="logs/%s.log">logs/%s.log</a></li>\n</ul>\n<div class="pictures">\n' "$name" "$name"
-        tr -d '\r' <"$log" | sed -n -e 's/^png \([^ ]*\) (.*$/\1/p' -e 's/^strip \([^ ]*\): [0-9]* frames, after .*$/\1/p' |
-            while read -r file; do
-                f=$(relative "$file")
+        written picture "$log" |
+            while read -r f; do
                 # Wider than a column: a row of its own at full size, scrolled.
                 class=""
                 [ "$(png_width "$out/$f")" -gt 480 ] && class=' class="wide"'
@@ -121,7 +129,7 @@ echo
 if [ "$status" -eq 0 ]; then
     echo "demo: $ran scenarios ran; pictures, reports and CSV files in $out; open $index"
 else
-    echo "demo: $ran scenarios ran, some failed:"
+    echo "demo: $ran scenarios ran, $failed failed:"
     printf '%s' "$failures" | sed 's/^/  /'
     echo "demo: what did run is in $out; open $index"
 fi

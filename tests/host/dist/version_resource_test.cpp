@@ -3,6 +3,8 @@
 ** Explorer reads it (GetFileVersionInfoA, VerQueryValueA), with the
 ** project's version number.
 */
+#include "build_paths.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,15 +12,6 @@
 #include <vector>
 
 #include <windows.h>
-
-static std::string build_file(const char *name)
-{
-    const char *dir = std::getenv("GAUGE_BUILD_DIR");
-    std::string path = dir ? dir : ".";
-    path += '/';
-    path += name;
-    return path;
-}
 
 /* One string of the resource's US English, Western European block. */
 static std::string version_string(const std::vector<char> &info, const char *key)
@@ -41,7 +34,7 @@ TEST(VersionResource, EachModuleNamesItselfAndTheProjectVersion)
 {
     const ModuleVersion modules[] = {{"qorvand.gau", "QOR.vand"}, {"velkaro.gau", "velkaro"}};
     for (const ModuleVersion &m : modules) {
-        std::string path = build_file(m.file);
+        std::string path = built_file(m.file);
         DWORD handle = 0;
         DWORD size = GetFileVersionInfoSizeA(path.c_str(), &handle);
         ASSERT_GT(size, 0u) << path << ": no version resource";
