@@ -52,7 +52,7 @@ TEST(PanelhostList, TorqueStripShowsItsTreeVariablesClickAreasAndServices)
     ProgramResult r = panelhost({"list", built_file("qorvand.gau")}, "list_qorvand.out");
     ASSERT_EQ(r.status, 0u) << r.output;
     expect_lines(r.output, {
-        {"DLL imports:", {"USER32.dll!wsprintfA"}},
+        {"USER32.dll!", {"USER32.dll!wsprintfA"}},
         {"exports:", {"ImportTable", "Linkage"}},
         {"gauge 1 of 1", {"\"QOR.vand\"", "version 610", "40 mm"}},
         {"panel_background", {"1 ", "static image", "at (0,0)", "bitmap 0x1000"}},
@@ -77,7 +77,8 @@ TEST(PanelhostList, HsiShowsItsChainAndTwelveModuleVariables)
     ProgramResult r = panelhost({"list", built_file("velkaro.gau")}, "list_velkaro.out");
     ASSERT_EQ(r.status, 0u) << r.output;
     expect_lines(r.output, {
-        {"DLL imports:", {"msvcrt.dll!sprintf", "USER32.dll!wsprintfA"}},
+        {"msvcrt.dll!", {"msvcrt.dll!sprintf"}},
+        {"USER32.dll!", {"USER32.dll!wsprintfA"}},
         {"gauge 1 of 1", {"\"velkaro\"", "100 mm"}},
         {"compass_rose", {"2 ", "sprite", "at (44,53) offset (118,127)", "bitmaps 0x1100, 0x1103",
                           "turn heading (0x51, double)"}},
@@ -102,6 +103,23 @@ TEST(PanelhostList, AGaugeWithoutKnownNamesIsListedByNumberAndKind)
         {"    4   1", {"string", "2 nav_ident (0x2F, text)", "3 to_from (0x2B, integer)"}},
         {"    8   1", {"static image", "hidden"}},
         {"nav_ident (0x2F, text)  record", {"host_fixture.gau+0x"}},
+    });
+}
+
+TEST(PanelhostList, EveryGaugeOfTheLinkageIsListedAndDriven)
+{
+    ProgramResult r = panelhost({"list", TWO_GAUGE_GAU}, "list_two_gauges.out");
+    ASSERT_EQ(r.status, 0u) << r.output;
+    std::string second = r.output.substr(r.output.find("gauge 2 of 2"));
+    expect_lines(r.output, {
+        {"gauge 1 of 2", {"\"first.gauge\"", "20 mm"}},
+        {"gauge 2 of 2", {"\"second.gauge\""}},
+        {"    1   -      -", {"string", "heading (0x51, double)"}},
+    });
+    expect_lines(second, {
+        {"    1   -      -", {"string", "nav_signal (0x31, double)"}},
+        {"install:", {"install_elements (25)"}},
+        {"kill:", {"kill_elements (31)"}},
     });
 }
 
