@@ -69,7 +69,8 @@ TEST(PanelhostList, TorqueStripShowsItsTreeVariablesClickAreasAndServices)
         {"update:", {"refresh_var (40) x2, update_elements (27)"}},
         {"kill:", {"unregister_mouse_rects (34), kill_elements (31)"}},
     });
-    EXPECT_EQ(r.output.find("msvcrt"), std::string::npos);
+    if (!modules_instrumented()) /* the coverage build links a C runtime in */
+        EXPECT_EQ(r.output.find("msvcrt"), std::string::npos);
 }
 
 TEST(PanelhostList, HsiShowsItsChainAndTwelveModuleVariables)
