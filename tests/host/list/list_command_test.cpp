@@ -69,8 +69,9 @@ TEST(PanelhostList, TorqueStripShowsItsTreeVariablesClickAreasAndServices)
         {"update:", {"refresh_var (40) x2, update_elements (27)"}},
         {"kill:", {"unregister_mouse_rects (34), kill_elements (31)"}},
     });
-    if (!modules_instrumented()) /* the coverage build links a C runtime in */
+    if (!modules_instrumented()) { /* the coverage build links a C runtime in */
         EXPECT_EQ(r.output.find("msvcrt"), std::string::npos);
+    }
 }
 
 TEST(PanelhostList, HsiShowsItsChainAndTwelveModuleVariables)
@@ -122,6 +123,18 @@ TEST(PanelhostList, EveryGaugeOfTheLinkageIsListedAndDriven)
         {"install:", {"install_elements (25)"}},
         {"kill:", {"kill_elements (31)"}},
     });
+}
+
+TEST(PanelhostList, AnInstallThatFailsEndsTheListingWithWhyAndStatus1)
+{
+    ProgramResult r = panelhost({"list", MISSING_BITMAP_GAU}, "list_missing_bitmap.out");
+    EXPECT_EQ(r.status, 1u) << r.output;
+    expect_lines(r.output, {
+        {"    5   1", {"icon", "bitmaps 0x1200, 0x1203, 0x1206"}},
+        {"query:", {"query_elements (24)"}},
+        {"install: failed:", {"bitmap resource 0x1206", "not found in the module"}},
+    });
+    EXPECT_EQ(r.output.find("initialize:"), std::string::npos) << r.output;
 }
 
 TEST(PanelhostList, FilesThatAreNotGaugeModulesAreRefusedWithStatus2)
