@@ -29,7 +29,7 @@ void CallLog::clear()
 
 std::string format_call(const CallRecord &call)
 {
-    std::string line = std::string(call.name) + "(";
+    std::string line = call.name + "(";
     for (size_t i = 0; i < call.args.size(); i++) {
         if (i)
             line += ", ";

@@ -48,7 +48,7 @@ inline ServiceWords service_words(Args... args)
 struct CallRecord {
     ServiceId service = ServiceId::query_elements;
     int slot = -1;
-    const char *name = "";
+    std::string name;
     std::vector<uint32_t> args;
     uint32_t token = 0; /* bind_var, refresh_var: the variable's token */
 };

@@ -330,3 +330,21 @@ void ElementServices::kill(ElementHeader *root)
     require_installed("kill_elements", root);
     installed_ = false;
 }
+
+/* ---------------------------------------------------------------------
+** The record's own data, for listings
+*/
+std::vector<ModuleVar *> element_module_vars(ElementHeader *record)
+{
+    std::vector<ModuleVar *> vars;
+    if (const ElementKindInfo *kind = element_kind_info(record->element_kind))
+        for (unsigned n = 0; n < kind->source_count; n++)
+            vars.push_back(source_of(record, *kind, n));
+    return vars;
+}
+
+std::vector<int> element_bitmap_ids(const ElementHeader *record)
+{
+    const ElementKindInfo *kind = element_kind_info(record->element_kind);
+    return kind ? bitmap_ids(record, *kind) : std::vector<int>{};
+}

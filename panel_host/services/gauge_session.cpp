@@ -25,12 +25,19 @@ const char *gauge_call_name(GaugeCall call)
     return gauge_call_names[(size_t)call];
 }
 
-GaugeSession::GaugeSession(const std::string &module_path) : module_(module_path)
+GaugeSession::GaugeSession(const std::string &module_path)
+    : own_module_(std::make_unique<LoadedModule>(module_path)), module_(own_module_.get()),
+      gauge_(module_->gauge()), vars_(own_vars_)
 {
     if (serving)
         throw HostError(module_path + ": another gauge session is still open (the host serves one at a time)");
     serving = this;
-    module_.connect(host_service_table());
+    module_->connect(host_service_table());
+}
+
+GaugeSession::GaugeSession(LoadedModule &module, GaugeHeader *gauge, VariableStore &vars)
+    : module_(&module), gauge_(gauge), vars_(vars)
+{
 }
 
 GaugeSession::~GaugeSession()
@@ -39,6 +46,18 @@ GaugeSession::~GaugeSession()
         serving = nullptr;
 }
 
+/* Makes a session the current one for one call into its gauge and gives
+** the outer one back after it, also when the call throws. */
+namespace {
+struct CurrentSession {
+    GaugeSession *outer;
+    explicit CurrentSession(GaugeSession *session) : outer(serving) { serving = session; }
+    ~CurrentSession() { serving = outer; }
+    CurrentSession(const CurrentSession &) = delete;
+    CurrentSession &operator=(const CurrentSession &) = delete;
+};
+} // namespace
+
 /* Runs one call into the gauge and reports the first failure of a service
 ** it made, after the gauge has returned.  A gauge routine is named in the
 ** fault report; a mouse click names its handler itself (mouse_rects). */
@@ -46,6 +65,7 @@ template <typename Call>
 void GaugeSession::run(GaugeCall routine, Call call)
 {
     failure_.clear();
+    CurrentSession current(this);
     if (routine == GaugeCall::mouse_handler) {
         call();
     } else {
