@@ -19,7 +19,8 @@ VariableStore::Slot &VariableStore::slot_for(uint32_t token)
     auto found = by_token_.find(token);
     if (found != by_token_.end())
         return *found->second;
-    Slot &slot = slots_.emplace_back(Slot{token, zero_of(token)});
+    slots_.push_back(Slot{token, zero_of(token)});
+    Slot &slot = slots_.back();
     by_token_.emplace(token, &slot);
     return slot;
 }
