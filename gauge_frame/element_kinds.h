@@ -78,14 +78,16 @@ struct ElementKindInfo {
 
 // clang-format off
 inline constexpr ElementKindInfo element_kind_table[] = {
-    /* name            words  sources         callbacks: word, source, axis, scale                                                        host word             bitmaps */
-    {"static image",   20,    0, {0, 0, 0},   0, {},                                                                                      HOST_WORD_IMAGE, 15,  1, 0},
-    {"needle",         56,    1, {15, 0, 0},  1, {VALUE_CB(22, 0, AXIS_VALUE, 0)},                                                        HOST_WORD_NONE,  0,   1, 0},
-    {"string",         77,    3, {15, 22, 29}, 1, {STRING_CB(45)},                                                                        HOST_WORD_TEXT,  46,  0, 0},
-    {"slider",         42,    1, {26, 0, 0},  1, {VALUE_CB(33, 0, AXIS_SHIFT_Y, 34)},                                                     HOST_WORD_NONE,  0,   1, 0},
-    {"icon",           34,    1, {15, 0, 0},  1, {VALUE_CB(22, 0, AXIS_VALUE, 0)},                                                        HOST_WORD_NONE,  0,   0, 28},
+    /* name           words  sources          callbacks: word, source, axis, scale word              host word              bitmaps */
+    {"static image",  20,    0, {0, 0, 0},    0, {},                                                 HOST_WORD_IMAGE, 15,   1, 0},
+    {"needle",        56,    1, {15, 0, 0},   1, {VALUE_CB(22, 0, AXIS_VALUE, 0)},                   HOST_WORD_NONE,  0,    1, 0},
+    {"string",        77,    3, {15, 22, 29}, 1, {STRING_CB(45)},                                    HOST_WORD_TEXT,  46,   0, 0},
+    {"slider",        42,    1, {26, 0, 0},   1, {VALUE_CB(33, 0, AXIS_SHIFT_Y, 34)},                HOST_WORD_NONE,  0,    1, 0},
+    {"icon",          34,    1, {15, 0, 0},   1, {VALUE_CB(22, 0, AXIS_VALUE, 0)},                   HOST_WORD_NONE,  0,    0, 28},
     KIND_NONE,
-    {"sprite",         79,    3, {15, 25, 35}, 3, {VALUE_CB(22, 0, AXIS_SHIFT_X, 23), VALUE_CB(32, 1, AXIS_SHIFT_Y, 33), VALUE_CB(42, 2, AXIS_TURN, 43)}, HOST_WORD_NONE, 0, 2, 0},
+    {"sprite",        79,    3, {15, 25, 35}, 3, {VALUE_CB(22, 0, AXIS_SHIFT_X, 23),
+                                                  VALUE_CB(32, 1, AXIS_SHIFT_Y, 33),
+                                                  VALUE_CB(42, 2, AXIS_TURN, 43)},               HOST_WORD_NONE,  0,    2, 0},
 };
 // clang-format on
 

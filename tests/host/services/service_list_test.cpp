@@ -83,8 +83,8 @@ TEST(CallLog, KeepsTheLastCallsAndCountsAll)
     EXPECT_EQ(kept[0].args, (std::vector<uint32_t>{10u})) << "the oldest kept is call 10";
     std::vector<CallRecord> last_two = log.since(log.size() - 2);
     ASSERT_EQ(last_two.size(), 2u);
-    EXPECT_EQ(format_call(last_two[1]), "refresh_var(0x100B) token 0x100B");
-    EXPECT_EQ(format_call(last_two[0]), "update_elements(0x100A)");
+    EXPECT_EQ(format_call(last_two[1]), "refresh_var(0x1009) token 0x1009") << "call 4105, the last";
+    EXPECT_EQ(format_call(last_two[0]), "update_elements(0x1008)");
     log.clear();
     EXPECT_EQ(log.size(), 0u);
     EXPECT_TRUE(log.entries().empty());
