@@ -3,15 +3,16 @@
 ** A ScriptRun owns the gauge session, prints the trace and holds the parts
 ** of the run that keep state from one update to the next: the CSV file,
 ** the strip of frames, the HTML report and the model engine.  Those parts
-** live in the report library above this one; here each is a RunPart slot
+** live in the libraries above this one; here each is a RunPart slot
 ** holding a RunOutput, and the run calls them in the order of the slots:
 **
 **     ORDER: RunPart
 **     Csv     the row shows what the gauge saw in its update
 **     Strip   the frame of this update
 **     Report  the charts' samples of this update
-**     Engine  last: it answers the update's key events and moves the
-**             torques for the next update, after everything above saw them
+**     Engine  it answers the update's key events and moves the torques
+**             for the next update, after everything above saw them
+**     Window  last: the live window shows the update and paces the run
 **
 ** Every trace line goes through say(), which writes it to the trace stream
 ** and hands it to each part (the report keeps them); key events the gauge
@@ -33,8 +34,8 @@
 class ScriptRun;
 
 /* ORDER: the order in which the parts see each update (comment above). */
-enum class RunPart { Csv, Strip, Report, Engine };
-#define RUN_PART_COUNT 4
+enum class RunPart { Csv, Strip, Report, Engine, Window };
+#define RUN_PART_COUNT 5
 
 /* One part of a run's output; every hook has a default that does nothing. */
 class RunOutput {
