@@ -166,9 +166,13 @@ ElementRef ScriptParser::element(const std::string &word) const
     bool found = element_number_in_kind_name(word) != 0;
     for (const std::string &name : names)
         found = found || name == word;
-    if (!found)
-        throw ScriptError("unknown element " + script_quoted(word) + did_you_mean(word, names) +
-                          " (give its number or its kind and number, like needle3, or name it first with 'name')");
+    if (!found) {
+        std::string nearest = did_you_mean(word, names);
+        throw ScriptError("unknown element " + script_quoted(word) +
+                          (nearest.empty() ? " (give its number or its kind and number, like needle3, or name it first "
+                                          "with 'name')"
+                                        : nearest));
+    }
     ref.name = word;
     return ref;
 }

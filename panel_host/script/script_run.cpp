@@ -52,6 +52,11 @@ void ScriptRun::load(const std::string &name)
         }
     }
     if (path.empty()) {
+        DWORD attributes = GetFileAttributesA(wanted.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+            throw HostError("module '" + shown_path(wanted) + "' is a folder, not a module file");
+        if (std::string file = file_above(wanted); !file.empty())
+            throw HostError("module '" + shown_path(wanted) + "': " + shown_path(file) + " is a file, not a folder");
         std::string looked = ".";
         for (const std::string &dir : options_.search_dirs)
             looked += ", " + shown_path(dir);
@@ -60,9 +65,10 @@ void ScriptRun::load(const std::string &name)
     session_.reset();
     seen_.clear();
     keys_taken_ = 0;
+    path = shown_path(path);
     session_ = std::make_unique<GaugeSession>(path);
     const GaugeHeader *h = session_->gauge();
-    say("module " + shown_path(path) + ": gauge \"" + h->name + "\", version " + std::to_string(h->version) + ", " +
+    say("module " + path + ": gauge \"" + h->name + "\", version " + std::to_string(h->version) + ", " +
         std::to_string(h->size_mm) + " mm");
 }
 
@@ -180,11 +186,12 @@ void ScriptRun::take_new_key_events()
 {
     if (!session_)
         return;
-    const std::vector<KeyEvent> &events = session_->keys().events();
-    if (keys_taken_ > events.size())
+    KeyEventLog &log = session_->keys();
+    if (keys_taken_ > log.size())
         keys_taken_ = 0; /* the log was cleared */
-    for (; keys_taken_ < events.size(); keys_taken_++) {
-        KeyEvent k = events[keys_taken_];
+    std::vector<KeyEvent> fresh = log.since(keys_taken_);
+    keys_taken_ = log.size();
+    for (const KeyEvent &k : fresh) {
         say("update " + std::to_string(k.update_number) + ": key event " + std::to_string(k.event) + " (" +
             host_hex(k.event) + ") value " + std::to_string(k.value));
         for (auto &part : parts_)
