@@ -3,10 +3,13 @@
 ** bounded chart columns and marks, stepped series, the report's folding
 ** of repeated trace lines. */
 #include "report/chart.h"
+#include "base/host_text.h"
+#include "report/engine_model.h"
 #include "report/html_report.h"
 #include "script/nearest_names.h"
 #include "script/user_paths.h"
 #include "services/element_names.h"
+#include "services/torque_units.h"
 
 #include <gtest/gtest.h>
 
@@ -182,4 +185,17 @@ TEST(HtmlReport, RepeatedLinesFoldWithTheirCount)
     EXPECT_NE(page.find("handler returned 1 <span class=\"facts\">(45 times)</span>"), std::string::npos);
     EXPECT_NE(page.find("<td>echo <span class=\"facts\">(2 times, to update 9)</span>"), std::string::npos);
     EXPECT_NE(page.find("0 key events, 45 clicks"), std::string::npos) << "every click counted";
+}
+
+/* ---------------------------------------------------------------------
+** The model engine arrives
+*/
+TEST(EngineModel, TorqueArrivesAtItsAimExactly)
+{
+    EngineModel engine(20.0);
+    engine.set_throttle(86.5);
+    for (int k = 0; k < 2000; k++)
+        engine.step();
+    EXPECT_EQ(engine.torque(), engine.aim()) << host_number(engine.torque()) << " against " << host_number(engine.aim());
+    EXPECT_EQ(host_number(torque_percent_of_raw(engine.torque_raw())), "95.15") << "as a :percent column reads it";
 }
