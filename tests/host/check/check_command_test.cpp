@@ -66,11 +66,15 @@ const std::vector<CommandCase> &command_cases()
           "bitmap 0x3000 is not a bitmap resource of the module",
           "error bitmap-format: gauge wrong.bpp, element 2 (needle), module offset",
           "bitmap has 24 bits per pixel, not 8",
-          "6 gauges checked (clean, unknown.kind, tree.loop, shared.child, missing.bitmap, wrong.bpp): 5 errors"}},
+          "warning bitmap-language: gauge two.languages, element 2 (needle), module offset",
+          "bitmap 0x1200 exists in 2 languages and none is neutral",
+          "7 gauges checked (clean, unknown.kind, tree.loop, shared.child, missing.bitmap, wrong.bpp, two.languages): "
+          "5 errors, 1 warning"}},
         {"OneGaugeByName", {fixture("check_tree_faults.gau"), "--gauge", "clean"}, 0,
          {"1 gauge checked (clean): 0 errors, 0 warnings"}},
         {"UnknownGaugeName", {fixture("check_tree_faults.gau"), "--gauge", "nope"}, 2,
-         {"has no gauge \"nope\"; its gauges: clean, unknown.kind, tree.loop, shared.child, missing.bitmap, wrong.bpp"}},
+         {"has no gauge \"nope\"; its gauges: clean, unknown.kind, tree.loop, shared.child, missing.bitmap, wrong.bpp, "
+          "two.languages"}},
         {"LinkageFaults", {fixture("check_linkage_faults.gau")}, 1,
          {"error linkage: Linkage module_id, module offset", "module_id is 0x14, not 0x13",
           "error linkage: Linkage module_init, module offset", "module_init is 0x10, not an address in the module's code",
@@ -159,7 +163,7 @@ TEST(CheckSeveralGauges, FaultsStayWithTheirGauge)
 {
     ProgramResult r = run_check({fixture("check_tree_faults.gau")}, "check_several");
     EXPECT_EQ(r.output.find("gauge clean,"), std::string::npos) << r.output;
-    for (const char *gauge : {"unknown.kind", "tree.loop", "shared.child", "missing.bitmap", "wrong.bpp"})
+    for (const char *gauge : {"unknown.kind", "tree.loop", "shared.child", "missing.bitmap", "wrong.bpp", "two.languages"})
         EXPECT_NE(r.output.find(std::string("gauge ") + gauge + ","), std::string::npos) << gauge;
 }
 
