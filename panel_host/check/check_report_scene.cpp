@@ -63,8 +63,11 @@ static std::unique_ptr<CopiedElement> copy_element(const CheckImage &image, cons
     h->image_flags &= ~IMAGE_HIDDEN; /* the report shows every element */
     if (e.kind == ELEMENT_STATIC_IMAGE)
         ((StaticImageElement *)h)->image = nullptr;
-    if (e.kind == ELEMENT_STRING)
-        ((StringElement *)h)->text = nullptr;
+    if (e.kind == ELEMENT_STRING) {
+        StringElement *s = (StringElement *)h;
+        s->text = nullptr;
+        s->font_face[sizeof s->font_face - 1] = '\0'; /* the renderer reads it as a text */
+    }
     for (std::optional<HostBitmap> &b : check_load_element_bitmaps(image, e, nullptr)) {
         if (!b)
             return copy; /* drawn without a state: left out, its children drawn */
