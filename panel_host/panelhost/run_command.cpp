@@ -29,7 +29,8 @@
 
 static int usage(void)
 {
-    std::cerr << "usage: panelhost [--module FILE.gau] [--build-dir DIR] [--out DIR] SCRIPT\n";
+    std::cerr << "usage: panelhost [--module FILE.gau] [--build-dir DIR] [--out DIR] SCRIPT\n"
+                 "       (panelhost --help lists every command)\n";
     return 2;
 }
 
