@@ -10,13 +10,12 @@ the same bytes both times; the gauge zip's entries, that its modules are
 the built ones, its checksums, its README.TXT (plain text, CRLF, the
 version, the worked example of README.md); the bench zip's entries, that
 panelhost.exe imports only system DLLs, and that, unpacked into a folder
-outside the build and with no GAUGE_BUILD_DIR, it lists a gauge and runs a
+outside the build and with no GAUGE_BUILD_DIR, it lists and checks a gauge and runs a
 scenario under Wine.
 """
 import argparse
 import hashlib
 import os
-import re
 import shutil
 import struct
 import subprocess
@@ -128,7 +127,10 @@ class DistTest(unittest.TestCase):
                        "Windows 95, 98, ME, 2000 and XP", "Pentium II", "panel.cfg.bak", "REMOVING",
                        "USING THE TORQUE STRIP"):
             self.assertIn(needed, text)
-        example = re.search(r"```ini\n(.*?)```", read(os.path.join(ROOT, "README.md")).decode(), re.S).group(1)
+        sys.path.insert(0, os.path.join(ROOT, "scripts"))
+        sys.dont_write_bytecode = True  # no __pycache__ in the checkout
+        import dist
+        example = dist.worked_example(os.path.join(ROOT, "README.md"))
         gauge_lines = [l for l in example.splitlines() if l.startswith("gauge")]
         self.assertEqual(len(gauge_lines), 2)
         for line in gauge_lines:
@@ -155,6 +157,9 @@ class DistTest(unittest.TestCase):
                                 capture_output=True, text=True)
         self.assertEqual(listed.returncode, 0, listed.stdout + listed.stderr)
         self.assertIn("wind_arrow", listed.stdout)
+        checked = subprocess.run([wine, "panelhost.exe", "check", "qorvand.gau"], cwd=folder, env=env,
+                                 capture_output=True, text=True)
+        self.assertEqual(checked.returncode, 0, checked.stdout + checked.stderr)
         os.makedirs(os.path.join(folder, "out"))
         run = subprocess.run([wine, "panelhost.exe", "--out", "out", "scenarios/torque_demo.txt"], cwd=folder, env=env,
                              capture_output=True, text=True)
