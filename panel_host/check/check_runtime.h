@@ -22,6 +22,10 @@ struct CheckRunOptions {
     int updates = 0;                           /* --updates; 0: the checker's default */
     uint64_t seed = 1;                         /* --seed */
     std::map<uint32_t, CheckVarKind> var_kinds; /* --var TOKEN=KIND */
+    /* The program whose check-worker command runs the cases; empty: this
+    ** program (panelhost.exe).  Tests that call check_runtime set it. */
+    std::string worker_program;
+    int hang_ms = 2000;                        /* the watchdog's limit per call */
 };
 
 /* Runs the run-time checks of every selected gauge, adding to findings.

@@ -29,5 +29,6 @@ extern const PanelhostCommand panelhost_command_table[];
 std::string panelhost_exe_directory(void);
 
 int panelhost_run_command(const PanelhostArgs &args);
+int panelhost_check_worker_command(const PanelhostArgs &args);
 
 #endif

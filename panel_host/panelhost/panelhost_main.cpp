@@ -13,6 +13,7 @@
 /* One row per command; run first, as the command of a bare script. */
 const PanelhostCommand panelhost_command_table[] = {
     {"run", "[--module FILE.gau] [--build-dir DIR] [--out DIR] SCRIPT", "runs a scenario script", panelhost_run_command},
+    {"check-worker", "MODULE.gau [--gauge-index K] [--from-case N] ...", "internal: runs the cases of `check` in a child process", panelhost_check_worker_command},
     {nullptr, nullptr, nullptr, nullptr},
 };
 

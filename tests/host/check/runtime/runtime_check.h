@@ -1,0 +1,45 @@
+/* runtime_check.h: check_runtime on a module as the tests run it: the
+** workers are the built panelhost.exe, a short watchdog and long run, a
+** fixed seed. */
+#ifndef RUNTIME_CHECK_H
+#define RUNTIME_CHECK_H
+
+#include "check/check_runtime.h"
+
+#include <cstdlib>
+#include <string>
+
+inline std::string built_file(const char *name)
+{
+    const char *dir = std::getenv("GAUGE_BUILD_DIR");
+    return std::string(dir ? dir : ".") + "/" + name;
+}
+
+inline std::string runtime_fixture(const std::string &name)
+{
+    return std::string(RUNTIME_FIXTURE_DIR) + "/" + name;
+}
+
+inline CheckFindings run_check(const std::string &module, int updates = 300)
+{
+    CheckRunOptions o;
+    o.module_path = module;
+    o.worker_program = built_file("panelhost.exe");
+    o.updates = updates;
+    o.hang_ms = 500;
+    o.seed = 7;
+    CheckFindings findings;
+    check_runtime(o, findings);
+    return findings;
+}
+
+/* One line per finding, for a failing test's message. */
+inline std::string findings_text(const CheckFindings &f)
+{
+    std::string text;
+    for (const CheckFinding &x : f.items)
+        text += x.code + " | " + x.gauge + " | " + x.where + " | " + x.inputs + " | " + x.detail + "\n";
+    return text;
+}
+
+#endif
