@@ -211,10 +211,21 @@ static std::vector<std::string> check_gauge(const CheckRunOptions &o, int gauge_
 
 void check_runtime(const CheckRunOptions &options, CheckFindings &findings)
 {
+    /* The command names the gauges safe to run; the worker finds each by
+    ** its name.  Without that list, every gauge of the module runs. */
+    if (!options.runnable_gauges.empty()) {
+        for (const std::string &name : options.runnable_gauges) {
+            CheckRunOptions one = options;
+            one.gauge = name;
+            Gathered g(findings, name);
+            check_gauge(one, 0, g);
+            g.finish();
+        }
+        return;
+    }
     Gathered g(findings, options.gauge);
-    /* With --gauge the worker finds the gauge by its name. */
     std::vector<std::string> gauges = check_gauge(options, 0, g);
     for (int k = 1; options.gauge.empty() && k < (int)gauges.size(); k++)
-            check_gauge(options, k, g);
+        check_gauge(options, k, g);
     g.finish();
 }

@@ -1,6 +1,5 @@
 /* runtime_check.h: check_runtime on a module as the tests run it: the
-** workers are the built panelhost.exe, a short watchdog and long run, a
-** fixed seed. */
+** workers are the built panelhost.exe, a fixed seed. */
 #ifndef RUNTIME_CHECK_H
 #define RUNTIME_CHECK_H
 
@@ -26,7 +25,10 @@ inline CheckFindings run_check(const std::string &module, int updates = 300)
     o.module_path = module;
     o.worker_program = built_file("panelhost.exe");
     o.updates = updates;
-    o.hang_ms = 500;
+    /* Tests assert no time: a budget no call misses on a loaded machine,
+    ** and a watchdog that a busy machine does not set off. */
+    o.budget_us = 1e6;
+    o.hang_ms = 1500;
     o.seed = 7;
     CheckFindings findings;
     check_runtime(o, findings);
