@@ -14,10 +14,10 @@
 **                    callback: does not hold exactly its result)
 **   x87-exception    an exception flag is pending that the host unmasks
 **   direction-flag   DF is set
-**   slow-call        the gauge's own time (the host's services split off)
-**                    over the budget
 **
-** Each broken rule goes to the CheckCallSink with the callee; the thunk
+** and it counts, per callee, the calls whose own time (the host's
+** services split off) was over the budget, and the slowest (slow-call is
+** decided from those counts when the session ends).  Each broken rule goes to the CheckCallSink with the callee; the thunk
 ** then puts things right for the host (its registers, ESP, an x87 state
 ** with the host's control word and, for a value callback, one result) so
 ** that the run carries on.  One thread calls into the gauge.

@@ -19,7 +19,7 @@ inline std::string runtime_fixture(const std::string &name)
     return std::string(RUNTIME_FIXTURE_DIR) + "/" + name;
 }
 
-inline CheckFindings run_check(const std::string &module, int updates = 300)
+inline CheckFindings run_check(const std::string &module, int updates = 300, double budget_us = 1e6)
 {
     CheckRunOptions o;
     o.module_path = module;
@@ -27,7 +27,7 @@ inline CheckFindings run_check(const std::string &module, int updates = 300)
     o.updates = updates;
     /* Tests assert no time: a budget no call misses on a loaded machine,
     ** and a watchdog that a busy machine does not set off. */
-    o.budget_us = 1e6;
+    o.budget_us = budget_us;
     o.hang_ms = 1500;
     o.seed = 7;
     CheckFindings findings;

@@ -11,6 +11,7 @@ struct RuleCase {
     const char *where;  /* part of the finding's place */
     const char *inputs; /* part of its inputs, "" = any */
     const char *detail; /* part of what was seen, "" = any */
+    double budget_us = 1e6; /* the slow call's row: the default budget */
 };
 
 static const RuleCase rule_cases[] = {
@@ -27,6 +28,7 @@ static const RuleCase rule_cases[] = {
     {"runtime_stale_state.gau",     "stale-state",       "install routine",                  "",                   "needle element 2"},
     {"runtime_heap_alloc.gau",      "allocation",        "update routine",                   "",                   "heap blocks"},
     {"runtime_service_slot.gau",    "service-slot",      "5",                                "",                   "slot 5"},
+    {"runtime_slow_call.gau",       "slow-call",         "value callback of needle element 2", "",                 "slowest calls: value callback", 1000},
 };
 
 class BrokenRule : public testing::TestWithParam<RuleCase> {};
@@ -34,7 +36,7 @@ class BrokenRule : public testing::TestWithParam<RuleCase> {};
 TEST_P(BrokenRule, IsFoundAtTheCallThatBrokeIt)
 {
     const RuleCase &c = GetParam();
-    CheckFindings f = run_check(runtime_fixture(c.module));
+    CheckFindings f = run_check(runtime_fixture(c.module), 300, c.budget_us);
     const CheckFinding *found = nullptr;
     for (const CheckFinding &x : f.items)
         if (x.code == c.code && !found)

@@ -60,6 +60,10 @@ static double GAUGE_CALL dial_value(ModuleVar *source)
     return (double)updates_seen; /* counts on across a re-install */
 #elif defined(FIXTURE_HEAP_ALLOC)
     HeapAlloc(GetProcessHeap(), 0, 16); /* never freed */
+#elif defined(FIXTURE_SLOW_CALL)
+    if (v == v && v > 1e299) /* some 10 ms of work on the largest inputs */
+        for (int32_t k = 0; k < 20000000; k++)
+            __asm__ volatile("" ::: "memory");
 #endif
     return v;
 }
