@@ -1,6 +1,7 @@
 /* check_guard.cpp: guarded text buffers and the watch on host words. */
 #include "check/check_guard.h"
 #include "base/host_text.h"
+#include "services/element_services.h"
 
 #include <cstddef>
 #include <cstring>
@@ -34,28 +35,6 @@ static const struct {
     {GAUGE_WORD_AT(ModuleVar, host_value), "host_value[0]"},
     {GAUGE_WORD_AT(ModuleVar, host_value) + 1, "host_value[1]"},
 };
-
-std::vector<ModuleVar *> check_embedded_vars(ElementHeader *record)
-{
-    switch (record->element_kind) {
-    case ELEMENT_NEEDLE:
-        return {&((NeedleElement *)record)->source};
-    case ELEMENT_STRING: {
-        StringElement *s = (StringElement *)record;
-        return {&s->sources[0], &s->sources[1], &s->sources[2]};
-    }
-    case ELEMENT_SLIDER:
-        return {&((SliderElement *)record)->source_y};
-    case ELEMENT_ICON:
-        return {&((IconElement *)record)->source};
-    case ELEMENT_SPRITE: {
-        SpriteElement *s = (SpriteElement *)record;
-        return {&s->x.source, &s->y.source, &s->rot.source};
-    }
-    default:
-        return {};
-    }
-}
 
 void CheckGuards::watch(void *address, const std::string &word, const std::string &owner, int element_index)
 {
@@ -95,7 +74,7 @@ void CheckGuards::arm(const std::vector<CheckElement> &elements, const std::vect
         for (ElementHeader *const *child = e.record->children; child && *child; child++, n++)
             watch((void *)child, "child pointer " + std::to_string(n), e.label, e.index);
         int k = 0;
-        for (ModuleVar *var : check_embedded_vars(e.record)) {
+        for (ModuleVar *var : element_module_vars(e.record)) {
             for (const auto &w : var_host_words)
                 watch((uint32_t *)var + w.word, std::string(w.name) + " of source " + std::to_string(k), e.label,
                       e.index);

@@ -32,9 +32,6 @@ struct CheckElement {
     std::string label; /* "string element 3 (heading_text)" */
 };
 
-/* The ModuleVars an element record embeds, in record order. */
-std::vector<ModuleVar *> check_embedded_vars(ElementHeader *record);
-
 class CheckGuards {
 public:
     using Report = std::function<void(const char *code, const std::string &detail, int element_index)>;

@@ -22,7 +22,7 @@ void CheckSession::find_vars()
     for (ModuleVar *v : module_vars_)
         tokens.push_back(v->token);
     for (const CheckElement &e : elements_)
-        for (ModuleVar *v : check_embedded_vars(e.record))
+        for (ModuleVar *v : element_module_vars(e.record))
             tokens.push_back(v->token);
     vars_.clear();
     for (uint32_t token : tokens) {
