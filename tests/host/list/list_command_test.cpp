@@ -2,6 +2,7 @@
 ** lines of both gauges and of a gauge the host has no names for), what it
 ** says about files that are not gauge modules, and `panelhost --help`.
 */
+#include "build_paths.h"
 #include "child_process.h"
 
 #include <gtest/gtest.h>
@@ -9,23 +10,14 @@
 #include <cstdlib>
 #include <vector>
 
-static std::string build_file(const char *name)
-{
-    const char *dir = std::getenv("GAUGE_BUILD_DIR");
-    std::string path = dir ? dir : ".";
-    path += '/';
-    path += name;
-    return path;
-}
-
 static ProgramResult panelhost(const std::vector<std::string> &args, const char *output_name)
 {
-    std::string line = quoted_command({build_file("panelhost.exe")});
+    std::string line = quoted_command({built_file("panelhost.exe")});
     for (const std::string &a : args) {
         line += ' ';
         line += quoted_command({a});
     }
-    return run_child(line, build_file(output_name));
+    return run_child(line, built_file(output_name));
 }
 
 /* The first line of text that holds key, or "" when none does. */
@@ -57,10 +49,10 @@ static void expect_lines(const std::string &output, const std::vector<ListedLine
 
 TEST(PanelhostList, TorqueStripShowsItsTreeVariablesClickAreasAndServices)
 {
-    ProgramResult r = panelhost({"list", build_file("qorvand.gau")}, "list_qorvand.out");
+    ProgramResult r = panelhost({"list", built_file("qorvand.gau")}, "list_qorvand.out");
     ASSERT_EQ(r.status, 0u) << r.output;
     expect_lines(r.output, {
-        {"DLL imports:", {"USER32.dll!wsprintfA"}},
+        {"USER32.dll!", {"USER32.dll!wsprintfA"}},
         {"exports:", {"ImportTable", "Linkage"}},
         {"gauge 1 of 1", {"\"QOR.vand\"", "version 610", "40 mm"}},
         {"panel_background", {"1 ", "static image", "at (0,0)", "bitmap 0x1000"}},
@@ -77,15 +69,18 @@ TEST(PanelhostList, TorqueStripShowsItsTreeVariablesClickAreasAndServices)
         {"update:", {"refresh_var (40) x2, update_elements (27)"}},
         {"kill:", {"unregister_mouse_rects (34), kill_elements (31)"}},
     });
-    EXPECT_EQ(r.output.find("msvcrt"), std::string::npos);
+    if (!modules_instrumented()) { /* the coverage build links a C runtime in */
+        EXPECT_EQ(r.output.find("msvcrt"), std::string::npos);
+    }
 }
 
 TEST(PanelhostList, HsiShowsItsChainAndTwelveModuleVariables)
 {
-    ProgramResult r = panelhost({"list", build_file("velkaro.gau")}, "list_velkaro.out");
+    ProgramResult r = panelhost({"list", built_file("velkaro.gau")}, "list_velkaro.out");
     ASSERT_EQ(r.status, 0u) << r.output;
     expect_lines(r.output, {
-        {"DLL imports:", {"msvcrt.dll!sprintf", "USER32.dll!wsprintfA"}},
+        {"msvcrt.dll!", {"msvcrt.dll!sprintf"}},
+        {"USER32.dll!", {"USER32.dll!wsprintfA"}},
         {"gauge 1 of 1", {"\"velkaro\"", "100 mm"}},
         {"compass_rose", {"2 ", "sprite", "at (44,53) offset (118,127)", "bitmaps 0x1100, 0x1103",
                           "turn heading (0x51, double)"}},
@@ -113,6 +108,35 @@ TEST(PanelhostList, AGaugeWithoutKnownNamesIsListedByNumberAndKind)
     });
 }
 
+TEST(PanelhostList, EveryGaugeOfTheLinkageIsListedAndDriven)
+{
+    ProgramResult r = panelhost({"list", TWO_GAUGE_GAU}, "list_two_gauges.out");
+    ASSERT_EQ(r.status, 0u) << r.output;
+    std::string second = r.output.substr(r.output.find("gauge 2 of 2"));
+    expect_lines(r.output, {
+        {"gauge 1 of 2", {"\"first.gauge\"", "20 mm"}},
+        {"gauge 2 of 2", {"\"second.gauge\""}},
+        {"    1   -      -", {"string", "heading (0x51, double)"}},
+    });
+    expect_lines(second, {
+        {"    1   -      -", {"string", "nav_signal (0x31, double)"}},
+        {"install:", {"install_elements (25)"}},
+        {"kill:", {"kill_elements (31)"}},
+    });
+}
+
+TEST(PanelhostList, AnInstallThatFailsEndsTheListingWithWhyAndStatus1)
+{
+    ProgramResult r = panelhost({"list", MISSING_BITMAP_GAU}, "list_missing_bitmap.out");
+    EXPECT_EQ(r.status, 1u) << r.output;
+    expect_lines(r.output, {
+        {"    5   1", {"icon", "bitmaps 0x1200, 0x1203, 0x1206"}},
+        {"query:", {"query_elements (24)"}},
+        {"install: failed:", {"bitmap resource 0x1206", "not found in the module"}},
+    });
+    EXPECT_EQ(r.output.find("initialize:"), std::string::npos) << r.output;
+}
+
 TEST(PanelhostList, FilesThatAreNotGaugeModulesAreRefusedWithStatus2)
 {
     struct Case {
@@ -123,8 +147,8 @@ TEST(PanelhostList, FilesThatAreNotGaugeModulesAreRefusedWithStatus2)
         {{"list", "no_such_module.gau"}, "no_such_module.gau: no such file"},
         {{"list", "README.md"}, "README.md: cannot be loaded as a library"},
         {{"list", NO_LINKAGE_GAU}, "exports no Linkage"},
-        {{"list"}, "usage: panelhost list MODULE.gau"},
-        {{"list", "a.gau", "b.gau"}, "usage: panelhost list MODULE.gau"},
+        {{"list"}, "usage: panelhost list MODULE.gau | --variables"},
+        {{"list", "a.gau", "b.gau"}, "usage: panelhost list MODULE.gau | --variables"},
     };
     for (const Case &c : cases) {
         ProgramResult r = panelhost(c.args, "list_bad.out");
@@ -142,7 +166,7 @@ TEST(PanelhostHelp, ListsEveryCommandWithItsOptions)
             {"usage: panelhost COMMAND", {}},
             {"  run ", {"--out DIR", "SCRIPT"}},
             {"--module FILE.gau  ", {"load this module"}},
-            {"  list MODULE.gau", {}},
+            {"  list MODULE.gau", {"--variables"}},
             {"  help", {}},
         });
     }

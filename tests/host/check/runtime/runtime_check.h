@@ -3,16 +3,10 @@
 #ifndef RUNTIME_CHECK_H
 #define RUNTIME_CHECK_H
 
+#include "build_paths.h"
 #include "check/check_runtime.h"
 
-#include <cstdlib>
 #include <string>
-
-inline std::string built_file(const char *name)
-{
-    const char *dir = std::getenv("GAUGE_BUILD_DIR");
-    return std::string(dir ? dir : ".") + "/" + name;
-}
 
 inline std::string runtime_fixture(const std::string &name)
 {
