@@ -70,6 +70,7 @@ public:
     std::string inputs_of(const CheckCase &c) const;
     void run(const CheckCase &c);
     CheckSession &session() { return *session_; }
+    bool started() const { return session_ != nullptr; }
     /* Ends the session (its slow calls are reported then). */
     void finish() { session_.reset(); }
 

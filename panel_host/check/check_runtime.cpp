@@ -63,8 +63,10 @@ class Gathered {
 public:
     Gathered(CheckFindings &out, std::string gauge) : out_(out), gauge_(std::move(gauge)) {}
 
+    /* severity and why from the table, or as given (why non-empty). */
     void add(const std::string &code, const std::string &where, uint32_t offset, int element,
-             const std::string &inputs, const std::string &detail)
+             const std::string &inputs, const std::string &detail, CheckSeverity severity = CheckSeverity::Error,
+             const std::string &why = "")
     {
         std::string key = code + "|" + where + "|" + std::to_string(element);
         auto seen = index_.find(key);
@@ -74,7 +76,7 @@ public:
         }
         const CodeRow &row = row_of(code);
         CheckFinding f;
-        f.severity = row.severity;
+        f.severity = why.empty() ? row.severity : severity;
         f.code = code;
         f.gauge = gauge_;
         f.where = where;
@@ -82,7 +84,7 @@ public:
         f.element_index = element;
         f.inputs = inputs;
         f.detail = detail;
-        f.why = row.why;
+        f.why = why.empty() ? row.why : why;
         index_[key] = out_.items.size();
         counts_[out_.items.size()] = 1;
         out_.add(std::move(f));
@@ -155,8 +157,14 @@ static WorkerRun read_lines(const std::string &out, const CheckRunOptions &o, in
             g.add("hang", f[1], (uint32_t)std::strtoul(f[2].c_str(), nullptr, 0), std::atoi(f[3].c_str()), f[4],
                   "the call did not return within the watchdog's limit");
             run.hang_seen = true;
-        } else if (f[0] == "setup-error")
+        } else if (f[0] == "shape" && f.size() == 8) {
+            g.add(f[2], f[3], (uint32_t)std::strtoul(f[4].c_str(), nullptr, 0), std::atoi(f[5].c_str()), "", f[6],
+                  (CheckSeverity)std::atoi(f[1].c_str()), f[7]);
+        } else if (f[0] == "setup-error") {
             run.setup_error = true;
+            g.add("service-error", "install", 0, 0, "loading, installing and initialising the gauge",
+                  (f.size() > 1 ? f[1] : std::string("")) + "; no run-time case could run");
+        }
         else if (f[0] == "done")
             run.done = true;
     }

@@ -5,6 +5,7 @@
 #include "base/host_error.h"
 #include "base/host_text.h"
 #include "base/memory_census.h"
+#include "check/check_shape_mouse.h"
 #include "services/bare_host.h"
 #include "services/gauge_session.h"
 
@@ -155,13 +156,36 @@ void CheckSession::install()
     } catch (...) {
         if (installed())
             after_install();
+        if (installs_++ == 0)
+            check_first_rects(mark);
         throw;
     }
     module_vars_.clear();
     for (const CallRecord &r : session_->call_log().since(mark))
         if (r.slot == 38 && !r.args.empty())
             module_vars_.push_back((ModuleVar *)(uintptr_t)r.args[0]);
+    if (installs_++ == 0)
+        check_first_rects(mark);
     after_install();
+}
+
+/* The list the first install handed to install_mouse_rects, through the
+** static half's checks of its form (also when the host refused it), with
+** the gauge's own handlers still in it. */
+void CheckSession::check_first_rects(size_t mark)
+{
+    for (const CallRecord &r : session_->call_log().since(mark)) {
+        if (r.slot != 32 || r.args.empty())
+            continue;
+        const IMAGE_DOS_HEADER *dos = (const IMAGE_DOS_HEADER *)module_;
+        const IMAGE_NT_HEADERS32 *nt = (const IMAGE_NT_HEADERS32 *)((const uint8_t *)module_ + dos->e_lfanew);
+        CheckModuleRange range{(uintptr_t)module_, nt->OptionalHeader.SizeOfImage};
+        int w = 0, h = 0;
+        gauge_size(&w, &h);
+        check_mouse_rects((const MouseRect *)(uintptr_t)r.args[0], (size_t)w, (size_t)h, range, gauge_name_,
+                          install_findings_);
+        return;
+    }
 }
 
 /* Stubs on the callbacks and handlers, guarded texts, the host words. */

@@ -13,6 +13,7 @@
 #ifndef PANEL_HOST_CHECK_RUNTIME_SESSION_H
 #define PANEL_HOST_CHECK_RUNTIME_SESSION_H
 
+#include "check/check_finding.h"
 #include "check/check_guard.h"
 #include "check/check_thunk.h"
 #include "services/variable_store.h"
@@ -101,6 +102,9 @@ public:
     ** growth of heap blocks and committed bytes over the stretch. */
     void census_run(int updates, int handler_calls, long *blocks, long *committed);
     std::vector<const CheckCallee *> callees() const;
+    /* What the static half's checks found in the mouse rectangle list
+    ** that the first install registered. */
+    const CheckFindings &install_findings() const { return install_findings_; }
     /* slow-call findings for callees over the budget (also at the end). */
     void report_slow_calls();
 
@@ -109,6 +113,7 @@ private:
     void returned(const CheckCallee &callee) override;
     void after_install();
     void find_vars();
+    void check_first_rects(size_t call_log_mark);
 
     void *module_ = nullptr; /* HMODULE of the checker's own load */
     std::string gauge_name_;
@@ -121,6 +126,8 @@ private:
     std::vector<CheckVar> vars_;
     std::map<uint32_t, VarKind> kind_overrides_;
     size_t key_mark_ = 0;
+    int installs_ = 0;
+    CheckFindings install_findings_;
     const CheckCallee *calling_ = nullptr; /* the callee whose checks run */
 };
 

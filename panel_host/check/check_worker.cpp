@@ -37,7 +37,7 @@ static int hang_ms = 2000;
 static std::set<std::string> reported;
 
 /* One line, tabs and line ends inside fields made spaces. */
-static void emit(std::initializer_list<std::string> fields)
+static void emit(const std::vector<std::string> &fields)
 {
     std::string line;
     for (const std::string &f : fields) {
@@ -158,10 +158,9 @@ int check_worker_main(const std::vector<std::string> &args)
     CheckFlight flight(make, fo, report);
     try {
         std::vector<std::string> names = CheckSession::gauge_names(o.module);
-        std::string joined;
-        for (const std::string &n : names)
-            joined += (joined.empty() ? "" : "\t") + n;
-        emit({"gauges", std::to_string(names.size()), joined});
+        std::vector<std::string> line = {"gauges", std::to_string(names.size())};
+        line.insert(line.end(), names.begin(), names.end());
+        emit(line);
         if (!o.gauge_name.empty()) {
             auto at = std::find(names.begin(), names.end(), o.gauge_name);
             if (at == names.end())
@@ -171,13 +170,21 @@ int check_worker_main(const std::vector<std::string> &args)
         set_inputs("loading, installing and initialising the gauge");
         flight.start();
     } catch (const HostError &e) {
+        for (const CheckFinding &f : flight.started() ? flight.session().install_findings().items
+                                                      : std::vector<CheckFinding>{})
+            emit({"shape", std::to_string((int)f.severity), f.code, f.where, host_hex(f.module_offset),
+                  std::to_string(f.element_index), f.detail, f.why});
         emit({"setup-error", e.what()});
         return CHECK_SETUP_EXIT_CODE;
     }
     const std::vector<CheckCase> &cases = flight.cases();
     emit({"cases", std::to_string(cases.size())});
-    if (o.from_case == 0)
+    if (o.from_case == 0) {
         report_unknown_tokens(flight.session());
+        for (const CheckFinding &f : flight.session().install_findings().items)
+            emit({"shape", std::to_string((int)f.severity), f.code, f.where, host_hex(f.module_offset),
+                  std::to_string(f.element_index), f.detail, f.why});
+    }
     for (int n = o.from_case; n < (int)cases.size(); n++) {
         set_inputs(flight.inputs_of(cases[(size_t)n]));
         emit({"case", std::to_string(n), case_inputs});

@@ -13,6 +13,10 @@
 **   case    N INPUTS                  case N begins
 **   finding CODE WHERE OFFSET ELEMENT INPUTS DETAIL
 **   hang    WHERE OFFSET ELEMENT INPUTS   (then exits with CHECK_HANG_EXIT_CODE)
+**   shape   SEVERITY CODE WHERE OFFSET ELEMENT DETAIL WHY
+**                                     the static half's finding on what
+**                                     install registered
+**   setup-error MESSAGE               the gauge could not be installed
 **   done                              every case ran
 **
 ** A fault in the gauge ends it through the host's fault report (standard

@@ -13,7 +13,7 @@ inline std::string runtime_fixture(const std::string &name)
     return std::string(RUNTIME_FIXTURE_DIR) + "/" + name;
 }
 
-inline CheckFindings run_check(const std::string &module, int updates = 300, double budget_us = 1e6)
+inline CheckRunOptions run_options(const std::string &module, int updates = 300, double budget_us = 1e6)
 {
     CheckRunOptions o;
     o.module_path = module;
@@ -24,8 +24,13 @@ inline CheckFindings run_check(const std::string &module, int updates = 300, dou
     o.budget_us = budget_us;
     o.hang_ms = 1500;
     o.seed = 7;
+    return o;
+}
+
+inline CheckFindings run_check(const std::string &module, int updates = 300, double budget_us = 1e6)
+{
     CheckFindings findings;
-    check_runtime(o, findings);
+    check_runtime(run_options(module, updates, budget_us), findings);
     return findings;
 }
 

@@ -28,6 +28,7 @@ static const RuleCase rule_cases[] = {
     {"runtime_stale_state.gau",     "stale-state",       "install routine",                  "",                   "needle element 2"},
     {"runtime_heap_alloc.gau",      "allocation",        "update routine",                   "",                   "heap blocks"},
     {"runtime_service_slot.gau",    "service-slot",      "5",                                "",                   "slot 5"},
+    {"runtime_rect_outside.gau",    "rect-outside",      "mouse rectangle 2",                "",                   ""},
     {"runtime_slow_call.gau",       "slow-call",         "value callback of needle element 2", "",                 "slowest calls: value callback", 1000},
 };
 
@@ -74,4 +75,28 @@ TEST(CleanFixture, BreaksNothingAndListsItsUnknownTokens)
     EXPECT_EQ(f.items[0].code, "unknown-token");
     EXPECT_EQ(f.items[0].severity, CheckSeverity::Note);
     EXPECT_NE(f.items[0].detail.find("0x9A0, 0x9A1, 0x9A2"), std::string::npos) << findings_text(f);
+}
+
+/* A module with two gauges: each runs in its own workers, the finding
+** names the gauge that broke the rule, and --gauge picks one. */
+TEST(TwoGauges, EachGaugeIsRunAndNamed)
+{
+    CheckFindings all = run_check(runtime_fixture("runtime_two_gauges.gau"));
+    int imbalances = 0;
+    for (const CheckFinding &x : all.items) {
+        if (x.severity == CheckSeverity::Note)
+            continue;
+        EXPECT_EQ(x.code, "stack-imbalance") << findings_text(all);
+        EXPECT_EQ(x.gauge, "second.gauge") << findings_text(all);
+        imbalances++;
+    }
+    EXPECT_EQ(imbalances, 1) << findings_text(all);
+
+    CheckRunOptions first = run_options(runtime_fixture("runtime_two_gauges.gau"));
+    first.gauge = "first.gauge";
+    CheckFindings one;
+    check_runtime(first, one);
+    EXPECT_FALSE(one.has_error()) << findings_text(one);
+    ASSERT_FALSE(one.items.empty());
+    EXPECT_EQ(one.items[0].gauge, "first.gauge");
 }

@@ -2,7 +2,7 @@
 ** into them, for the run-time checker's tests.  Built once per FIXTURE_*
 ** define (CMakeLists.txt); without one the gauge breaks nothing.
 **
-**   1 face    static image, root; children 2 and 3
+**   1 face    static image, root (16 x 16); children 2 and 3
 **   2 dial    needle; source token 0x9A1, value callback
 **   3 readout string, max_length 4; sources[0] token 0x9A2, string callback
 **   click area (0,0 10x10), its handler
@@ -153,7 +153,11 @@ static ElementHeader *const fixture_element_list[] = {&face.header, nullptr};
 
 constinit MouseRect fixture_mouse_rects[] = {
     {.rect_kind = RECT_PARENT, .cursor = -1},
+#if defined(FIXTURE_RECT_OUTSIDE)
+    {RECT_CLICK_AREA, 0, 0, 40, 10, 1, 0, 0x20000000u, 0, HANDLER, 0}, /* the face is 16 wide */
+#else
     {RECT_CLICK_AREA, 0, 0, 10, 10, 1, 0, 0x20000000u, 0, HANDLER, 0},
+#endif
     {.rect_kind = RECT_END_OF_AREAS, .cursor = -1},
     {.rect_kind = RECT_END_OF_LIST, .cursor = -1},
 };
