@@ -34,6 +34,8 @@ const PanelhostCommand panelhost_command_table[] = {
      "--var TOKEN=KIND          serve an unknown variable as a double, integer or text\n"},
     {"panel", "PANEL.CFG [--window N|--all] [--gauges DIR] [--out DIR] [--scale N] [--updates N]", "draws the windows of a panel.cfg with their gauges", panelhost_panel_command},
     {"live", "MODULE.gau [--script SCENARIO] [--speed N] [--zoom N] [--build-dir DIR] [--out DIR]", "flies a gauge in a window", panelhost_live_command},
+    {"check-worker", "MODULE.gau [--gauge-index K] [--from-case N] ...", "internal: runs the cases of `check` in a child process",
+     panelhost_check_worker_command},
     {nullptr, nullptr, nullptr, nullptr},
 };
 
