@@ -5,7 +5,9 @@
 **
 ** Loads the gauges of the window (the cfg's first window unless --window
 ** N or --all), runs them as the simulator would (query, install,
-** initialize, N updates, one unless --updates; kill at the end) and
+** initialize, N updates, one unless --updates; kill at the end), with
+** modules from the --gauges folders (each may be given several times,
+** searched in order; default: default_gauge_dirs in module_set.h), and
 ** writes one PNG per window, STEM_windowNN.png, and the page STEM.html
 ** (STEM: the cfg's file name without its extension) under --out (default
 ** the current folder).  --scale enlarges the pictures by a whole factor.
@@ -25,7 +27,8 @@
 
 namespace {
 struct PanelArgs {
-    std::string cfg, gauges, out = ".";
+    std::string cfg, out = ".";
+    std::vector<std::string> gauges; /* --gauges, in order given */
     int window = -1; /* -1: the first window */
     bool all = false;
     int scale = 1, updates = 1;
@@ -67,8 +70,10 @@ static std::string parse_args(const PanelhostArgs &args, PanelArgs &a)
         } else if (o == "--updates" && has_value) {
             if (!whole(args[++k], 1, 1000000, &a.updates))
                 return "--updates wants a whole number from 1 on, not '" + args[k] + "'";
-        } else if ((o == "--gauges" || o == "--out") && has_value) {
-            (o == "--gauges" ? a.gauges : a.out) = args[++k];
+        } else if (o == "--gauges" && has_value) {
+            a.gauges.push_back(args[++k]);
+        } else if (o == "--out" && has_value) {
+            a.out = args[++k];
         } else if (o.size() > 1 && o[0] == '-') {
             return "unknown option or missing value: " + o;
         } else if (a.cfg.empty()) {
@@ -149,7 +154,7 @@ int panelhost_panel_command(const PanelhostArgs &args)
         std::cout << cfg.path << ":" << i.line << ": not used (" << i.reason << "): " << i.text << "\n";
 
     PanelOptions options;
-    options.gauge_dirs = a.gauges.empty() ? default_gauge_dirs(a.cfg) : std::vector<std::string>{a.gauges};
+    options.gauge_dirs = a.gauges.empty() ? default_gauge_dirs(a.cfg) : a.gauges;
     PanelView view(cfg, a.all ? std::vector<int>{} : std::vector<int>{a.window >= 0 ? a.window : first}, options);
     view.start();
     for (int k = 0; k < a.updates; k++)
