@@ -1,7 +1,7 @@
 /* panel_command.cpp: panelhost panel, the preview of a panel.cfg.
 **
 **   panelhost panel PANEL.CFG [--window N|--all] [--gauges DIR] [--out DIR]
-**                   [--scale N] [--updates N]
+**                   [--scale N] [--updates N] [--smooth on|off]
 **
 ** Loads the gauges of the window (the cfg's first window unless --window
 ** N or --all), runs them as the simulator would (query, install,
@@ -11,7 +11,8 @@
 ** writes one PNG per window, STEM_windowNN.png, and the page STEM.html
 ** (STEM: the cfg's file name without its extension) under --out (default
 ** the current folder).  --scale enlarges the pictures by a whole factor.
-** Standard output lists each gauge line with its box and state.
+** --smooth off draws turned and scaled bitmaps, and gauges shown at
+** another size, unfiltered (nearest pixel).  Standard output lists each gauge line with its box and state.
 ** Exit status: 0 every gauge drawn, 1 some placeholders (or a background
 ** that could not be read), 2 bad usage, a cfg that cannot be read or one
 ** without the window asked for.
@@ -39,7 +40,7 @@ static int usage(const std::string &why)
 {
     std::cerr << "panelhost panel: " << why << "\n"
               << "usage: panelhost panel PANEL.CFG [--window N|--all] [--gauges DIR] [--out DIR] [--scale N] "
-                 "[--updates N]\n";
+                 "[--updates N] [--smooth on|off]\n";
     return 2;
 }
 
@@ -70,6 +71,10 @@ static std::string parse_args(const PanelhostArgs &args, PanelArgs &a)
         } else if (o == "--updates" && has_value) {
             if (!whole(args[++k], 1, 1000000, &a.updates))
                 return "--updates wants a whole number from 1 on, not '" + args[k] + "'";
+        } else if (o == "--smooth" && has_value) {
+            if (args[++k] != "on" && args[k] != "off")
+                return "--smooth wants on or off, not '" + args[k] + "'";
+            set_render_smoothing(args[k] == "on");
         } else if (o == "--gauges" && has_value) {
             a.gauges.push_back(args[++k]);
         } else if (o == "--out" && has_value) {

@@ -12,8 +12,8 @@
 
 /* One row per command; run first, as the command of a bare script. */
 const PanelhostCommand panelhost_command_table[] = {
-    {"run", "[--module FILE.gau] [--build-dir DIR] [--out DIR] SCRIPT", "runs a scenario script", panelhost_run_command},
-    {"panel", "PANEL.CFG [--window N|--all] [--gauges DIR] [--out DIR] [--scale N] [--updates N]", "draws the windows of a panel.cfg with their gauges", panelhost_panel_command},
+    {"run", "[--module FILE.gau] [--build-dir DIR] [--out DIR] [--smooth on|off] SCRIPT", "runs a scenario script", panelhost_run_command},
+    {"panel", "PANEL.CFG [--window N|--all] [--gauges DIR] [--out DIR] [--scale N] [--updates N] [--smooth on|off]", "draws the windows of a panel.cfg with their gauges", panelhost_panel_command},
     {nullptr, nullptr, nullptr, nullptr},
 };
 

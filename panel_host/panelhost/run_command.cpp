@@ -1,12 +1,14 @@
 /* run_command.cpp: panelhost run, which runs a scenario script.
 **
-**   panelhost [--module FILE.gau] [--build-dir DIR] [--out DIR] SCRIPT
+**   panelhost [--module FILE.gau] [--build-dir DIR] [--out DIR]
+**             [--smooth on|off] SCRIPT
 **
 ** The script is checked whole, then run; the trace goes to standard
 ** output, errors to standard error.  Module names in the script are looked
 ** up as given, then in --build-dir, in $GAUGE_BUILD_DIR and next to
 ** panelhost.exe; --module replaces the script's module (and loads one for
 ** a script that names none).  Relative output files (csv) go under --out.
+** --smooth off draws turned and scaled bitmaps unfiltered (render/).
 ** Exit status: 0 done, 1 a step failed, 2 bad usage or a bad script, 3 the
 ** gauge called a service slot the host does not implement, 4 the gauge
 ** faulted (an access violation, an illegal instruction, ...; standard error
@@ -14,6 +16,7 @@
 */
 #include "panelhost/panelhost_commands.h"
 
+#include "render/panel_render.h"
 #include "report/render_script.h"
 #include "script/script.h"
 
@@ -24,7 +27,7 @@
 
 static int usage(void)
 {
-    std::cerr << "usage: panelhost [--module FILE.gau] [--build-dir DIR] [--out DIR] SCRIPT\n";
+    std::cerr << "usage: panelhost [--module FILE.gau] [--build-dir DIR] [--out DIR] [--smooth on|off] SCRIPT\n";
     return 2;
 }
 
@@ -37,6 +40,8 @@ int panelhost_run_command(const PanelhostArgs &args)
         if ((a == "--module" || a == "--build-dir" || a == "--out") && k + 1 < args.size()) {
             std::string value = args[++k];
             (a == "--module" ? options.module_override : a == "--out" ? options.output_dir : build_dir) = value;
+        } else if (a == "--smooth" && k + 1 < args.size() && (args[k + 1] == "on" || args[k + 1] == "off")) {
+            set_render_smoothing(args[++k] == "on");
         } else if (a.size() > 1 && a[0] == '-') {
             return usage();
         } else if (script_path.empty()) {
