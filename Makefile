@@ -57,7 +57,7 @@ bench: configure
 	@$(WITH_WINE) scripts/wine-run $(BUILD)/bench/gauge_bench.exe --json $(BUILD)/bench/results.json
 
 soak: build
-	@SWEEP_TIER=soak GAUGE_BUILD_DIR=$(abspath $(BUILD)) $(WITH_WINE) scripts/wine-run $(BUILD)/tests/sweep/sweep_test.exe
+	@SWEEP_TIER=soak GAUGE_BUILD_DIR=$(abspath $(BUILD)) $(WITH_WINE) scripts/wine-run $(BUILD)/tests/host/sweep/sweep_test.exe
 
 lint: configure
 	@sh scripts/lint.sh $(BUILD)

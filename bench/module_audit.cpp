@@ -2,6 +2,7 @@
 #include "module_audit.h"
 #include "bare_host.h"
 #include "formatter_hooks.h"
+#include "module_form.h"
 #include "module_imports.h"
 #include "pe_image.h"
 
@@ -10,20 +11,6 @@
 #include <fstream>
 
 #include <windows.h>
-
-/* The imports each module may have: the formatters, nothing else. */
-struct AllowedImport {
-    const char *module;
-    const char *dll;
-    const char *function;
-};
-
-static const AllowedImport allowed_imports[] = {
-    /* module        dll           function */
-    {"qorvand.gau",  "USER32.dll", "wsprintfA"},
-    {"velkaro.gau",  "USER32.dll", "wsprintfA"},
-    {"velkaro.gau",  "msvcrt.dll", "sprintf"},
-};
 
 /* Calls of each mouse handler in the counted stretch. */
 #define HANDLER_CALLS_EACH 1000

@@ -11,10 +11,11 @@
 # counts as run, a branch as taken, when any test program ran it.  Prints
 # a table per file and then every line and branch left unrun.
 #
-# Some tests check the shipped module's imports and thread-local storage,
-# which the instrumented modules (linked with the C runtime for libgcov)
-# cannot pass; GTEST_FILTER leaves those out here, and
-# GAUGE_MODULES_INSTRUMENTED=1 tells tests that look for it.
+# The tests that hold the modules to their shipped form (imports, thread-
+# local storage, unchanging data words, no allocation) carry the CTest
+# label module-form; the instrumented modules (linked with the C runtime
+# for libgcov) cannot pass them, so they are left out here by that label.
+# GAUGE_MODULES_INSTRUMENTED=1 tells the few other tests that look for it.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/.." && pwd)
@@ -22,13 +23,6 @@ build=${1:-build-coverage}
 case $build in /*) ;; *) build=$repo/$build ;; esac
 gcov_tool=${GCOV:-i686-w64-mingw32-gcov}
 jobs=${JOBS:-$(nproc)}
-
-# Whole tests that hold the module to its shipped form: the benchmark's
-# import and allocation check, and the sweep's check that no data word of
-# the module changes (the coverage counters live there).
-shipped_module_tests="^(bench_smoke|sweep_test)$"
-# gtest names of the checks of a shipped module's imports and TLS.
-shipped_module_checks="TorqueModuleSurface.OnlyWsprintfImported:HsiModule.ExportsTheTwoRecordsAndImportsTheTwoFormatters"
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S "$repo" -B "$build" \
@@ -43,8 +37,7 @@ find "$build" -name '*.gcda' -exec rm -f {} +
 
 export WINEPREFIX="$build/wineprefix"
 export GAUGE_MODULES_INSTRUMENTED=1
-export GTEST_FILTER="-$shipped_module_checks"
-"$here/with-wine" ctest --test-dir "$build" -j "$jobs" -E "$shipped_module_tests" --output-on-failure >"$build/coverage-ctest.log" 2>&1
+"$here/with-wine" ctest --test-dir "$build" -j "$jobs" -LE module-form --output-on-failure >"$build/coverage-ctest.log" 2>&1
 test_status=$?
 tail -n 3 "$build/coverage-ctest.log"
 

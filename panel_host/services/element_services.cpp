@@ -55,8 +55,7 @@ std::string HostElement::label() const
     return text;
 }
 
-/* The module variables that an element record embeds, in record order. */
-static std::vector<ModuleVar *> embedded_vars(ElementHeader *record)
+std::vector<ModuleVar *> element_module_vars(ElementHeader *record)
 {
     switch (record->element_kind) {
     case ELEMENT_NEEDLE:
@@ -237,7 +236,7 @@ void ElementServices::install(ElementHeader *root, uint32_t install_arg)
             throw HostError("install_elements: element " + std::to_string(e->index) + " has unknown element_kind " +
                             std::to_string(record->element_kind));
         }
-        for (ModuleVar *var : embedded_vars(record))
+        for (ModuleVar *var : element_module_vars(record))
             vars_.bind(*var);
     }
     installed_ = true;
@@ -282,7 +281,7 @@ static double axis_value(HostElement &e, const char *which, ValueCallback callba
 void ElementServices::update_element(HostElement &e)
 {
     ElementHeader *record = e.record;
-    for (ModuleVar *var : embedded_vars(record))
+    for (ModuleVar *var : element_module_vars(record))
         vars_.write_into(*var);
     switch (record->element_kind) {
     case ELEMENT_NEEDLE: {
@@ -374,4 +373,12 @@ void ElementServices::kill(ElementHeader *root)
 {
     require_installed("kill_elements", root);
     installed_ = false;
+}
+
+/* ---------------------------------------------------------------------
+** The record's own data, for listings
+*/
+std::vector<int> element_bitmap_ids(const ElementHeader *record)
+{
+    return bitmap_ids(record);
 }

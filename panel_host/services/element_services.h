@@ -63,6 +63,13 @@ struct HostElement {
 std::string element_kind_name(uint32_t kind);
 /* The same without allocating: null for an unknown kind. */
 const char *element_kind_text(uint32_t kind);
+/* The module variables that an element record embeds (its sources), in
+** record order; none for a static image or an unknown kind. */
+std::vector<ModuleVar *> element_module_vars(ElementHeader *record);
+
+/* The bitmap resources an element record needs (an icon's images, a
+** sprite's texture and its mask). */
+std::vector<int> element_bitmap_ids(const ElementHeader *record);
 
 class ElementServices : public RenderScene {
 public:

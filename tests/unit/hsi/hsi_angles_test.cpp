@@ -1,0 +1,198 @@
+/* Unit tests of the value callbacks: needle angles relative to the
+** heading with each callback's own tie, the GPS-driven branches (any
+** non-zero gps_drives_nav) and the clamp of the GPS cross-track error.
+** Every table runs with the x87 precision control at 53 and at 64 bits. */
+#include "hsi_fixture.h"
+
+#include <cmath>
+
+namespace {
+
+const double PI = 3.14159265358979323846;
+const double EXACT = 0.0;
+const double ROUNDED = 1e-9; /* where 57.29578 is not the exact factor */
+
+/* Radians that the gauge turns back into about `degrees`. */
+double radians_of(double degrees) { return degrees / 57.29578; }
+
+class Angles : public HsiFixture {};
+
+TEST_F(Angles, HeadingBugStandsAtTheTopWhenSelectedEqualsHeading)
+{
+    struct Row {
+        double sel, hdg, angle;
+    } rows[] = {
+        /*  sel    hdg   angle */
+        {100.0, 100.0, 180.0}, /* the tie takes the second branch */
+        {99.5, 100.0, 539.5},  /* just below: past north, not folded */
+        {100.5, 100.0, 180.5},
+        {90.0, 0.0, 270.0},    /* also what the first update sees: heading 0 */
+        {0.0, 90.0, 450.0},
+        {0.0, 0.0, 180.0},
+    };
+    for (uint16_t cw : fpu_precisions)
+        for (const Row &r : rows) {
+            ModuleVar selected = source_holding(r.sel);
+            heading_var.value.d = r.hdg;
+            set_fpu_control(cw);
+            double angle = heading_bug_angle(&selected);
+            set_fpu_control(FPU_PRECISION_64);
+            EXPECT_EQ(angle, r.angle) << "sel " << r.sel << " hdg " << r.hdg << " cw " << std::hex << cw;
+        }
+}
+
+TEST_F(Angles, CourseAngleFollowsTheCourseOrTheGpsTrack)
+{
+    struct Row {
+        double gps, track_rad, crs, hdg, angle, tolerance;
+    } rows[] = {
+        /* gps   track             crs    hdg    angle  tolerance */
+        {0.0, 0.0, 100.0, 100.0, 0.0, EXACT},       /* tie gives 0 */
+        {0.0, 0.0, 10.0, 350.0, 20.0, EXACT},
+        {0.0, 0.0, 350.0, 10.0, 340.0, EXACT},
+        {0.0, PI / 2, 200.0, 0.0, 200.0, EXACT},    /* track ignored */
+        {-0.0, PI / 2, 200.0, 0.0, 200.0, EXACT},   /* -0.0 is zero */
+        {1.0, PI / 2, 200.0, 0.0, 90.0, 1e-5},      /* selected course ignored */
+        {0.5, PI / 2, 200.0, 0.0, 90.0, 1e-5},      /* any non-zero value drives */
+        {-1.0, PI / 2, 200.0, 0.0, 90.0, 1e-5},
+        {1.0, radians_of(-10.0), 0.0, 359.0, -9.0, ROUNDED}, /* track not brought into [0, 360) */
+        {1.0, 0.0, 50.0, 0.0, 0.0, EXACT},
+    };
+    for (uint16_t cw : fpu_precisions)
+        for (const Row &r : rows) {
+            ModuleVar selected = source_holding(r.crs);
+            gps_drives_nav_var.value.d = r.gps;
+            gps_desired_track_var.value.d = r.track_rad;
+            heading_var.value.d = r.hdg;
+            set_fpu_control(cw);
+            double angle = course_angle(&selected);
+            set_fpu_control(FPU_PRECISION_64);
+            EXPECT_NEAR(angle, r.angle, r.tolerance)
+                << "gps " << r.gps << " track " << r.track_rad << " crs " << r.crs << " hdg " << r.hdg;
+        }
+}
+
+TEST_F(Angles, CourseDeviationIsTheNavDeviationOrTheClampedCrossTrack)
+{
+    struct Row {
+        double gps, cross_track_m, nav_deviation, x;
+    } rows[] = {
+        /* gps   cross track  nav dev     x */
+        {0.0, 5000.0, 7.5, 7.5},          /* not GPS-driven: passed through */
+        {0.0, 5000.0, -300.0, -300.0},    /* and not clamped */
+        {1.0, 5000.0, 7.5, 55.0},
+        {0.5, 5000.0, 7.5, 55.0},
+        {1.0, 10000.0, 0.0, 110.0},
+        {1.0, 20000.0, 0.0, 120.0},
+        {1.0, -20000.0, 0.0, -120.0},
+        {1.0, 1e308, 0.0, 120.0},
+        {1.0, -1e308, 0.0, -120.0},
+    };
+    for (uint16_t cw : fpu_precisions)
+        for (const Row &r : rows) {
+            ModuleVar deviation = source_holding(r.nav_deviation);
+            gps_drives_nav_var.value.d = r.gps;
+            gps_cross_track_var.value.d = r.cross_track_m;
+            set_fpu_control(cw);
+            double x = course_deviation(&deviation);
+            set_fpu_control(FPU_PRECISION_64);
+            EXPECT_NEAR(x, r.x, 1e-12) << "gps " << r.gps << " cross track " << r.cross_track_m;
+        }
+}
+
+TEST_F(Angles, ToAndFromTrianglesHaveTheirOwnTies)
+{
+    struct Row {
+        double crs, hdg, to, from;
+    } rows[] = {
+        /*  crs    hdg     to    from */
+        {100.0, 100.0, 180.0, 360.0}, /* from_angle's tie goes past north */
+        {10.0, 350.0, 200.0, 20.0},
+        {350.0, 10.0, 520.0, 340.0},
+        {100.5, 100.0, 180.5, 0.5},
+        {99.5, 100.0, 539.5, 359.5},
+    };
+    /* Neither has a GPS branch: a GPS track must change nothing. */
+    gps_drives_nav_var.value.d = 1.0;
+    gps_desired_track_var.value.d = PI;
+    for (uint16_t cw : fpu_precisions)
+        for (const Row &r : rows) {
+            ModuleVar selected = source_holding(r.crs);
+            heading_var.value.d = r.hdg;
+            set_fpu_control(cw);
+            double to = to_angle(&selected);
+            double from = from_angle(&selected);
+            set_fpu_control(FPU_PRECISION_64);
+            EXPECT_EQ(to, r.to) << "crs " << r.crs << " hdg " << r.hdg;
+            EXPECT_EQ(from, r.from) << "crs " << r.crs << " hdg " << r.hdg;
+        }
+}
+
+TEST_F(Angles, BearingPassesTheRelativeBearingOrTurnsTheGpsBearing)
+{
+    struct Row {
+        double gps, relative, bearing_rad, hdg, angle, tolerance;
+    } rows[] = {
+        /* gps   relative  gps bearing           hdg    angle  tolerance */
+        {0.0, -45.0, 1.0, 100.0, -45.0, EXACT},      /* as it comes: no heading, no wrap */
+        {0.0, 400.0, 1.0, 100.0, 400.0, EXACT},
+        {1.0, 77.0, -PI / 2, 0.0, 270.0, 1e-5},      /* negative: plus 360 */
+        {0.5, 77.0, PI / 2, 0.0, 90.0, 1e-5},
+        {1.0, 77.0, radians_of(10.0), 350.0, 20.0, ROUNDED},
+        {1.0, 77.0, radians_of(350.0), 10.0, 340.0, ROUNDED},
+        {1.0, 77.0, 0.0, 0.0, 0.0, EXACT},           /* equal: exactly 0 */
+        {1.0, 77.0, -1e-300, 360.0, 0.0, EXACT},     /* -tiny + 360 is 360: equal */
+    };
+    for (uint16_t cw : fpu_precisions)
+        for (const Row &r : rows) {
+            ModuleVar unbound = {};
+            gps_drives_nav_var.value.d = r.gps;
+            relative_bearing_var.value.d = r.relative;
+            gps_bearing_var.value.d = r.bearing_rad;
+            heading_var.value.d = r.hdg;
+            set_fpu_control(cw);
+            double angle = bearing_angle(&unbound);
+            set_fpu_control(FPU_PRECISION_64);
+            EXPECT_NEAR(angle, r.angle, r.tolerance)
+                << "gps " << r.gps << " relative " << r.relative << " bearing " << r.bearing_rad << " hdg " << r.hdg;
+            if (r.tolerance == EXACT) {
+                EXPECT_EQ(angle, r.angle);
+            }
+        }
+}
+
+TEST_F(Angles, WindArrowIsRelativeToTheHeading)
+{
+    struct Row {
+        double wind, hdg, angle;
+    } rows[] = {
+        /* wind   hdg   angle */
+        {100.0, 100.0, 0.0},
+        {10.0, 350.0, 20.0},
+        {350.0, 10.0, 340.0},
+        {270.0, 0.0, 270.0},
+    };
+    for (uint16_t cw : fpu_precisions)
+        for (const Row &r : rows) {
+            ModuleVar wind = source_holding(r.wind);
+            heading_var.value.d = r.hdg;
+            set_fpu_control(cw);
+            double angle = wind_angle(&wind);
+            set_fpu_control(FPU_PRECISION_64);
+            EXPECT_EQ(angle, r.angle) << "wind " << r.wind << " hdg " << r.hdg;
+        }
+}
+
+TEST_F(Angles, CallbacksLeaveTheHostsControlWordAsTheyFoundIt)
+{
+    ModuleVar any = {};
+    for (uint16_t cw : fpu_precisions) {
+        set_fpu_control(cw);
+        course_angle(&any);
+        uint16_t after;
+        __asm__ volatile("fnstcw %0" : "=m"(after));
+        EXPECT_EQ(after, cw);
+    }
+}
+
+} // namespace
