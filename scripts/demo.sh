@@ -89,6 +89,27 @@ for scenario in scenarios/*_demo.txt; do
         printf '</div>\n'
     } >>"$index"
 done
+# The sample panel of scenarios/panel/ with both gauges, as panelhost panel
+# previews a panel.cfg: its window picture and its page.
+echo "=== scenarios/panel/panel.cfg"
+panel_log="$logs/panel_preview.log"
+if "$here/wine-run" "$build/panelhost.exe" panel scenarios/panel/panel.cfg --gauges "$build" --out "$out/panel" \
+    --updates 18 >"$panel_log" 2>&1; then
+    cat "$panel_log"
+else
+    cat "$panel_log"
+    echo "demo: the panel preview failed" >&2
+    status=1
+fi
+cat >>"$index" <<'EOF'
+<h2>scenarios/panel/panel.cfg</h2>
+<p class="about">A sample panel with both gauges, previewed by <code>panelhost panel</code>: the window's
+picture (hover a gauge for its line, module, box and size) and the list of its gauge lines.</p>
+<ul><li>preview: <a href="panel/panel.html">panel/panel.html</a></li>
+<li>listing: <a href="logs/panel_preview.log">logs/panel_preview.log</a></li></ul>
+<div class="pictures"><figure><a href="panel/panel.html"><img src="panel/panel_window00.png" alt="the sample panel"></a>
+<figcaption>panel/panel_window00.png</figcaption></figure></div>
+EOF
 printf '</body>\n</html>\n' >>"$index"
 [ "$status" -eq 0 ] && echo "demo: pictures, reports and CSV files in $out; open $index"
 exit $status
