@@ -63,25 +63,12 @@ static const char *source_label(uint32_t kind, size_t n)
     return "";
 }
 
-static const char *kind_word(VarKind kind)
-{
-    switch (kind) {
-    case VarKind::Double:
-        return "double";
-    case VarKind::Integer:
-        return "integer";
-    case VarKind::Text:
-        return "text";
-    }
-    return "";
-}
-
 std::string variable_text(uint32_t token)
 {
     const VariableInfo *info = variable_by_token(token);
     if (!info)
         return host_hex(token) + " (unknown to the host)";
-    return std::string(info->name) + " (" + host_hex(token) + ", " + kind_word(info->kind) + ")";
+    return std::string(info->name) + " (" + host_hex(token) + ", " + var_kind_name(info->kind) + ")";
 }
 
 static std::string element_details(ElementHeader *record)

@@ -29,6 +29,9 @@ bool list_module(const std::string &path, std::ostream &out);
 ** one line per element with its parent's number. */
 void list_gauge_elements(const GaugeHeader *gauge, std::ostream &out);
 
+/* The host's variable table: name, token, kind, default, unit. */
+void list_host_variables(std::ostream &out);
+
 /* "heading (0x51, double)", or "0x999 (unknown to the host)". */
 std::string variable_text(uint32_t token);
 

@@ -2,6 +2,7 @@
 ** (listing/module_listing.h).
 **
 **   panelhost list MODULE.gau
+**   panelhost list --variables     the host variables a script can name
 **
 ** Exit status: 0 listed, 1 a routine of the gauge failed (the listing says
 ** where), 2 bad usage or a file that is not a gauge module, 3 and 4 as for
@@ -16,8 +17,12 @@
 
 int panelhost_list_command(const PanelhostArgs &args)
 {
+    if (args.size() == 1 && args[0] == "--variables") {
+        list_host_variables(std::cout);
+        return 0;
+    }
     if (args.size() != 1 || (args[0].size() > 1 && args[0][0] == '-')) {
-        std::cerr << "usage: panelhost list MODULE.gau\n";
+        std::cerr << "usage: panelhost list MODULE.gau | --variables\n";
         return 2;
     }
     try {

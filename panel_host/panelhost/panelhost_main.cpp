@@ -18,8 +18,9 @@ const PanelhostCommand panelhost_command_table[] = {
      "--build-dir DIR    look for modules named by the script in DIR too\n"
      "--out DIR          where the files the script writes go (csv, png, strip, report)\n"
      "--smooth off       draw turned and scaled bitmaps unfiltered, from the nearest texel\n"},
-    {"list", "MODULE.gau", "prints what a gauge module holds: its gauges, element trees, module variables, click areas "
-     "and the services it calls", panelhost_list_command},
+    {"list", "MODULE.gau | --variables", "prints what a gauge module holds: its gauges, element trees, module "
+     "variables, click areas and the services it calls", panelhost_list_command,
+     "--variables        print the host variables a script can name instead: token, kind, default, unit\n"},
     {"help", "", "lists the commands and their options (also --help, -h)", panelhost_help_command},
     {"check", "MODULE.gau [--gauge NAME] [--report FILE.html] [--json FILE|-] [...]",
      "checks a gauge module: its records, bitmaps, file form and code, then its gauges at run time", panelhost_check_command},

@@ -2,6 +2,7 @@
 ** lines of both gauges and of a gauge the host has no names for), what it
 ** says about files that are not gauge modules, and `panelhost --help`.
 */
+#include "build_paths.h"
 #include "child_process.h"
 
 #include <gtest/gtest.h>
@@ -9,23 +10,14 @@
 #include <cstdlib>
 #include <vector>
 
-static std::string build_file(const char *name)
-{
-    const char *dir = std::getenv("GAUGE_BUILD_DIR");
-    std::string path = dir ? dir : ".";
-    path += '/';
-    path += name;
-    return path;
-}
-
 static ProgramResult panelhost(const std::vector<std::string> &args, const char *output_name)
 {
-    std::string line = quoted_command({build_file("panelhost.exe")});
+    std::string line = quoted_command({built_file("panelhost.exe")});
     for (const std::string &a : args) {
         line += ' ';
         line += quoted_command({a});
     }
-    return run_child(line, build_file(output_name));
+    return run_child(line, built_file(output_name));
 }
 
 /* The first line of text that holds key, or "" when none does. */
@@ -57,7 +49,7 @@ static void expect_lines(const std::string &output, const std::vector<ListedLine
 
 TEST(PanelhostList, TorqueStripShowsItsTreeVariablesClickAreasAndServices)
 {
-    ProgramResult r = panelhost({"list", build_file("qorvand.gau")}, "list_qorvand.out");
+    ProgramResult r = panelhost({"list", built_file("qorvand.gau")}, "list_qorvand.out");
     ASSERT_EQ(r.status, 0u) << r.output;
     expect_lines(r.output, {
         {"DLL imports:", {"USER32.dll!wsprintfA"}},
@@ -82,7 +74,7 @@ TEST(PanelhostList, TorqueStripShowsItsTreeVariablesClickAreasAndServices)
 
 TEST(PanelhostList, HsiShowsItsChainAndTwelveModuleVariables)
 {
-    ProgramResult r = panelhost({"list", build_file("velkaro.gau")}, "list_velkaro.out");
+    ProgramResult r = panelhost({"list", built_file("velkaro.gau")}, "list_velkaro.out");
     ASSERT_EQ(r.status, 0u) << r.output;
     expect_lines(r.output, {
         {"DLL imports:", {"msvcrt.dll!sprintf", "USER32.dll!wsprintfA"}},
@@ -123,8 +115,8 @@ TEST(PanelhostList, FilesThatAreNotGaugeModulesAreRefusedWithStatus2)
         {{"list", "no_such_module.gau"}, "no_such_module.gau: no such file"},
         {{"list", "README.md"}, "README.md: cannot be loaded as a library"},
         {{"list", NO_LINKAGE_GAU}, "exports no Linkage"},
-        {{"list"}, "usage: panelhost list MODULE.gau"},
-        {{"list", "a.gau", "b.gau"}, "usage: panelhost list MODULE.gau"},
+        {{"list"}, "usage: panelhost list MODULE.gau | --variables"},
+        {{"list", "a.gau", "b.gau"}, "usage: panelhost list MODULE.gau | --variables"},
     };
     for (const Case &c : cases) {
         ProgramResult r = panelhost(c.args, "list_bad.out");
@@ -142,7 +134,7 @@ TEST(PanelhostHelp, ListsEveryCommandWithItsOptions)
             {"usage: panelhost COMMAND", {}},
             {"  run ", {"--out DIR", "SCRIPT"}},
             {"--module FILE.gau  ", {"load this module"}},
-            {"  list MODULE.gau", {}},
+            {"  list MODULE.gau", {"--variables"}},
             {"  help", {}},
         });
     }
