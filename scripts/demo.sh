@@ -126,14 +126,16 @@ for scenario in scenarios/*_demo.txt; do
 done
 # The sample panel of scenarios/panel/ with both gauges, as panelhost panel
 # previews a panel.cfg: its window picture and its page.
-echo "=== scenarios/panel/panel.cfg"
 panel_log="$logs/panel_preview.log"
+ran=$((ran + 1))
 if "$here/wine-run" "$build/panelhost.exe" panel scenarios/panel/panel.cfg --gauges "$build" --out "$out/panel" \
     --updates 18 >"$panel_log" 2>&1; then
-    cat "$panel_log"
+    printf '%s: ok, wrote panel/panel.html, panel/panel_window00.png\n' scenarios/panel/panel.cfg
 else
-    cat "$panel_log"
-    echo "demo: the panel preview failed" >&2
+    printf '%s: FAILED (listing in %s)\n' scenarios/panel/panel.cfg "$panel_log"
+    failures="${failures}scenarios/panel/panel.cfg: $(tr -d '\r' <"$panel_log" | tail -n 3 | tr '\n' ' ')
+"
+    failed=$((failed + 1))
     status=1
 fi
 cat >>"$index" <<'EOF'
