@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 static uint32_t pixel(const RenderImage &img, int x, int y)
 {
@@ -159,4 +160,30 @@ TEST(PanelModules, GaugesOfOneModuleShareItAndClicksFindTheirGauge)
     view.update();
     EXPECT_EQ(pixel(view.picture(w), 5 + 10, 30 + 5), dark);
     view.kill();
+}
+
+/* With --smooth off a gauge shown at another size takes each window
+** pixel from one pixel of its picture: no colour appears that neither the
+** gauge's picture nor the background has. */
+TEST_F(TwoWindows, UnsmoothedScalingShowsOnlyThePicturesOwnColours)
+{
+    set_render_smoothing(false);
+    RenderImage picture = view->picture(view->windows().at(0));
+    set_render_smoothing(true);
+    RenderImage background = read_bitmap_file(cfg_file("window_background.bmp"));
+    std::set<uint32_t> own(hsi.pixels.begin(), hsi.pixels.end());
+    own.insert(background.pixels.begin(), background.pixels.end());
+    const PanelBox &b = at(0, 2).box; /* the HSI squeezed to 120 x 60 */
+    int foreign = 0;
+    for (int y = b.y; y < b.y + b.height; y++)
+        for (int x = b.x; x < b.x + b.width; x++)
+            foreign += !own.count(pixel(picture, x, y));
+    EXPECT_EQ(foreign, 0);
+    /* Smoothed, the squeeze blends neighbours into new colours. */
+    RenderImage smooth = view->picture(view->windows().at(0));
+    int blended = 0;
+    for (int y = b.y; y < b.y + b.height; y++)
+        for (int x = b.x; x < b.x + b.width; x++)
+            blended += !own.count(pixel(smooth, x, y));
+    EXPECT_GT(blended, 100);
 }
