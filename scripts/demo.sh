@@ -134,7 +134,7 @@ if [ -f scenarios/panel/panel.cfg ]; then
     panel_log="$logs/panel_preview.log"
     ran=$((ran + 1))
     if "$here/wine-run" "$build/panelhost.exe" panel scenarios/panel/panel.cfg --gauges "$build" --out "$out/panel" \
-        --updates 18 >"$panel_log" 2>&1; then
+        --script scenarios/panel/panel_flight.txt >"$panel_log" 2>&1; then
         printf '%s: ok, wrote panel/panel.html, panel/panel_window00.png\n' scenarios/panel/panel.cfg
     else
         printf '%s: FAILED (listing in %s)\n' scenarios/panel/panel.cfg "$panel_log"
@@ -145,8 +145,9 @@ if [ -f scenarios/panel/panel.cfg ]; then
     fi
     cat >>"$index" <<'EOF'
 <h2>scenarios/panel/panel.cfg</h2>
-<p class="about">A sample panel with both gauges, previewed by <code>panelhost panel</code>: the window's
-picture (hover a gauge for its line, module, box and size) and the list of its gauge lines.</p>
+<p class="about">A sample panel with both gauges, previewed by <code>panelhost panel</code> and flown by
+<code>scenarios/panel/panel_flight.txt</code>: the window's picture (hover a gauge for its line, module, box
+and size) and the list of its gauge lines; the trace is the listing.</p>
 <ul><li>preview: <a href="panel/panel.html">panel/panel.html</a></li>
 <li>listing: <a href="logs/panel_preview.log">logs/panel_preview.log</a></li></ul>
 <div class="pictures"><figure><a href="panel/panel.html"><img src="panel/panel_window00.png" alt="the sample panel"></a>

@@ -33,7 +33,7 @@ const PanelhostCommand panelhost_command_table[] = {
      "--updates N               updates of the run-time checks\n"
      "--seed N                  seed of the run-time checks' random values\n"
      "--var TOKEN=KIND          serve an unknown variable as a double, integer or text\n"},
-    {"panel", "PANEL.CFG [--window N|--all] [--gauges DIR] [--out DIR] [--scale N] [--updates N] [--smooth on|off]",
+    {"panel", "PANEL.CFG [--window N|--all] [--gauges DIR] [--script SCENARIO] [--out DIR] [--scale N] [--updates N] [--smooth on|off]",
      "draws the windows of a panel.cfg with their gauges", panelhost_panel_command,
      "--window N         draw window N ([WindowNN]); default the cfg's first window\n"
      "--all              draw every window\n"
@@ -42,6 +42,8 @@ const PanelhostCommand panelhost_command_table[] = {
      "--out DIR          where STEM_windowNN.png and STEM.html go (default: the current folder)\n"
      "--scale N          enlarge the pictures N times (1 to 16)\n"
      "--updates N        run N updates before drawing (default 1)\n"
+     "--script SCENARIO  fly the window with a scenario script in place of the updates: its gauges share\n"
+     "                   one variable store; 'gauge NAME' directs clicks and element references\n"
      "--smooth off       draw turned and scaled bitmaps and scaled gauges unfiltered\n"},
     {"live", "MODULE.gau [--script SCENARIO] [--speed N] [--zoom N] [--build-dir DIR] [--out DIR]", "flies a gauge in a window", panelhost_live_command},
     {nullptr, nullptr, nullptr, nullptr},

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <windows.h>
 
 static std::string out_dir(const char *name)
@@ -92,4 +94,85 @@ TEST(PanelCommand, ModulesComeFromTheSimulatorsGaugesFolderThenTheCfgsOwn)
     EXPECT_EQ(r.status, 0u) << r.output;
     EXPECT_NE(r.output.find("gauge00 qorvand!QOR.vand at 10,10 141x43 px"), std::string::npos) << r.output;
     EXPECT_TRUE(file_exists(sim + "/panel_window00.png"));
+}
+
+/* A scenario flies the window: one variable store for its gauges, clicks
+** in window pixels go to the gauge drawn there, `gauge NAME` directs
+** clicks and element references at one gauge, png draws the window. */
+TEST(PanelScript, TheWindowsGaugesFlyTogether)
+{
+    std::string out = out_dir("fly");
+    CreateDirectoryA(out.c_str(), nullptr);
+    std::string script = out + "/fly.txt";
+    std::ofstream(script) << "set torque_1 percent 60\n"
+                             "set display_power 1\n"
+                             "update\n"
+                             "click 50 30\n"                /* the strip at (10, 10): its readout's right half */
+                             "click 5 5\n"
+                             "gauge velkaro!velkaro\n"
+                             "click 1 1\n"
+                             "gauge gauge00\n"
+                             "click 39 20\n"
+                             "update\n"
+                             "show\n"
+                             "gauge\n"
+                             "png window.png\n";
+    ProgramResult r = run_panel(out, {cfg_file("all_drawn.cfg"), "--gauges", build_dir(), "--out", out, "--script",
+                                      script});
+    EXPECT_EQ(r.status, 0u) << r.output;
+    for (const char *line : {
+             "update 1: gauge00 qorvand!QOR.vand: 2 target_readout: text \" 95\", value 95, shown",
+             "update 1: gauge01 velkaro!velkaro: ",
+             "click 50,30: gauge00 qorvand!QOR.vand at 40,20: area 2 (28,5 22x30, cursor 1), handler returned 1",
+             "click 5,5: no gauge there",
+             "click 1,1: no mouse rectangles registered",
+             "click 39,20: area 2 (28,5 22x30, cursor 1), handler returned 1",
+             "update 2: gauge00 qorvand!QOR.vand: 2 target_readout: text \" 97\", value 97",
+             "  2 target_readout (string, image_flags 0x6), text \" 97\"",
+             "png ",
+         })
+        EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
+    EXPECT_TRUE(file_exists(out + "/window.png"));
+    EXPECT_TRUE(file_exists(out + "/all_drawn_window00.png"));
+}
+
+TEST(PanelScript, FailuresKeepTheStatusesOfRun)
+{
+    std::string out = out_dir("fly_fail");
+    CreateDirectoryA(out.c_str(), nullptr);
+    struct Case {
+        const char *script;
+        DWORD status;
+        const char *says;
+    };
+    const Case cases[] = {
+        {"frobnicate\n", 2, "frobnicate"},
+        {"gauge nothere\n", 1, "gauge nothere: no such gauge in the window (it holds gauge00 qorvand!QOR.vand, "
+                               "gauge01 velkaro!velkaro)"},
+        {"module qorvand.gau\n", 1, "a panel's script loads no module"},
+        {"", 2, "the script has no commands"},
+    };
+    for (const Case &c : cases) {
+        std::string script = out + "/bad.txt";
+        std::ofstream(script) << c.script;
+        ProgramResult r = run_panel(out, {cfg_file("all_drawn.cfg"), "--gauges", build_dir(), "--out", out,
+                                          "--script", script});
+        EXPECT_EQ(r.status, c.status) << c.script << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << c.script << r.output;
+    }
+    EXPECT_EQ(run_panel(out, {cfg_file("all_drawn.cfg"), "--all", "--script", out + "/bad.txt"}).status, 2u);
+}
+
+/* A gauge that faults ends the run with the fault report (status 4),
+** which names the panel's gauge line that was running. */
+TEST(PanelScript, AFaultNamesThePanelsGauge)
+{
+    std::string out = out_dir("fault");
+    CreateDirectoryA(out.c_str(), nullptr);
+    std::string cfg = out + "/fault.cfg", script = out + "/fault.txt";
+    std::ofstream(cfg) << "[Window00]\ngauge00=fault_fixture!fault.fixture, 0, 0\n";
+    std::ofstream(script) << "set 0x901 1\nupdate\n";
+    ProgramResult r = run_panel(out, {cfg, "--gauges", PANEL_HOST_FIXTURE_DIR, "--out", out, "--script", script});
+    EXPECT_EQ(r.status, 4u) << r.output;
+    EXPECT_NE(r.output.find("in the panel's gauge fault_fixture!fault.fixture ("), std::string::npos) << r.output;
 }
