@@ -22,11 +22,11 @@ inline std::string cfg_file(const char *name)
     return std::string(PANEL_CFG_DIR) + "/" + name;
 }
 
-/* Our gauges' folder, then the fixture module's. */
+/* Our gauges' folder, then the fixture modules'. */
 inline PanelOptions fixture_options(void)
 {
     PanelOptions o;
-    o.gauge_dirs = {build_dir(), PANEL_FIXTURE_DIR};
+    o.gauge_dirs = {build_dir(), PANEL_FIXTURE_DIR, PANEL_HOST_FIXTURE_DIR};
     return o;
 }
 

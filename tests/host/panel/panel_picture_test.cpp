@@ -127,7 +127,7 @@ TEST(PanelModules, GaugesOfOneModuleShareItAndClicksFindTheirGauge)
     view.start();
     view.update();
     PanelWindowView &w = view.windows().at(0);
-    ASSERT_EQ(w.placements.size(), 5u);
+    ASSERT_EQ(w.placements.size(), 6u);
     EXPECT_TRUE(w.placements[0].drawn());
     EXPECT_TRUE(w.placements[1].drawn());
     EXPECT_TRUE(w.placements[2].drawn());
@@ -135,6 +135,8 @@ TEST(PanelModules, GaugesOfOneModuleShareItAndClicksFindTheirGauge)
     EXPECT_NE(w.placements[3].problem().find("install routine: install_elements:"), std::string::npos)
         << w.placements[3].problem();
     EXPECT_NE(w.placements[3].problem().find("0x3000 not found"), std::string::npos);
+    EXPECT_NE(w.placements[5].problem().find("not a gauge module: it exports no Linkage"), std::string::npos)
+        << w.placements[5].problem();
     /* A line without !gauge takes the module's first gauge: the same one. */
     EXPECT_EQ(w.placements[4].instrument, w.placements[0].instrument);
     EXPECT_EQ(view.instruments().size(), 3u);
