@@ -5,8 +5,8 @@
 ** first engine's torque in a band around the target and, when the shared
 ** countdown has run out, sends that band's key event and reloads the count.
 */
-#include "torque_hold.h"
 #include "gauge_math.h"
+#include "torque_hold.h"
 
 double target_torque = TARGET_AT_INSTALL;
 double hold_mode = HOLD_OFF;
@@ -34,12 +34,12 @@ struct HoldBand {
 
 static const HoldBand hold_bands[] = {
     /* test   offset  reload  event */
-    {BELOW, -30.0, 1, KEY_TORQUE_UP_FAST},
+    {BELOW, -30.0, 1,  KEY_TORQUE_UP_FAST},
     {BELOW, -10.0, 10, KEY_TORQUE_UP_FAST},
-    {BELOW, -5.0, 30, KEY_TORQUE_UP},
-    {ABOVE, +5.0, 30, KEY_TORQUE_DOWN},
-    {ABOVE, +1.0, 50, KEY_TORQUE_DOWN},
-    {BELOW, 0.0, 50, KEY_TORQUE_UP},
+    {BELOW, -5.0,  30, KEY_TORQUE_UP     },
+    {ABOVE, +5.0,  30, KEY_TORQUE_DOWN   },
+    {ABOVE, +1.0,  50, KEY_TORQUE_DOWN   },
+    {BELOW, 0.0,   50, KEY_TORQUE_UP     },
 };
 
 /* The host's torque scale: 16384 is 100 percent.  Divide, then multiply. */
