@@ -33,7 +33,7 @@ struct HoldBand {
 };
 
 static const HoldBand hold_bands[] = {
-    /* test   offset  reload  event */
+    /* test  offset reload event */
     {BELOW, -30.0, 1,  KEY_TORQUE_UP_FAST},
     {BELOW, -10.0, 10, KEY_TORQUE_UP_FAST},
     {BELOW, -5.0,  30, KEY_TORQUE_UP     },
@@ -59,11 +59,14 @@ static bool hold_engaged(double p1, double p2)
     return false;
 }
 
+/* The bound is left unnamed, so that it stays in a register: with target
+** in [50, 105] and the offsets above, target + offset is a double of
+** normal range whose 53-bit rounding is the stored double's (a named
+** variable is stored and read back, -ffloat-store, at each of the six). */
 static const HoldBand *band_of(double p1, double target)
 {
     for (const HoldBand &band : hold_bands) {
-        double bound = target + band.offset;
-        if (band.test == BELOW ? p1 < bound : p1 > bound)
+        if (band.test == BELOW ? p1 < target + band.offset : p1 > target + band.offset)
             return &band;
     }
     return nullptr;
