@@ -60,6 +60,10 @@ RenderImage plot_elements_image(const ElementHeader *root, const RenderScene &sc
 ** starts with / lies on drive Z:, the Unix root).  On failure returns
 ** false and, when error is not null, says why. */
 bool write_png(const std::string &path, const RenderImage &img, std::string *error);
+/* img as the bytes of an 8-bit RGB PNG file (for files and for pictures
+** inlined in HTML); false with *error set when img is empty or the
+** encoder fails.  The program's one PNG encoder. */
+bool png_bytes(const RenderImage &img, std::vector<unsigned char> *png, std::string *error);
 
 /* The frames side by side, left to right, gap pixels of gap_color
 ** (0x00RRGGBB) between them; the strip is as tall as the tallest frame,
@@ -70,6 +74,13 @@ RenderImage image_strip(const std::vector<RenderImage> &frames, int gap = 4,
 /* img enlarged factor times with every pixel a factor x factor block
 ** (factor below 1 counts as 1); for looking at small pictures. */
 RenderImage image_scaled(const RenderImage &img, int factor);
+
+/* Draws src into dst with its top-left pixel at (x, y), scaled to width x
+** height, as a panel window shows a gauge: pure black is transparent; at
+** src's own size it is copied pixel for pixel, else sampled bilinearly
+** like a scaled bitmap (a copy reduced by 2 x 2 averages below half
+** size).  Only dst's pixels inside the box are touched. */
+void draw_image_in_box(RenderImage &dst, const RenderImage &src, int x, int y, int width, int height);
 
 /* The face that string elements asking for `requested` are drawn with:
 ** the requested face where the system has it, else its substitute from

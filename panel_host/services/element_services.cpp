@@ -50,13 +50,12 @@ std::string element_kind_name(uint32_t kind)
 std::string HostElement::label() const
 {
     std::string text = element_kind_name(record->element_kind) + " element " + std::to_string(index);
-    if (!name.empty())
+    if (name_from_table)
         text += " (" + name + ")";
     return text;
 }
 
-/* The module variables that an element record embeds, in record order. */
-static std::vector<ModuleVar *> embedded_vars(ElementHeader *record)
+std::vector<ModuleVar *> element_module_vars(ElementHeader *record)
 {
     switch (record->element_kind) {
     case ELEMENT_NEEDLE:
@@ -200,11 +199,15 @@ void ElementServices::install(ElementHeader *root, uint32_t install_arg)
         throw HostError("install_elements: null root element");
     walk(root, nullptr, 0);
 
-    std::vector<std::string> names = known_element_names(root->gauge ? root->gauge->name : nullptr);
-    if (names.size() != elements_.size())
-        names.clear();
-    for (size_t k = 0; k < names.size(); k++)
-        elements_[k]->name = names[k];
+    std::vector<uint32_t> kinds;
+    for (const auto &e : elements_)
+        kinds.push_back(e->record->element_kind);
+    ElementNaming naming = name_elements(root->gauge ? root->gauge->name : nullptr, kinds);
+    for (size_t k = 0; k < naming.names.size(); k++) {
+        elements_[k]->name = naming.names[k];
+        elements_[k]->name_from_table = naming.from_table;
+    }
+    naming_note_ = naming.note;
 
     /* First everything the gauge reads back (image, text, the variables),
     ** so that a missing bitmap leaves no null field behind it. */
@@ -237,7 +240,7 @@ void ElementServices::install(ElementHeader *root, uint32_t install_arg)
             throw HostError("install_elements: element " + std::to_string(e->index) + " has unknown element_kind " +
                             std::to_string(record->element_kind));
         }
-        for (ModuleVar *var : embedded_vars(record))
+        for (ModuleVar *var : element_module_vars(record))
             vars_.bind(*var);
     }
     installed_ = true;
@@ -264,7 +267,7 @@ static FaultFrame callback_frame(const HostElement &e, const char *which)
     frame.what = which;
     frame.element_kind = e.record->element_kind;
     frame.element_index = e.index;
-    frame.element_name = e.name.c_str();
+    frame.element_name = e.name_from_table ? e.name.c_str() : "";
     return frame;
 }
 
@@ -282,7 +285,7 @@ static double axis_value(HostElement &e, const char *which, ValueCallback callba
 void ElementServices::update_element(HostElement &e)
 {
     ElementHeader *record = e.record;
-    for (ModuleVar *var : embedded_vars(record))
+    for (ModuleVar *var : element_module_vars(record))
         vars_.write_into(*var);
     switch (record->element_kind) {
     case ELEMENT_NEEDLE: {
@@ -374,4 +377,12 @@ void ElementServices::kill(ElementHeader *root)
 {
     require_installed("kill_elements", root);
     installed_ = false;
+}
+
+/* ---------------------------------------------------------------------
+** The record's own data, for listings
+*/
+std::vector<int> element_bitmap_ids(const ElementHeader *record)
+{
+    return bitmap_ids(record);
 }

@@ -47,7 +47,8 @@ struct HostElement {
     int index = 0;                    /* 1-based, tree order */
     ElementHeader *record = nullptr;
     const ElementHeader *parent = nullptr;
-    std::string name;                 /* known element name, or empty */
+    std::string name;                 /* its name (element_names.h): from the table, or "needle3" */
+    bool name_from_table = false;     /* a known gauge's name, which labels show */
     ElementState state;
     std::vector<HostBitmap> bitmaps;  /* state.images points into this */
     std::unique_ptr<HostImageRecord> image_record; /* static images */
@@ -63,6 +64,13 @@ struct HostElement {
 std::string element_kind_name(uint32_t kind);
 /* The same without allocating: null for an unknown kind. */
 const char *element_kind_text(uint32_t kind);
+/* The module variables that an element record embeds (its sources), in
+** record order; none for a static image or an unknown kind. */
+std::vector<ModuleVar *> element_module_vars(ElementHeader *record);
+
+/* The bitmap resources an element record needs (an icon's images, a
+** sprite's texture and its mask). */
+std::vector<int> element_bitmap_ids(const ElementHeader *record);
 
 class ElementServices : public RenderScene {
 public:
@@ -87,6 +95,9 @@ public:
     const std::vector<std::unique_ptr<HostElement>> &elements() const { return elements_; }
     HostElement *element(int index) const;              /* 1-based; null if none */
     HostElement *element_named(const std::string &name) const;
+    /* Why the last install named the elements by kind and number although
+    ** the gauge's name is a known one (element_names.h), or empty. */
+    const std::string &naming_note() const { return naming_note_; }
     HostElement *find(const ElementHeader *record) const;
     int update_count() const { return updates_; }
     int plot_count() const { return plots_; }
@@ -106,6 +117,7 @@ private:
     std::map<const ElementHeader *, HostElement *> by_record_;
     ElementHeader *root_ = nullptr;
     bool installed_ = false;
+    std::string naming_note_;
     int updates_ = 0;
     int plots_ = 0;
     uint32_t last_generate_arg_ = 0;

@@ -2,6 +2,7 @@
 ** nothing of it runs, and what a good one prints and writes. */
 #include "fixture_paths.h"
 #include "panelhost_child.h"
+#include "report/report_commands.h"
 #include "script/script.h"
 #include "torque_fixture.h"
 
@@ -13,6 +14,7 @@
 static Script parse(const std::string &text)
 {
     ScriptCommands commands = builtin_script_commands();
+    add_report_commands(commands);
     ScriptParser parser(commands);
     return parser.parse_text("test.txt", text);
 }
@@ -24,23 +26,23 @@ struct ScriptErrorRow {
 
 static const ScriptErrorRow script_error_rows[] = {
     /* script                                       message */
-    {"module qorvand.gau\ninstall\nfrobnicate 3\n", "test.txt:3: unknown command 'frobnicate'"     },
-    {"set torque_3 5",                              "test.txt:1: unknown variable 'torque_3'"      },
-    {"\n\nset torque_1 12x",                        "test.txt:3: bad number '12x'"                 },
-    {"set to_from 1.5",                             "test.txt:1: bad integer '1.5'"                },
-    {"set torque_1 percent",                        "test.txt:1: missing value after 'percent'"    },
-    {"set torque_1 percent 4o",                     "test.txt:1: bad number '4o'"                  },
-    {"set 0 5",                                     "test.txt:1: token 0 names no variable"        },
-    {"update x",                                    "test.txt:1: bad integer 'x'"                  },
-    {"update 0",                                    "test.txt:1: update count must be 1 or more"   },
-    {"click 5",                                     "test.txt:1: missing argument to 'click'"      },
-    {"install 1 2",                                 "test.txt:1: too many arguments to 'install'"  },
-    {"csv out.csv 2.colour",                        "test.txt:1: unknown element field 'colour'"   },
-    {"csv out.csv needle.text",                     "test.txt:1: unknown element 'needle'"         },
-    {"name 2 x\ncsv out.csv x.text y.text",         "test.txt:2: unknown element 'y'"              },
-    {"echo \"open",                                 "test.txt:1: unterminated quoted text"         },
-    {"trace loud",                                  "test.txt:1: trace takes changes, all or quiet"},
-    {"\"update\"",                                  "test.txt:1: unknown command 'update'"         },
+    {"module qorvand.gau\ninstall\nfrobnicate 3\n", "test.txt:3: unknown command 'frobnicate'"                             },
+    {"set torque_3 5",                              "test.txt:1: unknown variable 'torque_3'"                              },
+    {"\n\nset torque_1 12x",                        "test.txt:3: bad number '12x'"                                         },
+    {"set to_from 1.5",                             "test.txt:1: bad integer '1.5'"                                        },
+    {"set torque_1 percent",                        "test.txt:1: missing value after 'percent'"                            },
+    {"set torque_1 percent 4o",                     "test.txt:1: bad number '4o'"                                          },
+    {"set 0 5",                                     "test.txt:1: token 0 names no variable"                                },
+    {"update x",                                    "test.txt:1: bad integer 'x'"                                          },
+    {"update 0",                                    "test.txt:1: update count must be 1 or more"                           },
+    {"click 5",                                     "test.txt:1: missing argument to 'click'"                              },
+    {"install 1 2",                                 "test.txt:1: too many arguments to 'install'"                          },
+    {"csv out.csv 2.colour",                        "test.txt:1: unknown element field 'colour' in '2.colour' (text, value"},
+    {"csv out.csv needle.text",                     "test.txt:1: unknown element 'needle'"                                 },
+    {"name 2 x\ncsv out.csv x.text y.text",         "test.txt:2: unknown element 'y'"                                      },
+    {"echo \"open",                                 "test.txt:1: unterminated quoted text"                                 },
+    {"trace loud",                                  "test.txt:1: trace takes changes, all or quiet"                        },
+    {"\"update\"",                                  "test.txt:1: unknown command 'update'"                                 },
 };
 
 TEST(Script, ErrorsNameFileAndLine)
@@ -281,6 +283,7 @@ TEST(Panelhost, RunsAScriptAndFailsOnAFaultyStep)
 
     ProgramResult bad = run_panelhost("module qorvand.gau\nupdate\n");
     EXPECT_EQ(bad.status, 1u) << bad.output;
-    EXPECT_NE(bad.output.find("script_test_script.txt:2: update routine: refresh_var"), std::string::npos)
+    EXPECT_NE(bad.output.find("script_test_script.txt:2: update: the gauge is not installed (run 'install' first"),
+              std::string::npos)
         << bad.output;
 }

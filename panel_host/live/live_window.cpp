@@ -1,0 +1,498 @@
+/* live_window.cpp: the live window's frame: creation and layout of its
+** controls, the pacing of updates, and the commands of its buttons and
+** keys (live_window.h).  The view and the panes are in
+** live_window_view.cpp and live_window_panes.cpp.
+*/
+#include "live/live_window.h"
+#include "live/live_window_ids.h"
+
+#include "base/host_text.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <commdlg.h>
+
+/* ---------------------------------------------------------------------
+** Buttons and keys
+*/
+
+/* The buttons under the view, left to right. */
+static const struct {
+    int id;
+    const char *label;
+} button_rows[] = {
+    /* id              label */
+    {ID_PAUSE,         "Pause"},
+    {ID_STEP,          "Step"},
+    {ID_ENGINE,        "Engine on"},
+    {ID_THROTTLE_DOWN, "Throttle -5"},
+    {ID_THROTTLE_UP,   "Throttle +5"},
+    {ID_RESET,         "Reset"},
+    {ID_LOAD,          "Load scenario..."},
+    {ID_SAVE,          "Save picture..."},
+};
+
+/* Keys of the window (not while typing in the value box); README lists them. */
+static const struct {
+    UINT key;
+    int id;
+} key_rows[] = {
+    /* key        command */
+    {VK_SPACE,    ID_PAUSE},
+    {'S',         ID_STEP},
+    {'E',         ID_ENGINE},
+    {VK_PRIOR,    ID_THROTTLE_UP},
+    {VK_NEXT,     ID_THROTTLE_DOWN},
+    {'R',         ID_RESET},
+    {'O',         ID_LOAD},
+    {'P',         ID_SAVE},
+    {VK_LEFT,     ID_NUDGE_DOWN},
+    {VK_RIGHT,    ID_NUDGE_UP},
+    {VK_UP,       ID_SELECT_UP},
+    {VK_DOWN,     ID_SELECT_DOWN},
+    {VK_F12,      ID_DUMP},
+};
+
+#define MARGIN 8
+#define SIDE_WIDTH 300
+#define BUTTON_W 104
+#define BUTTON_H 26
+#define ROW_H 22
+#define EVENTS_H 150
+
+/* ---------------------------------------------------------------------
+** Window procedures: to the one LiveWindow of the process
+*/
+static LiveWindow *the_window = nullptr;
+
+static LRESULT CALLBACK main_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return the_window ? the_window->main_message(hwnd, msg, wp, lp) : DefWindowProcA(hwnd, msg, wp, lp);
+}
+
+static LRESULT CALLBACK view_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return the_window ? the_window->view_message(hwnd, msg, wp, lp) : DefWindowProcA(hwnd, msg, wp, lp);
+}
+
+LiveWindow::LiveWindow(LiveSession &session, LiveWindowOptions options)
+    : session_(session), options_(std::move(options))
+{
+    the_window = this;
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    tick_ = f.QuadPart / LIVE_UPDATES_PER_SECOND;
+}
+
+LiveWindow::~LiveWindow()
+{
+    if (main_ && IsWindow(main_))
+        DestroyWindow(main_);
+    if (font_)
+        DeleteObject(font_);
+    the_window = nullptr;
+}
+
+static HWND child(HWND parent, const char *cls, const char *text, DWORD style, int id, HFONT font)
+{
+    HWND h = CreateWindowExA(0, cls, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 10, 10, parent,
+                             (HMENU)(INT_PTR)id, GetModuleHandleA(nullptr), nullptr);
+    SendMessageA(h, WM_SETFONT, (WPARAM)font, TRUE);
+    return h;
+}
+
+void LiveWindow::create()
+{
+    HINSTANCE inst = GetModuleHandleA(nullptr);
+    WNDCLASSA main_class = {};
+    main_class.lpfnWndProc = main_proc;
+    main_class.hInstance = inst;
+    main_class.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    main_class.hbrBackground = (HBRUSH)(COLOR_BTNFACE + 1);
+    main_class.lpszClassName = "PanelhostLive";
+    WNDCLASSA view_class = main_class;
+    view_class.lpfnWndProc = view_proc;
+    view_class.hCursor = nullptr; /* set on every move: WM_SETCURSOR */
+    view_class.hbrBackground = nullptr;
+    view_class.lpszClassName = "PanelhostLiveView";
+    RegisterClassA(&main_class);
+    RegisterClassA(&view_class);
+
+    const char *gauge = session_.run().loaded() ? session_.run().session().gauge()->name : "no gauge";
+    std::string title = "panelhost live: " + std::string(gauge);
+    main_ = CreateWindowExA(0, "PanelhostLive", title.c_str(), WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
+                            40, 40, 800, 600, nullptr, nullptr, inst, nullptr);
+    if (!main_)
+        throw HostError("live: cannot open a window (under Wine, is DISPLAY set to a running X display?)");
+    font_ = (HFONT)GetStockObject(DEFAULT_GUI_FONT);
+    view_ = child(main_, "PanelhostLiveView", "", 0, ID_VIEW, font_);
+    child(main_, "STATIC", "Variables the gauge reads (wheel, Left/Right: nudge)", 0, ID_VARS_LABEL, font_);
+    vars_ = child(main_, "LISTBOX", "", WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, ID_VARS, font_);
+    value_ = child(main_, "EDIT", "", WS_BORDER | ES_AUTOHSCROLL, ID_VALUE, font_);
+    child(main_, "BUTTON", "Set", BS_PUSHBUTTON, ID_SET, font_);
+    child(main_, "BUTTON", "Null", BS_PUSHBUTTON, ID_NULL, font_);
+    for (const auto &row : button_rows)
+        buttons_.push_back(child(main_, "BUTTON", row.label, BS_PUSHBUTTON, row.id, font_));
+    throttle_text_ = child(main_, "STATIC", "", 0, ID_THROTTLE_TEXT, font_);
+    status_ = child(main_, "STATIC", "Ctrl or Shift + click: the element under the pointer", SS_LEFTNOWORDWRAP,
+                    ID_STATUS, font_);
+    events_ = child(main_, "LISTBOX", "", WS_BORDER | WS_VSCROLL | LBS_NOINTEGRALHEIGHT, ID_EVENTS, font_);
+    draw();
+    ShowWindow(main_, SW_SHOW);
+    SetForegroundWindow(main_);
+    SetFocus(main_);
+}
+
+/* Places every control for a view of frame_'s size and sizes the window. */
+void LiveWindow::layout()
+{
+    int vw = std::max(frame_.width, 1), vh = std::max(frame_.height, 1);
+    int side_x = MARGIN + vw + MARGIN;
+    int top_h = std::max(vh, 260);
+    MoveWindow(view_, MARGIN, MARGIN, vw, vh, TRUE);
+    MoveWindow(GetDlgItem(main_, ID_VARS_LABEL), side_x, MARGIN, SIDE_WIDTH, 16, TRUE);
+    int list_h = top_h - 16 - 4 - ROW_H - 6;
+    MoveWindow(vars_, side_x, MARGIN + 20, SIDE_WIDTH, list_h, TRUE);
+    int value_y = MARGIN + 20 + list_h + 6;
+    MoveWindow(value_, side_x, value_y, SIDE_WIDTH - 112, ROW_H, TRUE);
+    MoveWindow(GetDlgItem(main_, ID_SET), side_x + SIDE_WIDTH - 106, value_y, 50, ROW_H, TRUE);
+    MoveWindow(GetDlgItem(main_, ID_NULL), side_x + SIDE_WIDTH - 50, value_y, 50, ROW_H, TRUE);
+    int y = MARGIN + top_h + MARGIN;
+    int x = MARGIN;
+    for (HWND b : buttons_) {
+        MoveWindow(b, x, y, BUTTON_W, BUTTON_H, TRUE);
+        x += BUTTON_W + 4;
+    }
+    MoveWindow(throttle_text_, x + 4, y + 6, 140, 16, TRUE);
+    int width = std::max(side_x + SIDE_WIDTH + MARGIN, x + 150);
+    MoveWindow(status_, MARGIN, y + BUTTON_H + 6, width - 2 * MARGIN, 16, TRUE);
+    int events_y = y + BUTTON_H + 26;
+    MoveWindow(events_, MARGIN, events_y, width - 2 * MARGIN, EVENTS_H, TRUE);
+    RECT r = {0, 0, width, events_y + EVENTS_H + MARGIN};
+    AdjustWindowRect(&r, GetWindowLongA(main_, GWL_STYLE), FALSE);
+    SetWindowPos(main_, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER);
+
+    POINT view_at = {0, 0}, vars_at = {0, 0}, value_at = {0, 0};
+    ClientToScreen(view_, &view_at);
+    ClientToScreen(vars_, &vars_at);
+    ClientToScreen(value_, &value_at);
+    int row_h = (int)SendMessageA(vars_, LB_GETITEMHEIGHT, 0, 0);
+    session_.say("live: view at " + std::to_string(view_at.x) + "," + std::to_string(view_at.y) + " size " +
+                 std::to_string(vw) + "x" + std::to_string(vh) + " zoom " + std::to_string(options_.zoom) +
+                 "; variables at " + std::to_string(vars_at.x) + "," + std::to_string(vars_at.y) + " rows " +
+                 std::to_string(row_h) + "; value box at " + std::to_string(value_at.x) + "," +
+                 std::to_string(value_at.y));
+}
+
+/* The window's part of the run: after each update, last (script_run.h). */
+class LiveWindow::WindowPart : public RunOutput {
+public:
+    explicit WindowPart(LiveWindow &window) : window_(window) {}
+    void after_update(ScriptRun &) override { window_.after_update(); }
+
+private:
+    LiveWindow &window_;
+};
+
+/* ---------------------------------------------------------------------
+** Running and pacing
+*/
+int LiveWindow::run(const Script *script)
+{
+    create();
+    session_.run().set_part(RunPart::Window, std::make_unique<WindowPart>(*this));
+    if (script)
+        next_script_ = std::make_unique<Script>(*script);
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    next_tick_ = now.QuadPart + tick_;
+    bool playing = false;
+    while (!quit_) {
+        try {
+            if (next_script_) {
+                std::unique_ptr<Script> s = std::move(next_script_);
+                playing = true;
+                session_.play(*s);
+                playing = false;
+            } else if (reset_wanted_) {
+                reset_wanted_ = false;
+                session_.command("echo live: reset (kill, install, initialize)");
+                session_.reset();
+                draw();
+            } else if (session_.flying()) {
+                session_.update();
+            } else {
+                draw();
+                wait_until_due();
+                hold_while_paused();
+            }
+        } catch (const LiveInterrupt &) {
+            if (playing)
+                note("live: scenario interrupted");
+            playing = false;
+        } catch (const std::exception &e) {
+            paused_ = true;
+            note(std::string(e.what()) + " (paused)");
+            refresh_buttons();
+        }
+    }
+    session_.run().set_part(RunPart::Window, nullptr);
+    session_.finish();
+    return 0;
+}
+
+/* After each update, as the run's last part (after the report's and the
+** engine's: script_run.h). */
+void LiveWindow::after_update()
+{
+    if (++updates_since_draw_ < options_.speed && !paused_)
+        return;
+    updates_since_draw_ = 0;
+    draw();
+    wait_until_due();
+    hold_while_paused();
+}
+
+void LiveWindow::pump()
+{
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            quit_ = true;
+            continue;
+        }
+        if (key_command(msg) || wheel_command(msg))
+            continue;
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+/* Handles messages until the next eighteenth of a second is due. */
+void LiveWindow::wait_until_due()
+{
+    for (;;) {
+        pump();
+        if (interrupt_wanted())
+            throw LiveInterrupt();
+        LARGE_INTEGER now;
+        QueryPerformanceCounter(&now);
+        LONGLONG left = next_tick_ - now.QuadPart;
+        if (left <= 0)
+            break;
+        DWORD ms = (DWORD)(left * 1000 / (tick_ * LIVE_UPDATES_PER_SECOND)) + 1;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, ms, QS_ALLINPUT);
+    }
+    next_tick_ += tick_;
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    /* Far behind (a dialog was open, the machine was busy): start afresh
+    ** rather than run the missed updates at once. */
+    if (now.QuadPart - next_tick_ > 4 * tick_)
+        next_tick_ = now.QuadPart + tick_;
+}
+
+void LiveWindow::hold_while_paused()
+{
+    while (paused_ && !step_) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+        pump();
+        if (interrupt_wanted())
+            throw LiveInterrupt();
+    }
+    step_ = false;
+}
+
+/* ---------------------------------------------------------------------
+** Commands
+*/
+
+/* Runs a script line for the window; its failure goes to the events pane. */
+void LiveWindow::try_line(const std::string &line)
+{
+    try {
+        session_.command(line);
+    } catch (const std::exception &e) {
+        note(line + ": " + e.what());
+    }
+}
+
+/* A message of the window's own, traced (and so shown in the events pane). */
+void LiveWindow::note(const std::string &text)
+{
+    session_.say(text);
+}
+
+void LiveWindow::command(int id)
+{
+    double throttle = session_.engine_throttle();
+    switch (id) {
+    case ID_PAUSE:
+        paused_ = !paused_;
+        note(paused_ ? "live: paused" : "live: running");
+        break;
+    case ID_STEP:
+        if (!paused_) {
+            paused_ = true;
+            note("live: paused");
+        } else {
+            step_ = true;
+        }
+        break;
+    case ID_ENGINE:
+        try_line(std::isnan(throttle) ? "engine on" : "engine off");
+        break;
+    case ID_THROTTLE_UP:
+    case ID_THROTTLE_DOWN:
+        if (std::isnan(throttle))
+            note("live: the engine is off (E or Engine on starts it)");
+        else
+            try_line("engine throttle " +
+                     host_number(std::clamp(throttle + (id == ID_THROTTLE_UP ? 5.0 : -5.0), 0.0, 100.0)));
+        break;
+    case ID_RESET:
+        reset_wanted_ = true;
+        break;
+    case ID_LOAD:
+        load_scenario();
+        break;
+    case ID_SAVE:
+        save_picture();
+        break;
+    case ID_SET:
+    case ID_NULL:
+        set_selected(id == ID_NULL);
+        break;
+    case ID_NUDGE_UP:
+    case ID_NUDGE_DOWN:
+        nudge_selected((id == ID_NUDGE_UP ? 1.0 : -1.0) * (GetKeyState(VK_SHIFT) < 0 ? 10.0 : 1.0));
+        break;
+    case ID_SELECT_UP:
+    case ID_SELECT_DOWN:
+        select_variable(id == ID_SELECT_UP ? -1 : 1);
+        break;
+    case ID_DUMP:
+        if (!options_.dump_prefix.empty())
+            selftest_dump();
+        break;
+    default:
+        break;
+    }
+    refresh_buttons();
+}
+
+/* A key of key_rows, unless the value box has the focus (Enter there
+** sets the value, Escape leaves it). */
+bool LiveWindow::key_command(const MSG &msg)
+{
+    if (msg.message != WM_KEYDOWN)
+        return false;
+    if (GetFocus() == value_) {
+        if (msg.wParam == VK_RETURN)
+            command(ID_SET);
+        else if (msg.wParam == VK_ESCAPE)
+            SetFocus(main_);
+        else
+            return false;
+        return true;
+    }
+    if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0)
+        return false;
+    for (const auto &row : key_rows) {
+        if (row.key == msg.wParam) {
+            command(row.id);
+            return true;
+        }
+    }
+    return false;
+}
+
+/* The wheel over the view or the variables nudges the chosen variable. */
+bool LiveWindow::wheel_command(const MSG &msg)
+{
+    if (msg.message != WM_MOUSEWHEEL)
+        return false;
+    POINT at = {(short)LOWORD(msg.lParam), (short)HIWORD(msg.lParam)};
+    HWND under = WindowFromPoint(at);
+    if (under != view_ && under != vars_)
+        return false;
+    double notches = (double)(short)HIWORD(msg.wParam) / WHEEL_DELTA;
+    nudge_selected(notches * ((LOWORD(msg.wParam) & MK_SHIFT) ? 10.0 : 1.0));
+    return true;
+}
+
+void LiveWindow::refresh_buttons()
+{
+    if (quit_)
+        return;
+    double throttle = session_.engine_throttle();
+    SetWindowTextA(GetDlgItem(main_, ID_PAUSE), paused_ ? "Run" : "Pause");
+    SetWindowTextA(GetDlgItem(main_, ID_ENGINE), std::isnan(throttle) ? "Engine on" : "Engine off");
+    std::string text = std::isnan(throttle) ? "engine off" : "throttle " + host_number(throttle) + " %";
+    SetWindowTextA(throttle_text_, text.c_str());
+}
+
+/* A file name from the open or save dialog, or "" when cancelled. */
+static std::string file_dialog(HWND owner, bool save, const char *filter, const char *initial)
+{
+    char path[MAX_PATH] = {};
+    lstrcpynA(path, initial, sizeof path);
+    OPENFILENAMEA ofn = {};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = owner;
+    ofn.lpstrFilter = filter;
+    ofn.lpstrFile = path;
+    ofn.nMaxFile = sizeof path;
+    ofn.Flags = save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST;
+    BOOL ok = save ? GetSaveFileNameA(&ofn) : GetOpenFileNameA(&ofn);
+    return ok ? path : "";
+}
+
+void LiveWindow::load_scenario()
+{
+    std::string path = file_dialog(main_, false, "Scenarios (*.txt)\0*.txt\0All files\0*.*\0", "");
+    if (path.empty())
+        return;
+    try {
+        next_script_ = std::make_unique<Script>(session_.parse_script(path));
+    } catch (const std::exception &e) {
+        note(std::string("live: ") + e.what());
+    }
+}
+
+void LiveWindow::save_picture()
+{
+    std::string initial = options_.out_dir.empty() ? "gauge.png" : options_.out_dir + "\\gauge.png";
+    std::string path = file_dialog(main_, true, "PNG pictures (*.png)\0*.png\0", initial.c_str());
+    if (path.empty())
+        return;
+    try {
+        session_.save_picture(path);
+    } catch (const std::exception &e) {
+        note(std::string("live: ") + e.what());
+    }
+}
+
+LRESULT LiveWindow::main_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    switch (msg) {
+    case WM_COMMAND:
+        if (LOWORD(wp) == ID_VARS && HIWORD(wp) == LBN_SELCHANGE)
+            variable_selected();
+        else if (HIWORD(wp) == BN_CLICKED)
+            command(LOWORD(wp));
+        if (HIWORD(wp) == BN_CLICKED)
+            SetFocus(main_); /* the keys stay the window's, not the button's */
+        return 0;
+    case WM_CLOSE:
+        DestroyWindow(hwnd);
+        return 0;
+    case WM_DESTROY:
+        quit_ = true;
+        main_ = nullptr;
+        return 0;
+    default:
+        return DefWindowProcA(hwnd, msg, wp, lp);
+    }
+}
