@@ -8,6 +8,16 @@
 #include "gauge_math.h"
 #include "torque_hold.h"
 
+/* This file alone is built without -ffloat-store (gauge_math.h): the
+** stores it adds to every double here buy nothing.  Under the scope's
+** 53-bit precision an x87 result differs from the double one only where
+** the double's exponent would overflow or go subnormal; the torque's
+** percent, (raw / 16384) * 100, stays below 1.1e306 for any finite raw,
+** and where it is subnormal it is below every bound it meets (0 .. 110)
+** either way; target + offset lies in [20, 110].  So every comparison,
+** and so every event and reload, is the same as with the stores. */
+#pragma GCC optimize("no-float-store")
+
 double target_torque = TARGET_AT_INSTALL;
 double hold_mode = HOLD_OFF;
 int32_t event_countdown = 0;
