@@ -19,10 +19,14 @@ static double GAUGE_CALL proper_value(ModuleVar *source)
     return source->value.d;
 }
 
-static double __cdecl cdecl_value(ModuleVar *source)
-{
-    return source->value.d;
-}
+/* The source's value as __cdecl returns it: the argument left on the
+** stack, which __stdcall leaves to the callee. */
+extern "C" double GAUGE_CALL cdecl_value(ModuleVar *);
+__asm__(".globl _cdecl_value@4\n"
+        "_cdecl_value@4:\n"
+        "    movl 4(%esp), %eax\n"
+        "    fldl 12(%eax)\n" /* ModuleVar.value */
+        "    ret\n");
 
 /* One gauge: its records and the routines that hand its root over. */
 #define TWO_GAUGE(id, gauge_name, value_fn)                                                                        \
@@ -52,7 +56,7 @@ static double __cdecl cdecl_value(ModuleVar *source)
     };
 
 TWO_GAUGE(first, "first.gauge", proper_value)
-TWO_GAUGE(second, "second.gauge", (ValueCallback)(void *)cdecl_value)
+TWO_GAUGE(second, "second.gauge", cdecl_value)
 
 /* Linkage with room for both headers and the null after them. */
 struct TwoGaugeLinkage {
