@@ -40,7 +40,6 @@ static const CodeRow code_rows[] = {
     {"hang",              CheckSeverity::Error,    "a call that never returns freezes the simulator"},
     {"service-slot",      CheckSeverity::Error,    "the simulator may not provide that service: the call goes nowhere"},
     {"service-error",     CheckSeverity::Error,    "the simulator's service gets a call it cannot serve"},
-    {"slow-outlier",      CheckSeverity::Note,     "a few calls over the budget among many are as likely the machine's pauses as the gauge's"},
     {"stale-state",       CheckSeverity::Warning,  "a gauge the simulator re-installs (a panel reload, a new flight) starts from leftovers"},
     {"allocation",        CheckSeverity::Warning,  "memory that grows with every frame runs out on a long flight"},
     {"unknown-token",     CheckSeverity::Note,     "the host serves these as doubles; say their kind with --var if they are not"},
