@@ -90,12 +90,12 @@ public:
     }
     void set_gauge(const std::string &gauge) { gauge_ = gauge; }
 
-    /* "seen in N cases" on findings that came back. */
+    /* "seen N times" on findings that came back. */
     void finish()
     {
         for (auto [at, n] : counts_)
             if (n > 1)
-                out_.items[at].detail += " (seen in " + std::to_string(n) + " runs)";
+                out_.items[at].detail += " (seen " + std::to_string(n) + " times)";
     }
 
 private:
