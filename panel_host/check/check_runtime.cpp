@@ -187,7 +187,11 @@ static void read_ending(const ChildResult &r, const WorkerRun &run, Gathered &g)
     }
     if (r.status == UNIMPLEMENTED_SLOT_EXIT_CODE) {
         std::string text = r.err.substr(0, r.err.find('\n'));
-        g.add("service-slot", text.substr(text.find_last_of(' ') + 1), 0, 0, last_inputs, text);
+        while (!text.empty() && (text.back() == '\r' || text.back() == ' '))
+            text.pop_back();
+        std::string slot = text.substr(text.find_last_of(' ') + 1);
+        g.add("service-slot", "service slot " + slot, 0, 0, last_inputs,
+              "the gauge called service slot " + slot + ", which the host does not provide");
         return;
     }
     g.add("fault", "", 0, 0, last_inputs, "the worker ended with status " + std::to_string(r.status) + ": " + r.err);
