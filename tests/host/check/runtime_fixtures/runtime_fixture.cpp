@@ -31,15 +31,8 @@ static int32_t updates_seen = 0;
 ** The dial's value callback
 */
 #if defined(FIXTURE_STACK_IMBALANCE)
-/* Returns the source's value as __cdecl would: without popping its
-** argument, which __stdcall leaves to the callee. */
-extern "C" double GAUGE_CALL dial_cdecl(ModuleVar *);
-__asm__(".globl _dial_cdecl@4\n"
-        "_dial_cdecl@4:\n"
-        "    movl 4(%esp), %eax\n"
-        "    fldl 12(%eax)\n" /* ModuleVar.value */
-        "    ret\n");
-#define DIAL_CALLBACK dial_cdecl
+#include "cdecl_value.h"
+#define DIAL_CALLBACK cdecl_value
 #elif defined(FIXTURE_X87_STACK)
 /* Two values on the x87 stack where one belongs. */
 extern "C" double GAUGE_CALL dial_two_values(ModuleVar *);

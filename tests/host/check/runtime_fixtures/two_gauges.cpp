@@ -19,14 +19,7 @@ static double GAUGE_CALL proper_value(ModuleVar *source)
     return source->value.d;
 }
 
-/* The source's value as __cdecl returns it: the argument left on the
-** stack, which __stdcall leaves to the callee. */
-extern "C" double GAUGE_CALL cdecl_value(ModuleVar *);
-__asm__(".globl _cdecl_value@4\n"
-        "_cdecl_value@4:\n"
-        "    movl 4(%esp), %eax\n"
-        "    fldl 12(%eax)\n" /* ModuleVar.value */
-        "    ret\n");
+#include "cdecl_value.h"
 
 /* One gauge: its records and the routines that hand its root over. */
 #define TWO_GAUGE(id, gauge_name, value_fn)                                                                        \
