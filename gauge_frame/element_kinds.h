@@ -20,19 +20,11 @@
 /* What a callback's result (or, without a callback, its source's value)
 ** moves: the needle's angle, an icon's image, a string's value; a slider's
 ** or sprite's shift along x or y; a sprite's turn. */
-enum ElementAxis {
-    AXIS_VALUE,
-    AXIS_SHIFT_X,
-    AXIS_SHIFT_Y,
-    AXIS_TURN
-};
+enum ElementAxis { AXIS_VALUE, AXIS_SHIFT_X, AXIS_SHIFT_Y, AXIS_TURN };
 
 /* A ValueCallback takes its source; a StringCallback takes the value of
 ** its source and fills the string's text. */
-enum ElementCallbackKind {
-    CALLBACK_VALUE,
-    CALLBACK_STRING
-};
+enum ElementCallbackKind { CALLBACK_VALUE, CALLBACK_STRING };
 
 /* The pointer word the host writes at install, if any. */
 enum ElementHostWord {
@@ -41,10 +33,10 @@ enum ElementHostWord {
     HOST_WORD_TEXT   /* a string's `text`: the host's text buffer */
 };
 
-#define ELEMENT_MAX_SOURCES 3
+#define ELEMENT_MAX_SOURCES   3
 #define ELEMENT_MAX_CALLBACKS 3
 /* Bitmap n of an element is resource resource_id + BITMAP_ID_STEP n. */
-#define BITMAP_ID_STEP 3
+#define BITMAP_ID_STEP        3
 
 struct ElementCallbackInfo {
     uint8_t callback_at; /* word of the callback pointer */
@@ -61,9 +53,9 @@ struct ElementKindInfo {
     uint8_t source_at[ELEMENT_MAX_SOURCES];
     uint8_t callback_count;
     ElementCallbackInfo callbacks[ELEMENT_MAX_CALLBACKS]; /* called in this order */
-    uint8_t host_word;       /* ElementHostWord */
-    uint8_t host_word_at;    /* its word; 0: none */
-    uint8_t bitmaps;         /* bitmaps drawn, when the count is fixed */
+    uint8_t host_word;                                    /* ElementHostWord */
+    uint8_t host_word_at;                                 /* its word; 0: none */
+    uint8_t bitmaps;                                      /* bitmaps drawn, when the count is fixed */
     uint8_t bitmap_count_at; /* word of an int32 bitmap count (an icon's image_count); 0: fixed */
 };
 
@@ -72,11 +64,11 @@ struct ElementKindInfo {
 ** kind has keeps an empty row (kind 5).  Keep it in step with the
 ** ELEMENT_* kinds of gauge_records.h.
 */
+// clang-format off
 #define KIND_NONE {nullptr, 0, 0, {0, 0, 0}, 0, {}, HOST_WORD_NONE, 0, 0, 0}
 #define VALUE_CB(at, source, axis, scale_at) {at, source, CALLBACK_VALUE, axis, scale_at}
 #define STRING_CB(at) {at, 0, CALLBACK_STRING, AXIS_VALUE, 0}
 
-// clang-format off
 inline constexpr ElementKindInfo element_kind_table[] = {
     /* name           words  sources          callbacks: word, source, axis, scale word              host word              bitmaps */
     {"static image",  20,    0, {0, 0, 0},    0, {},                                                 HOST_WORD_IMAGE, 15,   1, 0},
@@ -105,13 +97,11 @@ inline const ElementKindInfo *element_kind_info(uint32_t kind)
 
 /* Word `at` of an element record, as a T (a ModuleVar, a callback, a
 ** double scale).  at comes from the table. */
-template <typename T>
-inline T *element_word(ElementHeader *record, unsigned at)
+template <typename T> inline T *element_word(ElementHeader *record, unsigned at)
 {
     return (T *)((uint32_t *)record + at);
 }
-template <typename T>
-inline const T *element_word(const ElementHeader *record, unsigned at)
+template <typename T> inline const T *element_word(const ElementHeader *record, unsigned at)
 {
     return (const T *)((const uint32_t *)record + at);
 }
@@ -120,34 +110,45 @@ inline const T *element_word(const ElementHeader *record, unsigned at)
 ** The table against the records.
 */
 static_assert(ELEMENT_KIND_COUNT == ELEMENT_SPRITE + 1, "one row per kind number");
-static_assert(element_kind_table[ELEMENT_STATIC_IMAGE].words == GAUGE_WORDS(StaticImageElement), "static image words");
-static_assert(element_kind_table[ELEMENT_STATIC_IMAGE].host_word_at == GAUGE_WORD_AT(StaticImageElement, image), "image");
-static_assert(element_kind_table[ELEMENT_NEEDLE].words == GAUGE_WORDS(NeedleElement), "needle words");
-static_assert(element_kind_table[ELEMENT_NEEDLE].source_at[0] == GAUGE_WORD_AT(NeedleElement, source), "needle source");
-static_assert(element_kind_table[ELEMENT_NEEDLE].callbacks[0].callback_at == GAUGE_WORD_AT(NeedleElement, callback), "needle callback");
-static_assert(element_kind_table[ELEMENT_STRING].words == GAUGE_WORDS(StringElement), "string words");
-static_assert(element_kind_table[ELEMENT_STRING].source_at[0] == GAUGE_WORD_AT(StringElement, sources[0]), "string source 0");
-static_assert(element_kind_table[ELEMENT_STRING].source_at[1] == GAUGE_WORD_AT(StringElement, sources[1]), "string source 1");
-static_assert(element_kind_table[ELEMENT_STRING].source_at[2] == GAUGE_WORD_AT(StringElement, sources[2]), "string source 2");
-static_assert(element_kind_table[ELEMENT_STRING].callbacks[0].callback_at == GAUGE_WORD_AT(StringElement, callback), "string callback");
-static_assert(element_kind_table[ELEMENT_STRING].host_word_at == GAUGE_WORD_AT(StringElement, text), "string text");
-static_assert(element_kind_table[ELEMENT_SLIDER].words == GAUGE_WORDS(SliderElement), "slider words");
-static_assert(element_kind_table[ELEMENT_SLIDER].source_at[0] == GAUGE_WORD_AT(SliderElement, source_y), "slider source");
-static_assert(element_kind_table[ELEMENT_SLIDER].callbacks[0].callback_at == GAUGE_WORD_AT(SliderElement, callback_y), "slider callback");
-static_assert(element_kind_table[ELEMENT_SLIDER].callbacks[0].scale_at == GAUGE_WORD_AT(SliderElement, scale_y), "slider scale");
-static_assert(element_kind_table[ELEMENT_ICON].words == GAUGE_WORDS(IconElement), "icon words");
-static_assert(element_kind_table[ELEMENT_ICON].source_at[0] == GAUGE_WORD_AT(IconElement, source), "icon source");
-static_assert(element_kind_table[ELEMENT_ICON].callbacks[0].callback_at == GAUGE_WORD_AT(IconElement, callback), "icon callback");
-static_assert(element_kind_table[ELEMENT_ICON].bitmap_count_at == GAUGE_WORD_AT(IconElement, image_count), "icon images");
-static_assert(element_kind_table[ELEMENT_SPRITE].words == GAUGE_WORDS(SpriteElement), "sprite words");
-static_assert(element_kind_table[ELEMENT_SPRITE].source_at[0] == GAUGE_WORD_AT(SpriteElement, x.source), "sprite x source");
-static_assert(element_kind_table[ELEMENT_SPRITE].source_at[1] == GAUGE_WORD_AT(SpriteElement, y.source), "sprite y source");
-static_assert(element_kind_table[ELEMENT_SPRITE].source_at[2] == GAUGE_WORD_AT(SpriteElement, rot.source), "sprite turn source");
-static_assert(element_kind_table[ELEMENT_SPRITE].callbacks[0].callback_at == GAUGE_WORD_AT(SpriteElement, x.callback), "sprite x callback");
-static_assert(element_kind_table[ELEMENT_SPRITE].callbacks[1].callback_at == GAUGE_WORD_AT(SpriteElement, y.callback), "sprite y callback");
-static_assert(element_kind_table[ELEMENT_SPRITE].callbacks[2].callback_at == GAUGE_WORD_AT(SpriteElement, rot.callback), "sprite turn callback");
-static_assert(element_kind_table[ELEMENT_SPRITE].callbacks[0].scale_at == GAUGE_WORD_AT(SpriteElement, x.scale), "sprite x scale");
-static_assert(element_kind_table[ELEMENT_SPRITE].callbacks[1].scale_at == GAUGE_WORD_AT(SpriteElement, y.scale), "sprite y scale");
-static_assert(element_kind_table[ELEMENT_SPRITE].callbacks[2].scale_at == GAUGE_WORD_AT(SpriteElement, rot.scale), "sprite turn scale");
+
+/* Column `column` of kind's row is the word of field in record type. */
+#define KIND_WORD(kind, column, type, field)                                                                           \
+    static_assert(element_kind_table[kind].column == GAUGE_WORD_AT(type, field), #type "." #field)
+#define KIND_SIZE(kind, type) static_assert(element_kind_table[kind].words == GAUGE_WORDS(type), #type)
+
+// clang-format off
+KIND_SIZE(ELEMENT_STATIC_IMAGE, StaticImageElement);
+KIND_WORD(ELEMENT_STATIC_IMAGE, host_word_at,              StaticImageElement, image);
+KIND_SIZE(ELEMENT_NEEDLE,       NeedleElement);
+KIND_WORD(ELEMENT_NEEDLE,       source_at[0],              NeedleElement,      source);
+KIND_WORD(ELEMENT_NEEDLE,       callbacks[0].callback_at,  NeedleElement,      callback);
+KIND_SIZE(ELEMENT_STRING,       StringElement);
+KIND_WORD(ELEMENT_STRING,       source_at[0],              StringElement,      sources[0]);
+KIND_WORD(ELEMENT_STRING,       source_at[1],              StringElement,      sources[1]);
+KIND_WORD(ELEMENT_STRING,       source_at[2],              StringElement,      sources[2]);
+KIND_WORD(ELEMENT_STRING,       callbacks[0].callback_at,  StringElement,      callback);
+KIND_WORD(ELEMENT_STRING,       host_word_at,              StringElement,      text);
+KIND_SIZE(ELEMENT_SLIDER,       SliderElement);
+KIND_WORD(ELEMENT_SLIDER,       source_at[0],              SliderElement,      source_y);
+KIND_WORD(ELEMENT_SLIDER,       callbacks[0].callback_at,  SliderElement,      callback_y);
+KIND_WORD(ELEMENT_SLIDER,       callbacks[0].scale_at,     SliderElement,      scale_y);
+KIND_SIZE(ELEMENT_ICON,         IconElement);
+KIND_WORD(ELEMENT_ICON,         source_at[0],              IconElement,        source);
+KIND_WORD(ELEMENT_ICON,         callbacks[0].callback_at,  IconElement,        callback);
+KIND_WORD(ELEMENT_ICON,         bitmap_count_at,           IconElement,        image_count);
+KIND_SIZE(ELEMENT_SPRITE,       SpriteElement);
+KIND_WORD(ELEMENT_SPRITE,       source_at[0],              SpriteElement,      x.source);
+KIND_WORD(ELEMENT_SPRITE,       source_at[1],              SpriteElement,      y.source);
+KIND_WORD(ELEMENT_SPRITE,       source_at[2],              SpriteElement,      rot.source);
+KIND_WORD(ELEMENT_SPRITE,       callbacks[0].callback_at,  SpriteElement,      x.callback);
+KIND_WORD(ELEMENT_SPRITE,       callbacks[1].callback_at,  SpriteElement,      y.callback);
+KIND_WORD(ELEMENT_SPRITE,       callbacks[2].callback_at,  SpriteElement,      rot.callback);
+KIND_WORD(ELEMENT_SPRITE,       callbacks[0].scale_at,     SpriteElement,      x.scale);
+KIND_WORD(ELEMENT_SPRITE,       callbacks[1].scale_at,     SpriteElement,      y.scale);
+KIND_WORD(ELEMENT_SPRITE,       callbacks[2].scale_at,     SpriteElement,      rot.scale);
+// clang-format on
+
+#undef KIND_WORD
+#undef KIND_SIZE
 
 #endif

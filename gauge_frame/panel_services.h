@@ -13,8 +13,8 @@
 
 typedef void(GAUGE_CALL *AnyService)(void); /* a slot no gauge calls */
 
-#define PANEL_SERVICE_FIELD(slot, name, parameters, arguments, logs) void(GAUGE_CALL *name) parameters;
-#define PANEL_SERVICE_GAP_FIELD(first, count) AnyService unused_##first[count];
+#define PANEL_SERVICE_FIELD(slot, name, parameters, arguments, logs) void(GAUGE_CALL * name) parameters;
+#define PANEL_SERVICE_GAP_FIELD(first, count)                        AnyService unused_##first[count];
 
 #pragma pack(push, 4)
 struct PanelServices {
@@ -26,9 +26,9 @@ struct PanelServices {
 #undef PANEL_SERVICE_GAP_FIELD
 
 /* Each row's slot is the word its field sits at. */
-#define PANEL_SERVICE_CHECK(slot, name, parameters, arguments, logs) \
+#define PANEL_SERVICE_CHECK(slot, name, parameters, arguments, logs)                                                   \
     static_assert(GAUGE_WORD_AT(PanelServices, name) == slot, #name " sits at its slot");
-#define PANEL_SERVICE_GAP_CHECK(first, count) \
+#define PANEL_SERVICE_GAP_CHECK(first, count)                                                                          \
     static_assert(GAUGE_WORD_AT(PanelServices, unused_##first) == first, "the gap at slot " #first);
 
 PANEL_SERVICE_LIST(PANEL_SERVICE_CHECK, PANEL_SERVICE_GAP_CHECK)

@@ -3,16 +3,16 @@
 
 #include "base/host_text.h"
 #include "render/panel_render.h"
-#include "report/render_script.h"
-#include "report/render_script_files.h"
-#include "report/render_script_run.h"
+#include "report/file_bytes.h"
+#include "report/report_commands.h"
+#include "report/run_parts.h"
 
 #include <cmath>
 
 static ScriptCommands all_commands(void)
 {
     ScriptCommands commands = builtin_script_commands();
-    add_render_script_commands(commands);
+    add_report_commands(commands);
     return commands;
 }
 
@@ -108,7 +108,7 @@ std::string LiveSession::probe(int x, int y)
         for (const HostElement *e : probe.hidden)
             text += "; hidden here: " + describe_element(*e, run_.element_name(*e));
     }
-    trace() << text << "\n";
+    say(text);
     return text;
 }
 
@@ -119,7 +119,8 @@ std::vector<LiveVariable> LiveSession::variables()
 
 double LiveSession::engine_throttle()
 {
-    return engine_throttle_of(run_);
+    EngineOutput *engine = engine_of(run_);
+    return engine ? engine->model().throttle() : std::nan("");
 }
 
 Script LiveSession::parse_script(const std::string &path)
@@ -130,12 +131,12 @@ Script LiveSession::parse_script(const std::string &path)
 
 void LiveSession::play(const Script &script)
 {
-    trace() << "live: playing " << script.file << "\n";
+    say("live: playing " + script.file);
     try {
         run_script(script, run_);
-        trace() << "live: " << script.file << " done\n";
+        say("live: " + script.file + " done");
     } catch (const std::exception &e) {
-        trace() << "live: " << script.file << " stopped: " << e.what() << "\n";
+        say("live: " + script.file + " stopped: " + e.what());
     }
 }
 
@@ -144,7 +145,7 @@ void LiveSession::save_picture(const std::string &path)
     RenderImage img = picture();
     if (img.width <= 0)
         throw HostError("nothing to draw: the gauge has not installed its elements");
-    write_whole_file(path, png_bytes(img));
-    trace() << "png " << path << " (" << img.width << "x" << img.height << ") after update "
-            << run_.session().update_number() << "\n";
+    write_whole_file(path, png_file_bytes(img));
+    say("png " + path + " (" + std::to_string(img.width) + "x" + std::to_string(img.height) + ") after update " +
+        std::to_string(run_.session().update_number()));
 }

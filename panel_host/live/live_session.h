@@ -28,7 +28,8 @@ public:
     LiveSession(std::ostream &trace, ScriptOptions options);
 
     ScriptRun &run() { return run_; }
-    std::ostream &trace() { return run_.trace(); }
+    /* One trace line, without its line end. */
+    void say(const std::string &line) { run_.say(line); }
 
     /* The simulator's start of a gauge: load, query, install, initialize. */
     void start(const std::string &module);

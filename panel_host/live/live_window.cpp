@@ -178,10 +178,22 @@ void LiveWindow::layout()
     ClientToScreen(vars_, &vars_at);
     ClientToScreen(value_, &value_at);
     int row_h = (int)SendMessageA(vars_, LB_GETITEMHEIGHT, 0, 0);
-    session_.trace() << "live: view at " << view_at.x << "," << view_at.y << " size " << vw << "x" << vh << " zoom "
-                     << options_.zoom << "; variables at " << vars_at.x << "," << vars_at.y << " rows " << row_h
-                     << "; value box at " << value_at.x << "," << value_at.y << "\n";
+    session_.say("live: view at " + std::to_string(view_at.x) + "," + std::to_string(view_at.y) + " size " +
+                 std::to_string(vw) + "x" + std::to_string(vh) + " zoom " + std::to_string(options_.zoom) +
+                 "; variables at " + std::to_string(vars_at.x) + "," + std::to_string(vars_at.y) + " rows " +
+                 std::to_string(row_h) + "; value box at " + std::to_string(value_at.x) + "," +
+                 std::to_string(value_at.y));
 }
+
+/* The window's part of the run: after each update, last (script_run.h). */
+class LiveWindow::WindowPart : public RunOutput {
+public:
+    explicit WindowPart(LiveWindow &window) : window_(window) {}
+    void after_update(ScriptRun &) override { window_.after_update(); }
+
+private:
+    LiveWindow &window_;
+};
 
 /* ---------------------------------------------------------------------
 ** Running and pacing
@@ -189,7 +201,7 @@ void LiveWindow::layout()
 int LiveWindow::run(const Script *script)
 {
     create();
-    session_.run().set_update_observer("window", [this](ScriptRun &) { after_update(); });
+    session_.run().set_part(RunPart::Window, std::make_unique<WindowPart>(*this));
     if (script)
         next_script_ = std::make_unique<Script>(*script);
     LARGE_INTEGER now;
@@ -225,13 +237,13 @@ int LiveWindow::run(const Script *script)
             refresh_buttons();
         }
     }
-    session_.run().set_update_observer("window", nullptr);
+    session_.run().set_part(RunPart::Window, nullptr);
     session_.finish();
     return 0;
 }
 
-/* The run's observer "window", after the report's and the engine's (the
-** observers run in the order of their keys). */
+/* After each update, as the run's last part (after the report's and the
+** engine's: script_run.h). */
 void LiveWindow::after_update()
 {
     if (++updates_since_draw_ < options_.speed && !paused_)
@@ -309,7 +321,7 @@ void LiveWindow::try_line(const std::string &line)
 /* A message of the window's own, traced (and so shown in the events pane). */
 void LiveWindow::note(const std::string &text)
 {
-    session_.trace() << text << "\n";
+    session_.say(text);
 }
 
 void LiveWindow::command(int id)

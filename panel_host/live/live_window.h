@@ -64,6 +64,7 @@ public:
     LRESULT view_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 
 private:
+    class WindowPart; /* the run's part that calls after_update */
     /* live_window.cpp: creation, layout, pacing, commands */
     void create();
     void layout();

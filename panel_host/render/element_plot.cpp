@@ -25,10 +25,23 @@
 #include <cmath>
 #include <numbers>
 
+static bool smoothing_default = true;
+
+void set_render_smoothing(bool smooth)
+{
+    smoothing_default = smooth;
+}
+
+bool render_smoothing(void)
+{
+    return smoothing_default;
+}
+
 struct PanelRenderer::Impl {
     TextureCache textures;
     TextDrawer text;
     RenderImage image;
+    bool smooth = smoothing_default;
 };
 
 /* ---------------------------------------------------------------------
@@ -42,10 +55,26 @@ static void turn_of(double deg, double *c, double *s)
     double a = std::fmod(deg, 360.0);
     if (a < 0)
         a += 360.0;
-    if (a == 0.0 || a == 360.0) { *c = 1; *s = 0; return; }
-    if (a == 90.0) { *c = 0; *s = 1; return; }
-    if (a == 180.0) { *c = -1; *s = 0; return; }
-    if (a == 270.0) { *c = 0; *s = -1; return; }
+    if (a == 0.0 || a == 360.0) {
+        *c = 1;
+        *s = 0;
+        return;
+    }
+    if (a == 90.0) {
+        *c = 0;
+        *s = 1;
+        return;
+    }
+    if (a == 180.0) {
+        *c = -1;
+        *s = 0;
+        return;
+    }
+    if (a == 270.0) {
+        *c = 0;
+        *s = -1;
+        return;
+    }
     const double r = a * (std::numbers::pi / 180.0);
     *c = std::cos(r);
     *s = std::sin(r);
@@ -63,7 +92,7 @@ static void draw_textured(PanelRenderer::Impl &r, const HostBitmap &bmp, const S
                           const HostBitmap *mask, int mask_x, int mask_y)
 {
     const Texture &tex = r.textures.get(bmp, levels_for_map(map));
-    draw_sampled(r.image, tex, map, clip, mask ? &r.textures.get(*mask, 1) : nullptr, mask_x, mask_y);
+    draw_sampled(r.image, tex, map, clip, mask ? &r.textures.get(*mask, 1) : nullptr, mask_x, mask_y, r.smooth);
 }
 
 static void draw_needle(PanelRenderer::Impl &r, const ElementHeader &h, const ElementState &st)
@@ -161,6 +190,7 @@ using DrawElement = void (*)(PanelRenderer::Impl &r, const ElementHeader &h, con
 
 /* How each kind is drawn.  ORDER: one row per row of element_kind_table
 ** (element_kinds.h); null where no kind has the number. */
+// clang-format off
 static const DrawElement element_drawers[] = {
     /* static image */ draw_static_image,
     /* needle */       draw_needle,
@@ -170,6 +200,7 @@ static const DrawElement element_drawers[] = {
     /* (none) */       nullptr,
     /* sprite */       draw_sprite_element,
 };
+// clang-format on
 static_assert(sizeof element_drawers / sizeof element_drawers[0] == ELEMENT_KIND_COUNT, "a drawer per kind");
 
 /* A kind this host does not know is not drawn. */
@@ -194,6 +225,11 @@ static void plot_tree(PanelRenderer::Impl &r, const ElementHeader *el, const Ren
 
 PanelRenderer::PanelRenderer() : impl_(std::make_unique<Impl>()) {}
 PanelRenderer::~PanelRenderer() = default;
+
+void PanelRenderer::set_smoothing(bool smooth)
+{
+    impl_->smooth = smooth;
+}
 
 void PanelRenderer::forget_cached()
 {

@@ -15,6 +15,7 @@
 **
 **     aim     = throttle / 100 * full_torque
 **     torque += (aim - torque) * (1 - exp(-1 / tau))     (tau 0: torque = aim)
+**     a step that rounds away leaves torque = aim: it has arrived
 **
 ** torque_1 and torque_2 get that torque in raw units (16384 = 100 percent).
 **

@@ -25,7 +25,7 @@
 #include <vector>
 
 /* Calls kept; an install of a gauge makes a few dozen. */
-#define CALL_LOG_KEPT 4096
+#define CALL_LOG_KEPT     4096
 #define SERVICE_MAX_WORDS 3
 
 /* A call's arguments as words, without allocating. */
@@ -34,11 +34,16 @@ struct ServiceWords {
     uint8_t count;
 };
 
-inline uint32_t service_word(uint32_t value) { return value; }
-inline uint32_t service_word(const void *pointer) { return (uint32_t)(uintptr_t)pointer; }
+inline uint32_t service_word(uint32_t value)
+{
+    return value;
+}
+inline uint32_t service_word(const void *pointer)
+{
+    return (uint32_t)(uintptr_t)pointer;
+}
 
-template <typename... Args>
-inline ServiceWords service_words(Args... args)
+template <typename... Args> inline ServiceWords service_words(Args... args)
 {
     static_assert(sizeof...(Args) <= SERVICE_MAX_WORDS, "a service of more words than the log keeps");
     return ServiceWords{{service_word(args)...}, (uint8_t)sizeof...(Args)};

@@ -1,18 +1,18 @@
 /* element_services.cpp: install, update and the other element services. */
 #include "services/element_services.h"
-#include "loader/bitmap_resource.h"
 #include "base/call_timer.h"
-#include "services/element_names.h"
 #include "base/fault_report.h"
 #include "base/host_error.h"
 #include "base/host_text.h"
+#include "loader/bitmap_resource.h"
+#include "services/element_names.h"
 
 #include <cstring>
 
 #include <windows.h>
 
 /* Trees deeper or larger than this are taken as a broken children chain. */
-#define MAX_TREE_DEPTH 64
+#define MAX_TREE_DEPTH    64
 #define MAX_TREE_ELEMENTS 1024
 
 /* ---------------------------------------------------------------------
@@ -27,7 +27,7 @@ std::string element_kind_name(uint32_t kind)
 std::string HostElement::label() const
 {
     std::string text = element_kind_name(record->element_kind) + " element " + std::to_string(index);
-    if (!name.empty())
+    if (name_from_table)
         text += " (" + name + ")";
     return text;
 }
@@ -101,8 +101,7 @@ void ElementServices::walk(ElementHeader *record, const ElementHeader *parent, i
     if (depth > MAX_TREE_DEPTH || elements_.size() >= MAX_TREE_ELEMENTS)
         throw HostError("install_elements: the element tree is deeper or larger than the host accepts");
     if (by_record_.count(record))
-        throw HostError("install_elements: element " + host_hex((uintptr_t)record) +
-                        " appears twice in the tree");
+        throw HostError("install_elements: element " + host_hex((uintptr_t)record) + " appears twice in the tree");
     auto e = std::make_unique<HostElement>();
     e->index = (int)elements_.size() + 1;
     e->record = record;
@@ -128,9 +127,8 @@ void ElementServices::load_bitmaps(HostElement &e, void *module)
                             ": " + bad.what());
         }
         if (!bitmap)
-            throw HostError("install_elements: " + e.label() + ": bitmap resource " +
-                            host_hex((unsigned)ids[n]) + (ids.size() > 1 ? " (image " + std::to_string(n) + ")" : "") +
-                            " not found in the module");
+            throw HostError("install_elements: " + e.label() + ": bitmap resource " + host_hex((unsigned)ids[n]) +
+                            (ids.size() > 1 ? " (image " + std::to_string(n) + ")" : "") + " not found in the module");
         e.bitmaps.push_back(std::move(*bitmap));
     }
     for (const HostBitmap &b : e.bitmaps)
@@ -155,7 +153,7 @@ static FaultFrame callback_frame(const HostElement &e, const char *which)
     frame.what = which;
     frame.element_kind = e.record->element_kind;
     frame.element_index = e.index;
-    frame.element_name = e.name.c_str();
+    frame.element_name = e.name_from_table ? e.name.c_str() : "";
     return frame;
 }
 
@@ -211,11 +209,15 @@ void ElementServices::install(ElementHeader *root, uint32_t install_arg)
         throw HostError("install_elements: null root element");
     walk(root, nullptr, 0);
 
-    std::vector<std::string> names = known_element_names(root->gauge ? root->gauge->name : nullptr);
-    if (names.size() != elements_.size())
-        names.clear();
-    for (size_t k = 0; k < names.size(); k++)
-        elements_[k]->name = names[k];
+    std::vector<uint32_t> kinds;
+    for (const auto &e : elements_)
+        kinds.push_back(e->record->element_kind);
+    ElementNaming naming = name_elements(root->gauge ? root->gauge->name : nullptr, kinds);
+    for (size_t k = 0; k < naming.names.size(); k++) {
+        elements_[k]->name = naming.names[k];
+        elements_[k]->name_from_table = naming.from_table;
+    }
+    naming_note_ = naming.note;
 
     /* First everything the gauge reads back (image, text, the variables),
     ** so that a missing bitmap leaves no null field behind it. */

@@ -44,20 +44,21 @@ struct HostImageRecord {
 
 /* Bytes after each text buffer that a string callback must leave alone. */
 #define TEXT_GUARD_BYTES 32
-#define TEXT_GUARD_FILL 0xA5
+#define TEXT_GUARD_FILL  0xA5
 
 /* The host's side of one element. */
 struct HostElement {
-    int index = 0;                    /* 1-based, tree order */
+    int index = 0; /* 1-based, tree order */
     ElementHeader *record = nullptr;
     const ElementKindInfo *kind = nullptr; /* its row; set at install */
     const ElementHeader *parent = nullptr;
-    std::string name;                 /* known element name, or empty */
+    std::string name;             /* its name (element_names.h): from the table, or "needle3" */
+    bool name_from_table = false; /* a known gauge's name, which labels show */
     ElementState state;
-    std::vector<HostBitmap> bitmaps;  /* state.images points into this */
+    std::vector<HostBitmap> bitmaps;               /* state.images points into this */
     std::unique_ptr<HostImageRecord> image_record; /* static images */
-    std::vector<char> text_buffer;    /* strings: max_length + 1 + guard */
-    unsigned callback_calls = 0;      /* every callback, all axes */
+    std::vector<char> text_buffer;                 /* strings: max_length + 1 + guard */
+    unsigned callback_calls = 0;                   /* every callback, all axes */
     /* Each source's value in the store, for the token it had when found. */
     const VarValueOf *source_values[ELEMENT_MAX_SOURCES] = {};
     uint32_t source_tokens[ELEMENT_MAX_SOURCES] = {};
@@ -100,8 +101,11 @@ public:
     bool installed() const { return installed_; }
     const ElementHeader *root() const { return root_; }
     const std::vector<std::unique_ptr<HostElement>> &elements() const { return elements_; }
-    HostElement *element(int index) const;              /* 1-based; null if none */
+    HostElement *element(int index) const; /* 1-based; null if none */
     HostElement *element_named(const std::string &name) const;
+    /* Why the last install named the elements by kind and number although
+    ** the gauge's name is a known one (element_names.h), or empty. */
+    const std::string &naming_note() const { return naming_note_; }
     HostElement *find(const ElementHeader *record) const;
     int update_count() const { return updates_; }
     int plot_count() const { return plots_; }
@@ -123,6 +127,7 @@ private:
     std::map<const ElementHeader *, HostElement *> by_record_;
     ElementHeader *root_ = nullptr;
     bool installed_ = false;
+    std::string naming_note_;
     int updates_ = 0;
     int plots_ = 0;
     uint32_t last_generate_arg_ = 0;

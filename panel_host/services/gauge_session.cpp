@@ -14,8 +14,8 @@ GaugeSession *current_session(void)
 
 /* ORDER: the names follow GaugeCall. */
 static const char *const gauge_call_names[] = {
-    "query routine", "install routine", "initialize routine", "update routine",
-    "generate routine", "draw routine", "kill routine", "mouse handler",
+    "query routine",    "install routine", "initialize routine", "update routine",
+    "generate routine", "draw routine",    "kill routine",       "mouse handler",
 };
 static_assert(sizeof gauge_call_names / sizeof gauge_call_names[0] == (size_t)GaugeCall::mouse_handler + 1,
               "one name per call");
@@ -26,8 +26,8 @@ const char *gauge_call_name(GaugeCall call)
 }
 
 GaugeSession::GaugeSession(const std::string &module_path)
-    : own_module_(std::make_unique<LoadedModule>(module_path)), module_(own_module_.get()),
-      gauge_(module_->gauge()), vars_(own_vars_)
+    : own_module_(std::make_unique<LoadedModule>(module_path)), module_(own_module_.get()), gauge_(module_->gauge()),
+      vars_(own_vars_)
 {
     if (serving)
         throw HostError(module_path + ": another gauge session is still open (the host serves one at a time)");
@@ -61,8 +61,7 @@ struct CurrentSession {
 /* Runs one call into the gauge and reports the first failure of a service
 ** it made, after the gauge has returned.  A gauge routine is named in the
 ** fault report; a mouse click names its handler itself (mouse_rects). */
-template <typename Call>
-void GaugeSession::run(GaugeCall routine, Call call)
+template <typename Call> void GaugeSession::run(GaugeCall routine, Call call)
 {
     failure_.clear();
     CurrentSession current(this);
@@ -93,7 +92,10 @@ void GaugeSession::service_failed(const std::string &message)
 */
 void GaugeSession::query()
 {
-    run(GaugeCall::query, [&] { TimedCall in_gauge(CallSide::gauge); gauge()->query_routine(); });
+    run(GaugeCall::query, [&] {
+        TimedCall in_gauge(CallSide::gauge);
+        gauge()->query_routine();
+    });
 }
 
 void GaugeSession::install()
@@ -103,28 +105,43 @@ void GaugeSession::install()
 
 void GaugeSession::install(uint32_t arg)
 {
-    run(GaugeCall::install, [&] { TimedCall in_gauge(CallSide::gauge); gauge()->install_routine(arg); });
+    run(GaugeCall::install, [&] {
+        TimedCall in_gauge(CallSide::gauge);
+        gauge()->install_routine(arg);
+    });
 }
 
 void GaugeSession::initialize()
 {
-    run(GaugeCall::initialize, [&] { TimedCall in_gauge(CallSide::gauge); gauge()->initialize_routine(); });
+    run(GaugeCall::initialize, [&] {
+        TimedCall in_gauge(CallSide::gauge);
+        gauge()->initialize_routine();
+    });
 }
 
 void GaugeSession::update_routine()
 {
     updates_++;
-    run(GaugeCall::update, [&] { TimedCall in_gauge(CallSide::gauge); gauge()->update_routine(); });
+    run(GaugeCall::update, [&] {
+        TimedCall in_gauge(CallSide::gauge);
+        gauge()->update_routine();
+    });
 }
 
 void GaugeSession::generate(uint32_t arg)
 {
-    run(GaugeCall::generate, [&] { TimedCall in_gauge(CallSide::gauge); gauge()->generate_routine(arg); });
+    run(GaugeCall::generate, [&] {
+        TimedCall in_gauge(CallSide::gauge);
+        gauge()->generate_routine(arg);
+    });
 }
 
 void GaugeSession::draw()
 {
-    run(GaugeCall::draw, [&] { TimedCall in_gauge(CallSide::gauge); gauge()->draw_routine(); });
+    run(GaugeCall::draw, [&] {
+        TimedCall in_gauge(CallSide::gauge);
+        gauge()->draw_routine();
+    });
 }
 
 void GaugeSession::update()
@@ -136,7 +153,10 @@ void GaugeSession::update()
 
 void GaugeSession::kill()
 {
-    run(GaugeCall::kill, [&] { TimedCall in_gauge(CallSide::gauge); gauge()->kill_routine(); });
+    run(GaugeCall::kill, [&] {
+        TimedCall in_gauge(CallSide::gauge);
+        gauge()->kill_routine();
+    });
 }
 
 ClickResult GaugeSession::click(int x, int y)

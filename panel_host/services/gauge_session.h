@@ -26,10 +26,10 @@
 #ifndef PANEL_HOST_GAUGE_SESSION_H
 #define PANEL_HOST_GAUGE_SESSION_H
 
+#include "loader/module_loader.h"
 #include "services/call_log.h"
 #include "services/element_services.h"
 #include "services/key_events.h"
-#include "loader/module_loader.h"
 #include "services/mouse_rects.h"
 #include "services/service_table.h"
 #include "services/variable_store.h"
@@ -52,10 +52,10 @@ public:
 
     /* The gauge routines. */
     void query();
-    void install();                      /* install_arg: the module handle */
+    void install(); /* install_arg: the module handle */
     void install(uint32_t install_arg);
     void initialize();
-    void update();                       /* update routine, generate(0), draw */
+    void update(); /* update routine, generate(0), draw */
     void update_routine();
     void generate(uint32_t generate_arg);
     void draw();
@@ -81,8 +81,7 @@ public:
     void service_failed(const std::string &message);
 
 private:
-    template <typename Call>
-    void run(GaugeCall routine, Call call);
+    template <typename Call> void run(GaugeCall routine, Call call);
 
     std::unique_ptr<LoadedModule> own_module_; /* first constructor only */
     LoadedModule *module_;

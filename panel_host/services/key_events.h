@@ -87,10 +87,25 @@ private:
     size_t total_ = 0;
 };
 
-inline const KeyEvent &KeyEventView::iterator::operator*() const { return log->at(n); }
-inline size_t KeyEventView::size() const { return log_->size(); }
-inline const KeyEvent &KeyEventView::operator[](size_t n) const { return log_->at(n); }
-inline KeyEventView::iterator KeyEventView::begin() const { return iterator{log_, log_->first_kept()}; }
-inline KeyEventView::iterator KeyEventView::end() const { return iterator{log_, log_->size()}; }
+inline const KeyEvent &KeyEventView::iterator::operator*() const
+{
+    return log->at(n);
+}
+inline size_t KeyEventView::size() const
+{
+    return log_->size();
+}
+inline const KeyEvent &KeyEventView::operator[](size_t n) const
+{
+    return log_->at(n);
+}
+inline KeyEventView::iterator KeyEventView::begin() const
+{
+    return iterator{log_, log_->first_kept()};
+}
+inline KeyEventView::iterator KeyEventView::end() const
+{
+    return iterator{log_, log_->size()};
+}
 
 #endif

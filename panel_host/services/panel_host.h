@@ -22,18 +22,18 @@
 #ifndef PANEL_HOST_H
 #define PANEL_HOST_H
 
+#include "base/fault_report.h"
+#include "base/host_error.h"
+#include "base/host_text.h"
 #include "loader/bitmap_resource.h"
+#include "loader/module_loader.h"
+#include "render/render_scene.h"
 #include "services/call_log.h"
 #include "services/element_names.h"
 #include "services/element_services.h"
-#include "base/fault_report.h"
 #include "services/gauge_session.h"
-#include "base/host_error.h"
-#include "base/host_text.h"
 #include "services/key_events.h"
-#include "loader/module_loader.h"
 #include "services/mouse_rects.h"
-#include "render/render_scene.h"
 #include "services/service_table.h"
 #include "services/torque_units.h"
 #include "services/variable_store.h"

@@ -15,8 +15,8 @@
 /* ---------------------------------------------------------------------
 ** Names
 */
-#define SERVICE_LOGS_TOKEN_WORDS false
-#define SERVICE_LOGS_TOKEN_WORDS_TOKEN true
+#define SERVICE_LOGS_TOKEN_WORDS                              false
+#define SERVICE_LOGS_TOKEN_WORDS_TOKEN                        true
 #define SERVICE_INFO(slot, name, parameters, arguments, logs) {ServiceId::name, #name, SERVICE_LOGS_TOKEN_##logs},
 
 static const ServiceInfo service_infos[] = {PANEL_SERVICE_LIST(SERVICE_INFO, PANEL_SERVICE_SKIP)};
@@ -51,14 +51,12 @@ const char *service_name(int slot)
     std::_Exit(UNIMPLEMENTED_SLOT_EXIT_CODE);
 }
 
-template <int Slot>
-static void GAUGE_CALL unimplemented_slot(void)
+template <int Slot> static void GAUGE_CALL unimplemented_slot(void)
 {
     stop_host("call through unimplemented service slot", Slot);
 }
 
-template <size_t... Slot>
-static PanelServices table_of_stubs(std::index_sequence<Slot...>)
+template <size_t... Slot> static PanelServices table_of_stubs(std::index_sequence<Slot...>)
 {
     PanelServices table;
     AnyService stubs[] = {unimplemented_slot<(int)Slot>...};
@@ -132,20 +130,20 @@ void serve(ServiceId id, const FaultFrame &frame, const ServiceWords &words, uin
     }
 }
 
-#define SERVICE_TOKEN_WORDS(...) 0u
+#define SERVICE_TOKEN_WORDS(...)       0u
 #define SERVICE_TOKEN_WORDS_TOKEN(var) ((var) ? (var)->token : 0u)
-#define SERVICE_ARGUMENTS(...) __VA_ARGS__
+#define SERVICE_ARGUMENTS(...)         __VA_ARGS__
 
 /* Each service marks itself as host time for a call timer first, before
 ** its call is logged: that is the host's work. */
 struct HostServices {
-#define HOST_SERVICE(slot, name, parameters, arguments, logs)                              \
-    static void name parameters                                                             \
-    {                                                                                       \
-        TimedCall in_host(CallSide::host);                                                  \
-        static const FaultFrame frame = service_frame(#name);                               \
-        serve(ServiceId::name, frame, service_words arguments, SERVICE_TOKEN_##logs arguments, \
-              [&](GaugeSession &s) { SessionPieces::name(s, SERVICE_ARGUMENTS arguments); });  \
+#define HOST_SERVICE(slot, name, parameters, arguments, logs)                                                          \
+    static void name parameters                                                                                        \
+    {                                                                                                                  \
+        TimedCall in_host(CallSide::host);                                                                             \
+        static const FaultFrame frame = service_frame(#name);                                                          \
+        serve(ServiceId::name, frame, service_words arguments, SERVICE_TOKEN_##logs arguments,                         \
+              [&](GaugeSession &s) { SessionPieces::name(s, SERVICE_ARGUMENTS arguments); });                          \
     }
     PANEL_SERVICE_LIST(HOST_SERVICE, PANEL_SERVICE_SKIP)
 #undef HOST_SERVICE

@@ -53,7 +53,10 @@ struct ServiceInfo {
 
 /* The service at slot, or null for a slot no gauge calls. */
 const ServiceInfo *service_info(int slot);
-inline const ServiceInfo *service_info(ServiceId id) { return service_info((int)id); }
+inline const ServiceInfo *service_info(ServiceId id)
+{
+    return service_info((int)id);
+}
 /* Its name, or null. */
 const char *service_name(int slot);
 
@@ -64,16 +67,17 @@ PanelServices *host_service_table(void);
 PanelServices unimplemented_service_table(void);
 
 /* A table whose services call Impl's static functions (see above). */
-template <class Impl>
-struct ServiceThunks {
-#define SERVICE_THUNK(slot, name, parameters, arguments, logs) \
-    static void GAUGE_CALL name parameters { Impl::name arguments; }
+template <class Impl> struct ServiceThunks {
+#define SERVICE_THUNK(slot, name, parameters, arguments, logs)                                                         \
+    static void GAUGE_CALL name parameters                                                                             \
+    {                                                                                                                  \
+        Impl::name arguments;                                                                                          \
+    }
     PANEL_SERVICE_LIST(SERVICE_THUNK, PANEL_SERVICE_SKIP)
 #undef SERVICE_THUNK
 };
 
-template <class Impl>
-PanelServices service_table_of(void)
+template <class Impl> PanelServices service_table_of(void)
 {
     PanelServices table = unimplemented_service_table();
 #define SERVICE_SET(slot, name, parameters, arguments, logs) table.name = ServiceThunks<Impl>::name;

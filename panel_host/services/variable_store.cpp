@@ -3,7 +3,6 @@
 #include "base/host_error.h"
 #include "base/host_text.h"
 
-
 /* A token nobody has set reads as its known kind's zero, an unknown one
 ** as the double 0.0. */
 static VarValueOf zero_of(uint32_t token)

@@ -103,9 +103,9 @@ private:
     Slot &slot_for(uint32_t token);
     const Slot *find(uint32_t token) const;
 
-    std::deque<Slot> slots_;                        /* a deque: slots stay put */
+    std::deque<Slot> slots_; /* a deque: slots stay put */
     std::unordered_map<uint32_t, Slot *> by_token_;
-    std::set<std::string, std::less<>> texts_;      /* nodes: their c_str() stay put */
+    std::set<std::string, std::less<>> texts_; /* nodes: their c_str() stay put */
 
     /* Bound records in the order of their first bind.  A gauge refreshes
     ** its records in one order each update, so refresh first tries the

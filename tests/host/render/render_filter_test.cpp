@@ -84,7 +84,8 @@ TEST(RenderFilter, HalfSizeKeepsThinLinesAtEveryPhase)
     for (double shift : {0.0, 0.25, 0.5, 0.75, 1.0, 1.25}) {
         Panel p;
         p.background = make_bitmap(238, 239, 0);
-        HostBitmap tex = make_bitmap(299, 299, 0, [](int x, int, uint32_t) { return x == 149 ? rgb(200, 200, 200) : 0u; });
+        HostBitmap tex =
+            make_bitmap(299, 299, 0, [](int x, int, uint32_t) { return x == 149 ? rgb(200, 200, 200) : 0u; });
         HostBitmap window = make_bitmap(150, 150, rgb(1, 1, 1));
         auto &sprite = p.child<SpriteElement>(ELEMENT_SPRITE, {&tex, &window}, 44, 53, 118, 127);
         sprite.x.scale = 1.0;
@@ -100,4 +101,25 @@ TEST(RenderFilter, HalfSizeKeepsThinLinesAtEveryPhase)
         SCOPED_TRACE("phase " + std::to_string(i));
         EXPECT_NEAR(sums[i], 100.0, 12.0);
     }
+}
+
+/* With smoothing off (--smooth off) every pixel of the turned and scaled
+** shapes is the shape's colour or the ground's, never a blend; with it
+** on, blends appear at the edges. */
+TEST(RenderFilter, UnsmoothedDrawingTakesTheNearestTexelOnly)
+{
+    const uint32_t ground = rgb(30, 60, 90), c = rgb(200, 180, 60);
+    set_render_smoothing(false);
+    RenderImage sharp = turned_shapes(ground, c, 33.3);
+    set_render_smoothing(true);
+    RenderImage smooth = turned_shapes(ground, c, 33.3);
+    int blends_sharp = 0, blends_smooth = 0, shape = 0;
+    for (size_t k = 0; k < sharp.pixels.size(); k++) {
+        blends_sharp += sharp.pixels[k] != ground && sharp.pixels[k] != c;
+        blends_smooth += smooth.pixels[k] != ground && smooth.pixels[k] != c;
+        shape += sharp.pixels[k] == c;
+    }
+    EXPECT_EQ(blends_sharp, 0);
+    EXPECT_GT(blends_smooth, 100);
+    EXPECT_GT(shape, 1000);
 }

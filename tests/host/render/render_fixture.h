@@ -54,8 +54,7 @@ public:
 ** of children arrays built by add(). */
 class Tree {
 public:
-    template <class T>
-    T &make(uint32_t kind, int x, int y, int ox = 0, int oy = 0)
+    template <class T> T &make(uint32_t kind, int x, int y, int ox = 0, int oy = 0)
     {
         auto *e = new T{};
         e->header.element_kind = kind;
@@ -86,7 +85,7 @@ private:
 /* Where the pixels chosen by `is_ink` lie. */
 struct Ink {
     int count = 0;
-    double cx = 0, cy = 0;               /* centroid */
+    double cx = 0, cy = 0;                            /* centroid */
     int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1; /* bounding box, inclusive */
 };
 
@@ -115,6 +114,19 @@ inline Ink measure(const RenderImage &img, const std::function<bool(uint32_t)> &
 inline std::function<bool(uint32_t)> colour_is(uint32_t c)
 {
     return [c](uint32_t p) { return p == c; };
+}
+
+/* Pixels within tolerance of c in each channel. */
+inline std::function<bool(uint32_t)> colour_near(uint32_t c, int tolerance)
+{
+    return [c, tolerance](uint32_t p) {
+        for (int shift = 0; shift < 24; shift += 8) {
+            int d = (int)((p >> shift) & 0xFF) - (int)((c >> shift) & 0xFF);
+            if (d > tolerance || d < -tolerance)
+                return false;
+        }
+        return true;
+    };
 }
 
 /* Pixels that differ from c. */

@@ -13,8 +13,8 @@ PngPicture decode_png(const std::string &bytes)
 {
     PngPicture p;
     int n = 0;
-    unsigned char *data = stbi_load_from_memory((const unsigned char *)bytes.data(), (int)bytes.size(), &p.width,
-                                                &p.height, &n, 3);
+    unsigned char *data =
+        stbi_load_from_memory((const unsigned char *)bytes.data(), (int)bytes.size(), &p.width, &p.height, &n, 3);
     if (!data) {
         p.width = p.height = 0;
         return p;
@@ -25,7 +25,7 @@ PngPicture decode_png(const std::string &bytes)
     return p;
 }
 
-#define LAMP_GREEN 0x40FF40u  /* bitmap 0x2003 */
+#define LAMP_GREEN   0x40FF40u /* bitmap 0x2003 */
 #define STRIP_GROUND 0x080808u /* the face, and the dark lamp */
 
 /* The ARM lamp's middle pixel, gauge point (75, 29), in a picture enlarged scale times. */
@@ -229,7 +229,7 @@ TEST_F(ReportFiles, ReportOpenAtTheEndIsWrittenWithTheRun)
 
 /* Two runs on one trace stream, their reports closed in the other order
 ** than opened: every line still reaches the stream, and each report has
-** the lines of its own time. */
+** the lines of its own run, of its own time. */
 TEST_F(ReportFiles, ReportsOfTwoRunsOnOneStream)
 {
     ScriptOptions options;
@@ -242,8 +242,9 @@ TEST_F(ReportFiles, ReportsOfTwoRunsOnOneStream)
     trace << "four\n";
     std::string first = read_file(file("first.html")), second = read_file(file("second.html"));
     EXPECT_NE(first.find("<td>one</td>"), std::string::npos);
-    EXPECT_NE(first.find("<td>two</td>"), std::string::npos) << "printed while it was open";
+    EXPECT_EQ(first.find("<td>two</td>"), std::string::npos) << "another run's line";
     EXPECT_EQ(first.find("<td>three</td>"), std::string::npos);
+    EXPECT_NE(second.find("<td>two</td>"), std::string::npos);
     EXPECT_NE(second.find("<td>three</td>"), std::string::npos);
     EXPECT_EQ(second.find("<td>one</td>"), std::string::npos);
     for (const char *line : {"one\n", "two\n", "three\n", "four\n"})

@@ -17,8 +17,11 @@ struct Recorded {
 };
 Recorded last;
 
-#define RECORDING_SERVICE(slot_, name, parameters, arguments, logs) \
-    static void name parameters { last = Recorded{slot_, service_words arguments}; }
+#define RECORDING_SERVICE(slot_, name, parameters, arguments, logs)                                                    \
+    static void name parameters                                                                                        \
+    {                                                                                                                  \
+        last = Recorded{slot_, service_words arguments};                                                               \
+    }
 struct RecordingServices {
     PANEL_SERVICE_LIST(RECORDING_SERVICE, PANEL_SERVICE_SKIP)
 };
@@ -39,14 +42,36 @@ TEST(ServiceList, TableOfAnotherImplementation)
         std::vector<uint32_t> words;
     };
     const Row rows[] = {
-        {24, [](const PanelServices &t, ElementHeader *r, MouseRect *, GaugeHeader *, ModuleVar *) { t.query_elements(r); }, {0x1000}},
-        {25, [](const PanelServices &t, ElementHeader *r, MouseRect *, GaugeHeader *, ModuleVar *) { t.install_elements(r, 7); }, {0x1000, 7}},
-        {27, [](const PanelServices &t, ElementHeader *r, MouseRect *, GaugeHeader *, ModuleVar *) { t.update_elements(r); }, {0x1000}},
-        {28, [](const PanelServices &t, ElementHeader *r, MouseRect *, GaugeHeader *, ModuleVar *) { t.generate_elements(r, 9); }, {0x1000, 9}},
-        {32, [](const PanelServices &t, ElementHeader *, MouseRect *m, GaugeHeader *g, ModuleVar *) { t.install_mouse_rects(m, g, (uint32_t *)(uintptr_t)0x5000); }, {0x2000, 0x3000, 0x5000}},
-        {34, [](const PanelServices &t, ElementHeader *, MouseRect *m, GaugeHeader *g, ModuleVar *) { t.unregister_mouse_rects(m, g); }, {0x2000, 0x3000}},
-        {36, [](const PanelServices &t, ElementHeader *, MouseRect *, GaugeHeader *, ModuleVar *) { t.send_key_event(65600, 1); }, {65600, 1}},
-        {40, [](const PanelServices &t, ElementHeader *, MouseRect *, GaugeHeader *, ModuleVar *v) { t.refresh_var(v); }, {0x4000}},
+        {24,
+         [](const PanelServices &t, ElementHeader *r, MouseRect *,  GaugeHeader *,  ModuleVar *) { t.query_elements(r); },
+         {0x1000}                                                                                                                                  },
+        {25,
+         [](const PanelServices &t, ElementHeader *r, MouseRect *,  GaugeHeader *,  ModuleVar *) {
+             t.install_elements(r, 7);
+         },                              {0x1000, 7}             },
+        {27,
+         [](const PanelServices &t, ElementHeader *r, MouseRect *,  GaugeHeader *,  ModuleVar *) {
+             t.update_elements(r);
+         },                              {0x1000}                },
+        {28,
+         [](const PanelServices &t, ElementHeader *r, MouseRect *,  GaugeHeader *,  ModuleVar *) {
+             t.generate_elements(r, 9);
+         },                              {0x1000, 9}             },
+        {32,
+         [](const PanelServices &t, ElementHeader *,  MouseRect *m, GaugeHeader *g, ModuleVar *) {
+             t.install_mouse_rects(m, g, (uint32_t *)(uintptr_t)0x5000);
+         },                             {0x2000, 0x3000, 0x5000}},
+        {34,
+         [](const PanelServices &t, ElementHeader *,  MouseRect *m, GaugeHeader *g, ModuleVar *) {
+             t.unregister_mouse_rects(m, g);
+         },                             {0x2000, 0x3000}        },
+        {36,
+         [](const PanelServices &t, ElementHeader *,  MouseRect *,  GaugeHeader *,  ModuleVar *) {
+             t.send_key_event(65600, 1);
+         },                              {65600, 1}              },
+        {40,
+         [](const PanelServices &t, ElementHeader *,  MouseRect *,  GaugeHeader *,  ModuleVar *v) { t.refresh_var(v); },
+         {0x4000}                                                                                                                                  },
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.slot);

@@ -83,9 +83,9 @@ void RecordWatch::take(GaugeSession &session)
     mark(gauge->element_list, null_terminated_words((const void *const *)gauge->element_list), "element_list");
 
     auto allow_var = [&](const ModuleVar *var) {
-        for (const void *word : {(const void *)&var->var_ptr, (const void *)&var->var_type,
-                                 (const void *)&var->value.words[0], (const void *)&var->value.words[1],
-                                 (const void *)&var->host_value[0], (const void *)&var->host_value[1]})
+        for (const void *word :
+             {(const void *)&var->var_ptr, (const void *)&var->var_type, (const void *)&var->value.words[0],
+              (const void *)&var->value.words[1], (const void *)&var->host_value[0], (const void *)&var->host_value[1]})
             allow(word, 0xFFFFFFFFu);
     };
     for (const auto &e : session.elements().elements()) {
