@@ -37,14 +37,10 @@ static int usage(void)
     return 2;
 }
 
-/* Runs a checked script; the trace goes to standard output. */
-static int run_checked_script(const Script &script, const ScriptOptions &options)
+int run_to_end(ScriptRun &run, const std::function<void()> &steps)
 {
-    ScriptRun run(std::cout, options);
     try {
-        if (!options.module_override.empty() && !script.names_module)
-            run.load(options.module_override);
-        run_script(script, run);
+        steps();
         run.finish();
     } catch (const std::bad_alloc &) {
         std::cout.flush();
@@ -106,5 +102,10 @@ int panelhost_run_command(const PanelhostArgs &args)
         std::cerr << shown_path(script_path) << ": the script has no commands; nothing was done\n";
         return 2;
     }
-    return run_checked_script(script, options);
+    ScriptRun run(std::cout, options);
+    return run_to_end(run, [&] {
+        if (!options.module_override.empty() && !script.names_module)
+            run.load(options.module_override);
+        run_script(script, run);
+    });
 }
