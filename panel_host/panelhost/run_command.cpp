@@ -92,6 +92,7 @@ int panelhost_run_command(const PanelhostArgs &args)
         if (std::string file = file_above(options.output_dir + "/"); !file.empty())
             throw HostError("--out " + shown_path(options.output_dir) + ": " + shown_path(file) +
                             " is a file, not a folder");
+        refuse_device_path(options.module_override, "the module of --module");
         ScriptParser parser(commands);
         script = parser.parse_file(script_path);
     } catch (const std::exception &e) {
