@@ -102,3 +102,14 @@ TEST(TwoGauges, EachGaugeIsRunAndNamed)
     ASSERT_FALSE(one.items.empty());
     EXPECT_EQ(one.items[0].gauge, "first.gauge");
 }
+
+/* --var: a token declared text is driven with texts (a null pointer, 3000
+** characters, ...), never with the NaN that faults the fixture's dial. */
+TEST(VarKinds, ATokenDeclaredTextGetsTexts)
+{
+    CheckRunOptions o = run_options(runtime_fixture("runtime_hostile_fault.gau"));
+    o.var_kinds[0x9A1] = CheckVarKind::Text;
+    CheckFindings f;
+    check_runtime(o, f);
+    EXPECT_FALSE(f.has_error()) << findings_text(f);
+}
