@@ -64,7 +64,7 @@ void LiveSession::command(const std::string &line)
 {
     try {
         ScriptParser parser(commands_);
-        run_script(parser.parse_text("window", line), run_);
+        run_script(parser.parse_text("window", line + "\n"), run_);
     } catch (const ScriptError &e) {
         /* The message without the "window:1: " of a one-line script. */
         std::string text = e.what();

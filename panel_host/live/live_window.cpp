@@ -149,7 +149,7 @@ void LiveWindow::layout()
 {
     int vw = std::max(frame_.width, 1), vh = std::max(frame_.height, 1);
     int side_x = MARGIN + vw + MARGIN;
-    int top_h = std::max(vh, 260);
+    int top_h = std::max(vh, 400); /* room for some 30 variables */
     MoveWindow(view_, MARGIN, MARGIN, vw, vh, TRUE);
     MoveWindow(GetDlgItem(main_, ID_VARS_LABEL), side_x, MARGIN, SIDE_WIDTH, 16, TRUE);
     int list_h = top_h - 16 - 4 - ROW_H - 6;
@@ -371,18 +371,18 @@ void LiveWindow::command(int id)
 }
 
 /* A key of key_rows, unless the value box has the focus (Enter there
-** sets the value, Escape leaves it). */
+** sets the value, Escape leaves the box; both give the keys back to the
+** window). */
 bool LiveWindow::key_command(const MSG &msg)
 {
     if (msg.message != WM_KEYDOWN)
         return false;
     if (GetFocus() == value_) {
+        if (msg.wParam != VK_RETURN && msg.wParam != VK_ESCAPE)
+            return false;
         if (msg.wParam == VK_RETURN)
             command(ID_SET);
-        else if (msg.wParam == VK_ESCAPE)
-            SetFocus(main_);
-        else
-            return false;
+        SetFocus(main_);
         return true;
     }
     if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0)

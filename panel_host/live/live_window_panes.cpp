@@ -21,6 +21,10 @@ void LiveWindow::refresh_variables()
         for (size_t k = 0; k < variables_.size(); k++)
             SendMessageA(vars_, LB_ADDSTRING, 0, (LPARAM) "");
         selected = variables_.empty() ? -1 : 0;
+        std::string names;
+        for (const LiveVariable &v : variables_)
+            names += (names.empty() ? "" : ", ") + v.name;
+        note("live: variables the gauge reads: " + (names.empty() ? std::string("none") : names));
     }
     for (size_t k = 0; k < variables_.size(); k++) {
         std::string line = live_variable_line(session_.vars(), variables_[k]);
