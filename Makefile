@@ -1,5 +1,9 @@
 # Entry points:
-#   make demo   builds the gauges and runs the demonstration scenarios
+#   make demo   builds the gauges and the bench and runs the demonstration
+#               scenarios, with a short account of what each wrote
+#   make reference  rewrites scenarios/reference.md from the bench's data
+#   make dist   the zips for simulator users and for gauge makers, in
+#               $(BUILD)/dist/ (scripts/dist.py)
 #   make test   builds everything and runs every test (what CI runs)
 #   make art    redraws the committed bitmaps with the art generator
 #   make ubsan  the gauges' unit tests natively (32-bit Linux) with
@@ -23,7 +27,7 @@ WITH_WINE := scripts/with-wine
 UBSAN_BUILD ?= build-ubsan
 COVERAGE_BUILD ?= build-coverage
 
-.PHONY: setup configure build test demo art ubsan coverage bench soak lint clean
+.PHONY: setup configure build test demo dist reference art ubsan coverage bench soak lint clean
 
 setup:
 	@sh scripts/setup.sh
@@ -37,8 +41,23 @@ build: configure
 test: build
 	@$(WITH_WINE) ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-demo: build
+# The bench and the two gauges only, quiet unless the build fails (then
+# its log is shown, and kept in $(BUILD)/TARGET-build.log).
+BUILD_BENCH = cmake --build $(BUILD) -j $(JOBS) --target panelhost qorvand velkaro >$(BUILD)/$@-build.log 2>&1 || \
+	{ cat $(BUILD)/$@-build.log; echo "$@: the build failed (log above, also in $(BUILD)/$@-build.log)"; exit 1; }
+
+demo: configure
+	@$(BUILD_BENCH)
 	@$(WITH_WINE) sh scripts/demo.sh $(BUILD)
+
+# Rewrites scenarios/reference.md from what the bench lists.
+reference: configure
+	@$(BUILD_BENCH)
+	@$(WITH_WINE) python3 scripts/reference.py --build $(BUILD)
+
+dist: configure
+	@$(BUILD_BENCH)
+	@python3 scripts/dist.py --build $(BUILD) --version $$(cat $(BUILD)/version.txt)
 
 art: configure
 	@cmake --build $(BUILD) --target art_generator

@@ -1,11 +1,13 @@
-# add_gauge_module(NAME SOURCES ... RESOURCES file.rc IMPORTS lib ...)
+# add_gauge_module(NAME SOURCES ... RESOURCES file.rc IMPORTS lib ...
+#                  [DESCRIPTION text])
 #
 # Builds NAME.gau: a 32-bit DLL with the frame of gauge_frame/, exporting
 # only Linkage and ImportTable (gauge_module.def), with relocations, an
 # entry point that returns 1, no C or C++ runtime and x87 code for a
 # Pentium II.  IMPORTS names the import libraries it may use.  The calling
 # directory must clear CMAKE_CXX_STANDARD_LIBRARIES, which CMake otherwise
-# fills with every Windows library.
+# fills with every Windows library.  With DESCRIPTION the module gets a
+# version resource (cmake/gauge_version.rc.in) with the project's version.
 
 # Flags for all code that goes into a gauge module, also when unit tests
 # compile the same sources.
@@ -16,10 +18,21 @@ set(GAUGE_CODE_FLAGS
   -Wall -Wextra -Werror -Wconversion -Wno-missing-field-initializers)
 
 set(GAUGE_FRAME_DIR ${CMAKE_CURRENT_LIST_DIR}/../gauge_frame)
+set(GAUGE_VERSION_RC_IN ${CMAKE_CURRENT_LIST_DIR}/gauge_version.rc.in)
+set(GAUGE_PRODUCT_NAME "Panel gauges for Flight Simulator 98 and 2000")
 
 function(add_gauge_module name)
-  cmake_parse_arguments(G "" "" "SOURCES;RESOURCES;IMPORTS" ${ARGN})
-  add_library(${name} SHARED ${GAUGE_FRAME_DIR}/gauge_frame.cpp ${G_SOURCES} ${G_RESOURCES})
+  cmake_parse_arguments(G "" "DESCRIPTION" "SOURCES;RESOURCES;IMPORTS" ${ARGN})
+  set(version_rc "")
+  if(G_DESCRIPTION)
+    set(GAUGE_NAME ${name})
+    set(GAUGE_FILE ${name}.gau)
+    set(GAUGE_DESCRIPTION ${G_DESCRIPTION})
+    set(GAUGE_PRODUCT "${GAUGE_PRODUCT_NAME}")
+    set(version_rc ${CMAKE_CURRENT_BINARY_DIR}/${name}_version.rc)
+    configure_file(${GAUGE_VERSION_RC_IN} ${version_rc} @ONLY)
+  endif()
+  add_library(${name} SHARED ${GAUGE_FRAME_DIR}/gauge_frame.cpp ${G_SOURCES} ${G_RESOURCES} ${version_rc})
   target_include_directories(${name} PRIVATE ${GAUGE_FRAME_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${GAUGE_CODE_FLAGS}>)
   set_target_properties(${name} PROPERTIES

@@ -1,6 +1,8 @@
 #!/bin/sh
 # demo.sh BUILD_DIR: runs every demonstration scenario (scenarios/*_demo.txt)
-# with the emulated panel host and prints what the gauges did.  The files
+# with the emulated panel host and prints a short account: one line per
+# scenario with what it wrote, and at the end which failed and why.  Each
+# scenario's whole trace goes to BUILD_DIR/demo/logs/NAME.log.  The files
 # the scenarios write (pictures, HTML reports, CSV of the per-update values)
 # go to BUILD_DIR/demo/, with an index page, BUILD_DIR/demo/index.html, that
 # links them all.  Run under with-wine (`make demo` does), so that one Wine
@@ -14,6 +16,9 @@ logs="$out/logs"
 mkdir -p "$logs"
 index="$out/index.html"
 status=0
+ran=0
+failed=0
+failures=""
 
 # html_text: standard input with & < > escaped.
 html_text() {
@@ -22,6 +27,31 @@ html_text() {
 
 # The trace comes through Wine's console with CR LF line ends, hence the
 # tr -d '\r' before each look at a log.
+
+# written KIND LOG: the files of one kind (report, csv, picture) that a
+# run's trace says it wrote, one per line, relative to $out.
+written() {
+    case $1 in
+    report) pattern='s/^report \(.*\) written$/\1/p' ;;
+    csv) pattern='s/^csv \(.*\): one row per update$/\1/p' ;;
+    picture) pattern='s/^png \([^ ]*\) (.*$/\1/p; s/^strip \([^ ]*\): [0-9]* frames, after .*$/\1/p' ;;
+    esac
+    tr -d '\r' <"$2" | sed -n -e "$pattern" | while read -r file; do relative "$file"; echo; done
+}
+
+# written_files LOG: the account's words for what a run wrote: its reports
+# and CSV files by name, its pictures by count.
+written_files() {
+    named=$({ written report "$1"; written csv "$1"; } | sort -u | tr '\n' ' ' | sed -e 's/ $//' -e 's/ /, /g')
+    pictures=$(written picture "$1" | sort -u | wc -l)
+    [ "$pictures" -gt 0 ] && named="${named:+$named, }$pictures pictures (PNG)"
+    printf '%s' "${named:-nothing}"
+}
+
+# png_width FILE: the width of a PNG picture, from its header.
+png_width() {
+    od -An -tu1 -j16 -N4 "$1" | awk '{ print (($1 * 256 + $2) * 256 + $3) * 256 + $4 }'
+}
 
 # relative PATH: PATH as seen from $out (the trace prints it with $out/ in front).
 relative() {
@@ -44,6 +74,8 @@ h2{font-size:1.2em;margin-top:1.6em;border-bottom:1px solid #ccc}
 .pictures{display:flex;flex-wrap:wrap;gap:1em;align-items:flex-end}
 figure{margin:0;font-size:0.85em}
 figure img{image-rendering:pixelated;display:block;max-width:480px;height:auto;border:1px solid #ccc}
+figure.wide{flex-basis:100%;overflow-x:auto}
+figure.wide img{max-width:none}
 </style>
 </head>
 <body>
@@ -57,38 +89,48 @@ for scenario in scenarios/*_demo.txt; do
     [ -f "$scenario" ] || continue
     name=$(basename "$scenario" .txt)
     log="$logs/$name.log"
-    echo "=== $scenario"
-    if "$here/wine-run" "$build/panelhost.exe" --build-dir "$build" --out "$out" "$scenario" >"$log" 2>&1; then
-        cat "$log"
+    ran=$((ran + 1))
+    if "$here/wine-run" "$build/panelhost.exe" --build-dir "$build" --out "$out" "$scenario" >"$log" 2>"$log.err"; then
+        printf '%s: ok, wrote %s\n' "$scenario" "$(written_files "$log")"
     else
-        cat "$log"
-        echo "demo: $scenario failed" >&2
+        printf '%s: FAILED (trace in %s)\n' "$scenario" "$log"
+        failures="$failures$scenario: $(tr -d '\r' <"$log.err" | tail -n 3 | tr '\n' ' ')
+"
+        failed=$((failed + 1))
         status=1
     fi
-    echo
+    cat "$log.err" >>"$log"
+    rm -f "$log.err"
 
     {
         printf '<h2>%s</h2>\n<p class="about">' "$(printf '%s' "$scenario" | html_text)"
         sed -n -e '/^#/!q' -e 's/^# \{0,1\}//p' "$scenario" | html_text
         printf '</p>\n<ul>\n'
-        tr -d '\r' <"$log" | sed -n -e 's/^report \(.*\) written$/\1/p' | while read -r file; do
-            f=$(relative "$file")
+        written report "$log" | while read -r f; do
             printf '<li>report: <a href="%s">%s</a></li>\n' "$f" "$f"
         done
-        tr -d '\r' <"$log" | sed -n -e 's/^csv \(.*\): one row per update$/\1/p' | while read -r file; do
-            f=$(relative "$file")
+        written csv "$log" | while read -r f; do
             printf '<li>values per update: <a href="%s">%s</a></li>\n' "$f" "$f"
         done
         printf '<li>trace: <a href="logs/%s.log">logs/%s.log</a></li>\n</ul>\n<div class="pictures">\n' "$name" "$name"
-        tr -d '\r' <"$log" | sed -n -e 's/^png \([^ ]*\) (.*$/\1/p' -e 's/^strip \([^ ]*\): [0-9]* frames, after .*$/\1/p' |
-            while read -r file; do
-                f=$(relative "$file")
-                printf '<figure><a href="%s"><img src="%s" alt="%s"></a><figcaption>%s</figcaption></figure>\n' \
-                    "$f" "$f" "$f" "$f"
+        written picture "$log" |
+            while read -r f; do
+                # Wider than a column: a row of its own at full size, scrolled.
+                class=""
+                [ "$(png_width "$out/$f")" -gt 480 ] && class=' class="wide"'
+                printf '<figure%s><a href="%s"><img src="%s" alt="%s"></a><figcaption>%s%s</figcaption></figure>\n' \
+                    "$class" "$f" "$f" "$f" "$f" "${class:+ (full size: scroll sideways, or click to open it alone)}"
             done
         printf '</div>\n'
     } >>"$index"
 done
 printf '</body>\n</html>\n' >>"$index"
-[ "$status" -eq 0 ] && echo "demo: pictures, reports and CSV files in $out; open $index"
+echo
+if [ "$status" -eq 0 ]; then
+    echo "demo: $ran scenarios ran; pictures, reports and CSV files in $out; open $index"
+else
+    echo "demo: $ran scenarios ran, $failed failed:"
+    printf '%s' "$failures" | sed 's/^/  /'
+    echo "demo: what did run is in $out; open $index"
+fi
 exit $status

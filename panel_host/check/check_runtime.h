@@ -2,6 +2,9 @@
 ** into the gauge through a checking thunk, the memory the host hands over,
 ** hostile flight, the lifecycle in and out of order, allocation; cases run
 ** in child processes that are restarted after a fault or a hang.
+**
+** CheckRunOptions carries every option of the command; runnable_gauges
+** (added with the static half) names the gauges safe to run.
 */
 #ifndef PANEL_HOST_CHECK_RUNTIME_H
 #define PANEL_HOST_CHECK_RUNTIME_H
@@ -11,6 +14,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 /* How the checker serves a token the host does not know (--var). */
 enum class CheckVarKind { Double, Integer, Text };
@@ -22,6 +26,12 @@ struct CheckRunOptions {
     int updates = 0;                           /* --updates; 0: the checker's default */
     uint64_t seed = 1;                         /* --seed */
     std::map<uint32_t, CheckVarKind> var_kinds; /* --var TOKEN=KIND */
+    std::vector<std::string> allowed_imports;  /* --allow-import DLL!NAME (the static checks use it) */
+    /* Filled by the command from the static checks: the selected gauges
+    ** whose records a host can follow safely (no loop or shared child,
+    ** known kinds, pointers inside the module, a readable Linkage and
+    ** ImportTable).  The run-time checks run these gauges only. */
+    std::vector<std::string> runnable_gauges;
 };
 
 /* Runs the run-time checks of every selected gauge, adding to findings.

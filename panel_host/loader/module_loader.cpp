@@ -6,6 +6,8 @@
 
 /* An ImportTable longer than this is taken as one without its end entry. */
 #define MAX_IMPORT_ENTRIES 64
+/* A gauge list longer than this is taken as one without its end. */
+#define MAX_GAUGE_HEADERS 64
 
 /* Windows' own text for an error code, on one line. */
 static std::string windows_error_text(DWORD code)
@@ -81,16 +83,42 @@ LoadedModule::LoadedModule(const std::string &path) : path_(path)
             fail("ImportTable has no entry with import_id " + host_hex(GAUGE_IMPORT_ID) + " (first entry has " +
                  host_hex(import_table_->entries[0].import_id) + ")");
 
-        GaugeHeader *header = gauge();
-        if (header->version != GAUGE_VERSION)
-            fail("gauge header version is " + std::to_string(header->version) + ", not " +
-                 std::to_string(GAUGE_VERSION));
-        if (!header->element_list || !header->element_list[0])
-            fail("gauge header has no root element");
+        check_header(gauge());
     } catch (...) {
         FreeLibrary(handle_);
         throw;
     }
+}
+
+void LoadedModule::check_header(const GaugeHeader *header) const
+{
+    if (header->version != GAUGE_VERSION)
+        fail("gauge header version is " + std::to_string(header->version) + ", not " +
+             std::to_string(GAUGE_VERSION));
+    if (!header->element_list || !header->element_list[0])
+        fail("gauge header has no root element");
+}
+
+/* The list runs until its null entry, past the two entries the record
+** type declares, so it is walked by pointer, as the import table is. */
+std::vector<GaugeHeader *> LoadedModule::gauges() const
+{
+    std::vector<GaugeHeader *> list;
+    GaugeHeader *const *entries = linkage_->gauge_headers;
+    for (int k = 0; k < MAX_GAUGE_HEADERS && *(entries + k); k++)
+        list.push_back(*(entries + k));
+    return list;
+}
+
+GaugeHeader *LoadedModule::gauge_named(const std::string &name) const
+{
+    for (GaugeHeader *header : gauges()) {
+        if (header->name && name == header->name) {
+            check_header(header);
+            return header;
+        }
+    }
+    return nullptr;
 }
 
 LoadedModule::~LoadedModule()

@@ -14,6 +14,7 @@
 #include "panel_services.h"
 
 #include <string>
+#include <vector>
 
 #include <windows.h>
 
@@ -32,11 +33,20 @@ public:
     GaugeHeader *gauge() const { return linkage_->gauge_headers[0]; }
     ElementHeader *root() const { return gauge()->element_list[0]; }
 
+    /* Every gauge header the Linkage lists (a module may hold several),
+    ** in order; the first is gauge(). */
+    std::vector<GaugeHeader *> gauges() const;
+    /* The listed gauge whose name is `name` (compared exactly), checked
+    ** as the first one is (version, root element); null when none has the
+    ** name; throws HostError when the one named is not a usable header. */
+    GaugeHeader *gauge_named(const std::string &name) const;
+
     /* Sets the services pointer, then calls the module's init routine. */
     void connect(PanelServices *services);
 
 private:
     [[noreturn]] void fail(const std::string &what) const;
+    void check_header(const GaugeHeader *header) const;
 
     std::string path_;
     HMODULE handle_ = nullptr;

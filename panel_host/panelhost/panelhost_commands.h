@@ -5,7 +5,8 @@
 **
 ** A command's entry gets the arguments after its name and returns the
 ** process's exit status.  A first argument that names no command is taken
-** as the script of `run`, so that `panelhost SCRIPT` keeps working.
+** as the script of `run`, so that `panelhost SCRIPT` keeps working;
+** `--help` and `-h` are `help`.
 */
 #ifndef PANELHOST_COMMANDS_H
 #define PANELHOST_COMMANDS_H
@@ -20,6 +21,9 @@ struct PanelhostCommand {
     const char *usage;   /* one line: the arguments after the name */
     const char *summary; /* one line: what the command does */
     int (*entry)(const PanelhostArgs &args);
+    /* For --help: one line per option, "--out DIR  what it does"; null
+    ** for a command without options. */
+    const char *options = nullptr;
 };
 
 /* The table, ended by a row whose name is null (panelhost_main.cpp). */
@@ -29,6 +33,10 @@ extern const PanelhostCommand panelhost_command_table[];
 std::string panelhost_exe_directory(void);
 
 int panelhost_run_command(const PanelhostArgs &args);
+int panelhost_list_command(const PanelhostArgs &args);
+int panelhost_help_command(const PanelhostArgs &args);
+int panelhost_check_command(const PanelhostArgs &args);
+int panelhost_panel_command(const PanelhostArgs &args);
 int panelhost_live_command(const PanelhostArgs &args);
 
 #endif

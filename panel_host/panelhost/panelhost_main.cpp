@@ -10,9 +10,20 @@
 
 #include <windows.h>
 
-/* One row per command; run first, as the command of a bare script. */
+/* One row per command; run first, as the command of a bare script.
+**   name    arguments    what it does    entry    options (for --help) */
 const PanelhostCommand panelhost_command_table[] = {
-    {"run", "[--module FILE.gau] [--build-dir DIR] [--out DIR] SCRIPT", "runs a scenario script", panelhost_run_command},
+    {"run", "[--module FILE.gau] [--build-dir DIR] [--out DIR] SCRIPT", "runs a scenario script", panelhost_run_command,
+     "--module FILE.gau  load this module in place of the script's own (or for a script without one)\n"
+     "--build-dir DIR    look for modules named by the script in DIR too\n"
+     "--out DIR          where the files the script writes go (csv, png, strip, report)\n"},
+    {"list", "MODULE.gau | --variables", "prints what a gauge module holds: its gauges, element trees, module "
+     "variables, click areas and the services it calls", panelhost_list_command,
+     "--variables        print the host variables a script can name instead: token, kind, default, unit\n"},
+    {"help", "", "lists the commands and their options (also --help, -h)", panelhost_help_command},
+    {"check", "MODULE.gau [--gauge NAME] [--report FILE.html] [--json FILE|-] [...]",
+     "checks a gauge module: its records, bitmaps, file form and code, then its gauges at run time", panelhost_check_command},
+    {"panel", "PANEL.CFG [--window N|--all] [--gauges DIR] [--out DIR] [--scale N] [--updates N]", "draws the windows of a panel.cfg with their gauges", panelhost_panel_command},
     {"live", "MODULE.gau [--script SCENARIO] [--speed N] [--zoom N] [--build-dir DIR] [--out DIR]", "flies a gauge in a window", panelhost_live_command},
     {nullptr, nullptr, nullptr, nullptr},
 };
@@ -31,6 +42,8 @@ int main(int argc, char **argv)
     install_fault_report();
     PanelhostArgs args(argv + 1, argv + argc);
     if (!args.empty()) {
+        if (args[0] == "--help" || args[0] == "-h")
+            return panelhost_help_command({});
         for (const PanelhostCommand *c = panelhost_command_table; c->name; c++) {
             if (args[0] == c->name)
                 return c->entry(PanelhostArgs(args.begin() + 1, args.end()));

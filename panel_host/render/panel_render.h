@@ -71,6 +71,13 @@ RenderImage image_strip(const std::vector<RenderImage> &frames, int gap = 4,
 ** (factor below 1 counts as 1); for looking at small pictures. */
 RenderImage image_scaled(const RenderImage &img, int factor);
 
+/* Draws src into dst with its top-left pixel at (x, y), scaled to width x
+** height, as a panel window shows a gauge: pure black is transparent; at
+** src's own size it is copied pixel for pixel, else sampled bilinearly
+** like a scaled bitmap (a copy reduced by 2 x 2 averages below half
+** size).  Only dst's pixels inside the box are touched. */
+void draw_image_in_box(RenderImage &dst, const RenderImage &src, int x, int y, int width, int height);
+
 /* The face that string elements asking for `requested` are drawn with:
 ** the requested face where the system has it, else its substitute from
 ** a Debian font package (README.md), else `requested` itself, which GDI

@@ -374,3 +374,11 @@ void ElementServices::kill(ElementHeader *root)
     require_installed("kill_elements", root);
     installed_ = false;
 }
+
+/* ---------------------------------------------------------------------
+** The record's own data, for listings
+*/
+std::vector<int> element_bitmap_ids(const ElementHeader *record)
+{
+    return bitmap_ids(record);
+}

@@ -67,6 +67,10 @@ const char *element_kind_text(uint32_t kind);
 ** record order; none for a static image or an unknown kind. */
 std::vector<ModuleVar *> element_module_vars(ElementHeader *record);
 
+/* The bitmap resources an element record needs (an icon's images, a
+** sprite's texture and its mask). */
+std::vector<int> element_bitmap_ids(const ElementHeader *record);
+
 class ElementServices : public RenderScene {
 public:
     using PlotHook = std::function<void(const ElementHeader *root, const RenderScene &scene)>;

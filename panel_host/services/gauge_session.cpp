@@ -7,18 +7,37 @@
 
 #include <cstring>
 
-GaugeSession::GaugeSession(const std::string &module_path) : module_(module_path)
+GaugeSession::GaugeSession(const std::string &module_path)
+    : own_module_(std::make_unique<LoadedModule>(module_path)), module_(own_module_.get()),
+      gauge_(module_->gauge()), vars_(own_vars_)
 {
     if (service_backend())
         throw HostError(module_path + ": another gauge session is still open (the host serves one at a time)");
     set_service_backend(this);
-    module_.connect(host_service_table());
+    module_->connect(host_service_table());
+}
+
+GaugeSession::GaugeSession(LoadedModule &module, GaugeHeader *gauge, VariableStore &vars)
+    : module_(&module), gauge_(gauge), vars_(vars)
+{
 }
 
 GaugeSession::~GaugeSession()
 {
     if (service_backend() == this)
         set_service_backend(nullptr);
+}
+
+/* Makes a session the services' backend for one call into its gauge and
+** gives the outer one back after it, also when the call throws. */
+namespace {
+struct CurrentBackend {
+    ServiceBackend *outer;
+    explicit CurrentBackend(ServiceBackend *backend) : outer(service_backend()) { set_service_backend(backend); }
+    ~CurrentBackend() { set_service_backend(outer); }
+    CurrentBackend(const CurrentBackend &) = delete;
+    CurrentBackend &operator=(const CurrentBackend &) = delete;
+};
 }
 
 /* Runs one call into the gauge and reports the first failure of a service
@@ -28,6 +47,7 @@ template <typename Call>
 void GaugeSession::run(const char *routine, Call call)
 {
     failure_.clear();
+    CurrentBackend current(this);
     if (std::strcmp(routine, "mouse handler") == 0) {
         call();
     } else {

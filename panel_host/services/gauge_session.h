@@ -16,6 +16,12 @@
 **     s.vars().set_double(0x88, 8192.0);
 **     s.update();
 **     s.elements().element(2)->state.text;   // " 95"
+**
+** Several sessions can live side by side, as the gauges of a panel do:
+** the second constructor drives one gauge of a module that its caller
+** has loaded and connected, with a variable store shared with the other
+** gauges.  Each call into a gauge makes its session the current backend
+** for the length of the call, so the services reach the gauge that runs.
 */
 #ifndef PANEL_HOST_GAUGE_SESSION_H
 #define PANEL_HOST_GAUGE_SESSION_H
@@ -28,11 +34,15 @@
 #include "services/service_table.h"
 #include "services/variable_store.h"
 
+#include <memory>
 #include <string>
 
 class GaugeSession : public ServiceBackend {
 public:
     explicit GaugeSession(const std::string &module_path);
+    /* Gauge `gauge` of module (connected, outliving the session), reading
+    ** variables from vars (outliving it too). */
+    GaugeSession(LoadedModule &module, GaugeHeader *gauge, VariableStore &vars);
     ~GaugeSession() override;
     GaugeSession(const GaugeSession &) = delete;
     GaugeSession &operator=(const GaugeSession &) = delete;
@@ -52,10 +62,10 @@ public:
     ** called a service that failed. */
     ClickResult click(int x, int y);
 
-    LoadedModule &module() { return module_; }
-    GaugeHeader *gauge() const { return module_.gauge(); }
-    ElementHeader *root() const { return module_.root(); }
-    uint32_t install_arg() const { return (uint32_t)(uintptr_t)module_.handle(); }
+    LoadedModule &module() { return *module_; }
+    GaugeHeader *gauge() const { return gauge_; }
+    ElementHeader *root() const { return gauge_->element_list[0]; }
+    uint32_t install_arg() const { return (uint32_t)(uintptr_t)module_->handle(); }
     VariableStore &vars() { return vars_; }
     ElementServices &elements() { return elements_; }
     MouseRects &mouse() { return mouse_; }
@@ -82,8 +92,11 @@ private:
     void bind_var(ModuleVar *var) override;
     void refresh_var(ModuleVar *var) override;
 
-    LoadedModule module_;
-    VariableStore vars_;
+    std::unique_ptr<LoadedModule> own_module_; /* first constructor only */
+    LoadedModule *module_;
+    GaugeHeader *gauge_;
+    VariableStore own_vars_;
+    VariableStore &vars_;
     ElementServices elements_{vars_};
     MouseRects mouse_;
     KeyEventLog keys_;

@@ -90,6 +90,19 @@ std::string token_name(uint32_t token)
     return host_hex(token);
 }
 
+const char *var_kind_name(VarKind kind)
+{
+    switch (kind) {
+    case VarKind::Double:
+        return "double";
+    case VarKind::Integer:
+        return "integer";
+    case VarKind::Text:
+        return "text";
+    }
+    return "";
+}
+
 std::string format_var_value(const VarValueOf &value)
 {
     switch (value.kind) {

@@ -29,6 +29,7 @@ struct VariableInfo {
     const char *name;
     uint32_t token;
     VarKind kind;
+    const char *unit = ""; /* unit and sense as the gauges read it, for listings */
 };
 
 const VariableInfo *variable_by_name(std::string_view name);
@@ -72,6 +73,9 @@ private:
 
 /* A token's name from the table, or its hex number. */
 std::string token_name(uint32_t token);
+
+/* "double", "integer", "text". */
+const char *var_kind_name(VarKind kind);
 
 /* The value as text: a number, or the text in quotes, or "null". */
 std::string format_var_value(const VarValueOf &value);

@@ -39,45 +39,14 @@ TEST(HsiModule, LinkageImportTableAndHeader)
         EXPECT_EQ(h[w], 0u) << "reserved word " << w;
 }
 
-struct ElementRow {
-    const char *name;
-    uint32_t kind;
-    int32_t resource_id, x, y, offset_x, offset_y;
-    uint32_t image_flags;
-};
-
-const ElementRow hsi_elements[] = {
-    /* name                      kind                  resource   x    y  off_x off_y flags */
-    {"hsi_background",          ELEMENT_STATIC_IMAGE, 0x1000,   0,   0,    0,    0, 0x11},
-    {"compass_rose",            ELEMENT_SPRITE,       0x1100,  44,  53,  118,  127, 0x87},
-    {"rose_overlay",            ELEMENT_STATIC_IMAGE, 0x1200,  13,  15,    0,    0, 0x07},
-    {"heading_readout",         ELEMENT_STRING,       -1,     103,  22,    0,    0, 0x06},
-    {"wind_readout",            ELEMENT_STRING,       -1,      15, 201,    0,    0, 0x06},
-    {"waypoint_readout",        ELEMENT_STRING,       -1,      20,  46,    0,    0, 0x06},
-    {"distance_readout",        ELEMENT_STRING,       -1,      20,  33,    0,    0, 0x06},
-    {"source_readout",          ELEMENT_STRING,       -1,      20,  20,    0,    0, 0x06},
-    {"speed_readout",           ELEMENT_STRING,       -1,     155,  33,    0,    0, 0x06},
-    {"course_readout",          ELEMENT_STRING,       -1,     154, 201,    0,    0, 0x06},
-    {"heading_bug",             ELEMENT_NEEDLE,       0x1400, 118, 126,    7,  -74, 0x87},
-    {"bearing_pointer",         ELEMENT_NEEDLE,       0x1300, 118, 126,    6,   73, 0x87},
-    {"course_pointer",          ELEMENT_NEEDLE,       0x1500, 118, 126,   37,   66, 0x87},
-    {"to_pointer",              ELEMENT_NEEDLE,       0x1600, 118, 126,    8,  -15, 0x87},
-    {"from_pointer",            ELEMENT_NEEDLE,       0x1600, 118, 126,    8,  -15, 0x87},
-    {"course_deviation_bar",    ELEMENT_SPRITE,       0x1800,  44,  52,  118,  126, 0x87},
-    {"localizer_deviation_bar", ELEMENT_SPRITE,       0x1900,  44,  52,  118,  126, 0x87},
-    {"glideslope_scale",        ELEMENT_STATIC_IMAGE, 0x2100, 205,  83,    0,    0, 0x06},
-    {"glideslope_pointer",      ELEMENT_SLIDER,       0x2000, 196, 118,    0,    0, 0x07},
-    {"wind_arrow",              ELEMENT_NEEDLE,       0x2200,  33, 178,    2,   15, 0x87},
-};
-
 /* The host walks the tree from the root: twenty elements, each the only
 ** child of the one before, in the order of the table. */
 TEST_F(HsiGauge, ElementChainAsInstalled)
 {
     const auto &elements = session->elements().elements();
-    ASSERT_EQ(elements.size(), std::size(hsi_elements));
-    for (size_t k = 0; k < std::size(hsi_elements); k++) {
-        const ElementRow &row = hsi_elements[k];
+    ASSERT_EQ(elements.size(), std::size(hsi_element_rows));
+    for (size_t k = 0; k < std::size(hsi_element_rows); k++) {
+        const HsiElementRow &row = hsi_element_rows[k];
         SCOPED_TRACE(row.name);
         const HostElement &e = *elements[k];
         const ElementHeader *r = e.record;

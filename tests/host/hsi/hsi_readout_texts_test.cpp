@@ -6,6 +6,7 @@
 ** host runs at its default x87 precision.  A failing row prints the host
 ** values it was given. */
 #include "hsi_gauge_fixture.h"
+#include "hsi_readout_cases.h"
 
 #include <initializer_list>
 
@@ -76,21 +77,7 @@ TEST_F(HsiReadoutTexts, Course)
 
 TEST_F(HsiReadoutTexts, Source)
 {
-    static constexpr struct Row {
-        double gps, localizer;
-        const char *text;
-    } rows[] = {
-        /* gps  localizer  text */
-        {1.0, 0.0, "GPS "},
-        {1.0, 1.0, "GPS "}, /* GPS mode before the localizer */
-        {0.0, 1.0, "LOC1"},
-        {0.0, 0.0, "VOR1"},
-        {0.5, 1.0, "LOC1"}, /* 0.5 and 2.0 are not GPS mode */
-        {0.5, 0.0, "VOR1"},
-        {2.0, 1.0, "LOC1"},
-        {2.0, 0.0, "VOR1"},
-    };
-    for (const Row &r : rows) {
+    for (const SourceCase &r : source_cases) {
         set(tok::gps_drives_nav, r.gps);
         set(tok::nav_is_localizer, r.localizer);
         expect_text("source_readout", r.text, {tok::gps_drives_nav, tok::nav_is_localizer});
@@ -197,18 +184,7 @@ TEST_F(HsiReadoutTexts, Waypoint)
 
 TEST_F(HsiReadoutTexts, Wind)
 {
-    static constexpr struct Row {
-        double direction, speed;
-        const char *text;
-    } rows[] = {
-        /* direction  speed  text */
-        {270.6, 7.6, "270/15"},
-        {270.0, 49.5, "270/99"}, /* doubled: 99 */
-        {270.0, 49.6, "270/99"}, /* doubled: 99.2, capped */
-        {270.0, 0.4, "270/00"},
-        {5.0, 0.0, "005/00"},
-    };
-    for (const Row &r : rows) {
+    for (const WindCase &r : wind_cases) {
         set(tok::wind_direction, r.direction);
         set(tok::wind_speed, r.speed);
         expect_text("wind_readout", r.text, {tok::wind_direction, tok::wind_speed});
@@ -217,16 +193,7 @@ TEST_F(HsiReadoutTexts, Wind)
 
 TEST_F(HsiReadoutTexts, Heading)
 {
-    static constexpr struct Row {
-        double heading;
-        const char *text;
-    } rows[] = {
-        /* heading  text */
-        {0.4, "000"},
-        {359.99, "359"},
-        {360.0, "360"},
-    };
-    for (const Row &r : rows) {
+    for (const HeadingCase &r : heading_cases) {
         set(tok::heading, r.heading);
         expect_text("heading_readout", r.text, {tok::heading});
     }

@@ -7,6 +7,7 @@
 #include "report/render_script_run.h"
 #include "report_fixture.h"
 #include "services/torque_units.h"
+#include "torque_gauge.h"
 
 #include <cmath>
 
@@ -20,12 +21,12 @@ TEST(EngineModel, LeverStepPerKeyEvent)
         double step;
     };
     static const Row rows[] = {
-        /* event   step (percent of full throttle) */
-        {65598u,   +2.0},
-        {65600u,   +0.5},
-        {65602u,   -0.5},
-        {65599u,   0.0},
-        {0u,       0.0},
+        /* event      step (percent of full throttle) */
+        {KEY_UP_FAST, +2.0},
+        {KEY_UP,      +0.5},
+        {KEY_DOWN,    -0.5},
+        {65599u,      0.0},
+        {0u,          0.0},
     };
     for (const Row &row : rows) {
         EngineModel engine(50.0);
@@ -37,12 +38,12 @@ TEST(EngineModel, LeverStepPerKeyEvent)
 TEST(EngineModel, LeverHeldWithinItsTravel)
 {
     EngineModel engine(99.0);
-    engine.key_event(65598u);
+    engine.key_event(KEY_UP_FAST);
     EXPECT_EQ(engine.throttle(), 100.0);
-    engine.key_event(65600u);
+    engine.key_event(KEY_UP);
     EXPECT_EQ(engine.throttle(), 100.0);
     EngineModel low(0.2);
-    low.key_event(65602u);
+    low.key_event(KEY_DOWN);
     EXPECT_EQ(low.throttle(), 0.0);
     low.set_throttle(130.0);
     EXPECT_EQ(low.throttle(), 100.0);
@@ -72,8 +73,8 @@ TEST(EngineModel, TorqueFollowsTheLeverWithAFirstOrderLag)
 */
 class EngineLoop : public ReportScript {
 protected:
-    double torque_1() { return torque_percent_of_raw(session().vars().get(0x88).d); }
-    double torque_2() { return torque_percent_of_raw(session().vars().get(0xAB).d); }
+    double torque_1() { return torque_percent_of_raw(session().vars().get(TORQUE_1).d); }
+    double torque_2() { return torque_percent_of_raw(session().vars().get(TORQUE_2).d); }
     size_t key_count() { return session().keys().size(); }
 
     /* Runs updates one at a time until torque_1 has stayed in [low, high]
@@ -125,7 +126,7 @@ TEST_F(EngineLoop, ArmedHoldWaitsThenSettlesAndFollowsTheTarget)
             engaged_at = session().update_number();
             EXPECT_GE(seen, 50.0);
             EXPECT_LT(before, 50.0);
-            EXPECT_EQ(session().keys().events()[0].event, 65598u) << "more than 30 points below 95";
+            EXPECT_EQ(session().keys().events()[0].event, KEY_UP_FAST) << "more than 30 points below 95";
         }
         before = seen;
     }
@@ -152,9 +153,9 @@ TEST_F(EngineLoop, ArmedHoldWaitsThenSettlesAndFollowsTheTarget)
     int raises = 0, small_raises = 0, lowerings = 0;
     for (const KeyEvent &k : session().keys().events()) {
         lever += engine_throttle_step(k.event);
-        raises += k.event == 65598u;
-        small_raises += k.event == 65600u;
-        lowerings += k.event == 65602u;
+        raises += k.event == KEY_UP_FAST;
+        small_raises += k.event == KEY_UP;
+        lowerings += k.event == KEY_DOWN;
     }
     EXPECT_DOUBLE_EQ(engine_throttle_of(*script_run), lever);
     EXPECT_GT(raises, 0);

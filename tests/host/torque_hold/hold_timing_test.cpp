@@ -8,34 +8,9 @@ static int period_of(int reload)
     return reload + 1;
 }
 
-struct BandRow {
-    double p1;
-    uint32_t event; /* 0: dead band */
-    int reload;
-};
-
-static const BandRow band_rows[] = {
-    /* p1 (target 95)  event        reload */
-    {0.0,              KEY_UP_FAST, 1},  /* band 1 */
-    {64.99,            KEY_UP_FAST, 1},
-    {65.0,             KEY_UP_FAST, 10}, /* t - 30: band 2 */
-    {84.99,            KEY_UP_FAST, 10},
-    {85.0,             KEY_UP,      30}, /* t - 10: band 3 */
-    {89.99,            KEY_UP,      30},
-    {90.0,             KEY_UP,      50}, /* t - 5: band 6 */
-    {94.99,            KEY_UP,      50},
-    {95.0,             0,           0},  /* dead band, both ends */
-    {95.5,             0,           0},
-    {96.0,             0,           0},
-    {96.01,            KEY_DOWN,    50}, /* band 5 */
-    {100.0,            KEY_DOWN,    50}, /* t + 5 still band 5 */
-    {100.01,           KEY_DOWN,    30}, /* band 4 */
-    {150.0,            KEY_DOWN,    30},
-};
-
 TEST_F(TorqueGauge, BandsEventsAndPeriods)
 {
-    for (const BandRow &row : band_rows) {
+    for (const TorqueBandRow &row : torque_band_rows) {
         SCOPED_TRACE("p1 " + host_number(row.p1));
         reload_module();
         click(ON_BUTTON);

@@ -9,6 +9,7 @@
 #define TORQUE_FIXTURE_H
 
 #include "build_paths.h"
+#include "torque_gauge.h"
 #include "services/panel_host.h"
 
 #include <gtest/gtest.h>
@@ -17,16 +18,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-/* Tokens and key events of the torque gauge. */
-#define TORQUE_1 0x88u
-#define TORQUE_2 0xABu
-#define KEY_UP_FAST 65598u
-#define KEY_UP 65600u
-#define KEY_DOWN 65602u
-
-/* Element indexes in tree order. */
-enum { PANEL_BACKGROUND = 1, TARGET_READOUT = 2, ARM_LAMP = 3, ON_LAMP = 4 };
 
 /* A point inside each click area. */
 struct GaugePoint {

@@ -92,7 +92,7 @@ TEST_F(TorqueGauge, ElementTreeAsInstalled)
 TEST_F(TorqueGauge, TargetReadoutStringFields)
 {
     const StringElement *s = (const StringElement *)element(TARGET_READOUT).record;
-    EXPECT_EQ(s->sources[0].token, 0x88u);
+    EXPECT_EQ(s->sources[0].token, TORQUE_1);
     EXPECT_EQ(s->sources[1].token, 0u);
     EXPECT_EQ(s->sources[2].token, 0u);
     EXPECT_NE(s->callback, nullptr);

@@ -3,6 +3,7 @@
 ** with guard bytes behind every buffer.  Tables run at both x87
 ** precisions where the text depends on floating-point arithmetic. */
 #include "hsi_fixture.h"
+#include "hsi_readout_cases.h"
 
 #include <cfloat>
 #include <cmath>
@@ -87,21 +88,7 @@ TEST_F(Readouts, CourseOfNaNShowsZero)
 
 TEST_F(Readouts, SourceTakesGpsModeBeforeTheLocalizer)
 {
-    struct Row {
-        double gps, localizer;
-        const char *text;
-    } rows[] = {
-        /* gps  localizer  text */
-        {1.0, 0.0, "GPS "},
-        {1.0, 1.0, "GPS "},
-        {0.0, 1.0, "LOC1"},
-        {0.0, 0.0, "VOR1"},
-        {0.5, 1.0, "LOC1"},
-        {2.0, 0.0, "VOR1"},
-        {0.0, 0.99, "VOR1"},
-        {0.0, 2.0, "VOR1"},
-    };
-    for (const Row &r : rows) {
+    for (const SourceCase &r : source_cases) {
         set_source(r.gps, r.localizer, 0.0, 0.0);
         EXPECT_EQ(text_of(source_readout), r.text) << "gps " << r.gps << " localizer " << r.localizer;
     }
@@ -237,21 +224,8 @@ TEST_F(Readouts, WaypointRightAlignsAndCutsTheIdentifier)
 
 TEST_F(Readouts, WindShowsDirectionAndTwiceTheSpeedCappedAt99)
 {
-    struct Row {
-        double direction, speed;
-        const char *text;
-    } rows[] = {
-        /* direction  speed  text */
-        {270.6, 7.6, "270/15"},
-        {270.0, 49.5, "270/99"},  /* doubled: 99 */
-        {270.0, 49.6, "270/99"},  /* doubled: 99.2, capped */
-        {270.0, 0.4, "270/00"},
-        {5.0, 0.0, "005/00"},
-        {359.9, 1e300, "359/99"},
-        {1e300, 1.0, "214748"},   /* 2147483647/02, cut to six */
-    };
     for (uint16_t cw : fpu_precisions)
-        for (const Row &r : rows) {
+        for (const WindCase &r : wind_cases) {
             wind_readout.sources[1].value.d = r.direction;
             wind_readout.sources[2].value.d = r.speed;
             EXPECT_EQ(text_at(wind_readout, cw), r.text) << "direction " << r.direction << " speed " << r.speed;
@@ -260,18 +234,7 @@ TEST_F(Readouts, WindShowsDirectionAndTwiceTheSpeedCappedAt99)
 
 TEST_F(Readouts, HeadingTruncatesItsArgument)
 {
-    struct Row {
-        double heading;
-        const char *text;
-    } rows[] = {
-        /* heading  text */
-        {0.4, "000"},
-        {359.99, "359"},
-        {360.0, "360"},
-        {1e10, "214"},
-        {NaN, "000"},
-    };
-    for (const Row &r : rows) {
+    for (const HeadingCase &r : heading_cases) {
         heading_readout.sources[0].value.d = r.heading;
         EXPECT_EQ(text_of(heading_readout), r.text) << "heading " << r.heading;
     }

@@ -4,6 +4,7 @@
 ** configuration.  The record tables are checked against tables written
 ** out again here, one row per element. */
 #include "hsi_fixture.h"
+#include "hsi_gauge.h"
 
 #include <cstring>
 
@@ -24,37 +25,17 @@ bool var_is(const ModuleVar &v, uint32_t token)
     return v.token == token && v.var_ptr == 0 && v.var_type == 0 && v.host_value[0] == 0 && v.host_value[1] == 0;
 }
 
-struct ChainRow {
-    const char *name;
-    const ElementHeader *element;
-    uint32_t kind;
-    int32_t resource, x, y, offset_x, offset_y;
-    uint32_t flags;
+/* The linked elements in the order of hsi_element_rows. */
+const ElementHeader *const chain[] = {
+    &hsi_background.header,       &compass_rose.header,        &rose_overlay.header,
+    &heading_readout.header,      &wind_readout.header,        &waypoint_readout.header,
+    &distance_readout.header,     &source_readout.header,      &speed_readout.header,
+    &course_readout.header,       &heading_bug.header,         &bearing_pointer.header,
+    &course_pointer.header,       &to_pointer.header,          &from_pointer.header,
+    &course_deviation_bar.header, &localizer_deviation_bar.header, &glideslope_scale.header,
+    &glideslope_pointer.header,   &wind_arrow.header,
 };
-
-const ChainRow chain[] = {
-    /* element                                                kind                  resource   x    y  off_x off_y flags */
-    {"hsi_background", &hsi_background.header, ELEMENT_STATIC_IMAGE, 0x1000, 0, 0, 0, 0, 0x11},
-    {"compass_rose", &compass_rose.header, ELEMENT_SPRITE, 0x1100, 44, 53, 118, 127, 0x87},
-    {"rose_overlay", &rose_overlay.header, ELEMENT_STATIC_IMAGE, 0x1200, 13, 15, 0, 0, 0x07},
-    {"heading_readout", &heading_readout.header, ELEMENT_STRING, -1, 103, 22, 0, 0, 0x06},
-    {"wind_readout", &wind_readout.header, ELEMENT_STRING, -1, 15, 201, 0, 0, 0x06},
-    {"waypoint_readout", &waypoint_readout.header, ELEMENT_STRING, -1, 20, 46, 0, 0, 0x06},
-    {"distance_readout", &distance_readout.header, ELEMENT_STRING, -1, 20, 33, 0, 0, 0x06},
-    {"source_readout", &source_readout.header, ELEMENT_STRING, -1, 20, 20, 0, 0, 0x06},
-    {"speed_readout", &speed_readout.header, ELEMENT_STRING, -1, 155, 33, 0, 0, 0x06},
-    {"course_readout", &course_readout.header, ELEMENT_STRING, -1, 154, 201, 0, 0, 0x06},
-    {"heading_bug", &heading_bug.header, ELEMENT_NEEDLE, 0x1400, 118, 126, 7, -74, 0x87},
-    {"bearing_pointer", &bearing_pointer.header, ELEMENT_NEEDLE, 0x1300, 118, 126, 6, 73, 0x87},
-    {"course_pointer", &course_pointer.header, ELEMENT_NEEDLE, 0x1500, 118, 126, 37, 66, 0x87},
-    {"to_pointer", &to_pointer.header, ELEMENT_NEEDLE, 0x1600, 118, 126, 8, -15, 0x87},
-    {"from_pointer", &from_pointer.header, ELEMENT_NEEDLE, 0x1600, 118, 126, 8, -15, 0x87},
-    {"course_deviation_bar", &course_deviation_bar.header, ELEMENT_SPRITE, 0x1800, 44, 52, 118, 126, 0x87},
-    {"localizer_deviation_bar", &localizer_deviation_bar.header, ELEMENT_SPRITE, 0x1900, 44, 52, 118, 126, 0x87},
-    {"glideslope_scale", &glideslope_scale.header, ELEMENT_STATIC_IMAGE, 0x2100, 205, 83, 0, 0, 0x06},
-    {"glideslope_pointer", &glideslope_pointer.header, ELEMENT_SLIDER, 0x2000, 196, 118, 0, 0, 0x07},
-    {"wind_arrow", &wind_arrow.header, ELEMENT_NEEDLE, 0x2200, 33, 178, 2, 15, 0x87},
-};
+static_assert(std::size(chain) == std::size(hsi_element_rows));
 
 TEST(HsiRecords, GaugeHeader)
 {
@@ -74,15 +55,16 @@ TEST(HsiRecords, GaugeHeader)
 TEST(HsiRecords, ChainOrderAndHeaders)
 {
     const ElementHeader *e = gauge_header.element_list[0];
-    for (const ChainRow &row : chain) {
-        ASSERT_EQ(e, row.element) << "chain out of order at " << row.name;
+    for (size_t k = 0; k < std::size(chain); k++) {
+        const HsiElementRow &row = hsi_element_rows[k];
+        ASSERT_EQ(e, chain[k]) << "chain out of order at " << row.name;
         EXPECT_EQ(e->element_kind, row.kind) << row.name;
-        EXPECT_EQ(e->resource_id, row.resource) << row.name;
+        EXPECT_EQ(e->resource_id, row.resource_id) << row.name;
         EXPECT_EQ(e->position_x, row.x) << row.name;
         EXPECT_EQ(e->position_y, row.y) << row.name;
         EXPECT_EQ(e->offset_x, row.offset_x) << row.name;
         EXPECT_EQ(e->offset_y, row.offset_y) << row.name;
-        EXPECT_EQ(e->image_flags, row.flags) << row.name;
+        EXPECT_EQ(e->image_flags, row.image_flags) << row.name;
         EXPECT_EQ(e->gauge, &gauge_header) << row.name;
         EXPECT_TRUE(all_zero(e->reserved_a) && e->reserved_b == 0 && all_zero(e->reserved_c)) << row.name;
         if (e == &hsi_background.header) {
@@ -90,7 +72,7 @@ TEST(HsiRecords, ChainOrderAndHeaders)
         } else {
             EXPECT_EQ(e->failures, hsi_failures) << row.name;
         }
-        if (row.element == &wind_arrow.header) {
+        if (e == &wind_arrow.header) {
             EXPECT_EQ(e->children, nullptr);
             e = nullptr;
         } else {
@@ -126,12 +108,12 @@ TEST(HsiRecords, Needles)
         ValueCallback callback;
     } rows[] = {
         /* needle             source token           callback */
-        {&heading_bug, 0x6B, heading_bug_angle},
+        {&heading_bug, tok::selected_heading, heading_bug_angle},
         {&bearing_pointer, 0, bearing_angle},
-        {&course_pointer, 0x2D, course_angle},
-        {&to_pointer, 0x2D, to_angle},
-        {&from_pointer, 0x2D, from_angle},
-        {&wind_arrow, 0x158, wind_angle},
+        {&course_pointer, tok::selected_course, course_angle},
+        {&to_pointer, tok::selected_course, to_angle},
+        {&from_pointer, tok::selected_course, from_angle},
+        {&wind_arrow, tok::wind_direction, wind_angle},
     };
     for (const Row &r : rows) {
         EXPECT_TRUE(var_is(r.needle->source, r.token)) << r.needle->header.resource_id;
@@ -155,9 +137,9 @@ TEST(HsiRecords, Sprites)
         float texture_scale;
     } rows[] = {
         /* sprite                   x axis                              y axis       rotation                       texture */
-        {&compass_rose, {0, 0.0, nullptr}, {0, 0.0, nullptr}, {0x51, 1.0, nullptr}, 2.0f},
-        {&course_deviation_bar, {0x28, -0.25, course_deviation}, {0, 0.0, nullptr}, {0x2D, -1.0, course_angle}, 1.0f},
-        {&localizer_deviation_bar, {0x28, -0.25, nullptr}, {0, 0.0, nullptr}, {0x2D, -1.0, course_angle}, 1.0f},
+        {&compass_rose, {0, 0.0, nullptr}, {0, 0.0, nullptr}, {tok::heading, 1.0, nullptr}, 2.0f},
+        {&course_deviation_bar, {tok::nav_deviation, -0.25, course_deviation}, {0, 0.0, nullptr}, {tok::selected_course, -1.0, course_angle}, 1.0f},
+        {&localizer_deviation_bar, {tok::nav_deviation, -0.25, nullptr}, {0, 0.0, nullptr}, {tok::selected_course, -1.0, course_angle}, 1.0f},
     };
     for (const Row &r : rows) {
         const SpriteAxis *axes[] = {&r.sprite->x, &r.sprite->y, &r.sprite->rot};
@@ -181,7 +163,7 @@ TEST(HsiRecords, Sprites)
 TEST(HsiRecords, GlideslopeSliderMovesAlongYOnly)
 {
     EXPECT_TRUE(all_zero(glideslope_pointer.x_axis));
-    EXPECT_TRUE(var_is(glideslope_pointer.source_y, 0x29));
+    EXPECT_TRUE(var_is(glideslope_pointer.source_y, tok::glideslope_deviation));
     EXPECT_EQ(glideslope_pointer.callback_y, nullptr);
     EXPECT_EQ(glideslope_pointer.scale_y, 0.4);
     EXPECT_TRUE(all_zero(glideslope_pointer.reserved_a));
@@ -195,14 +177,16 @@ TEST(HsiRecords, Readouts)
         uint32_t source[3];
         StringCallback callback;
     } rows[] = {
-        /* readout            w   h  len weight  sources[0..2]          callback */
-        {&heading_readout, 34, 13, 3, 200, {0x51, 0, 0}, heading_text_callback},
-        {&wind_readout, 54, 12, 6, 300, {0x01, 0x158, 0x157}, wind_text_callback},
-        {&waypoint_readout, 55, 12, 5, 300, {0x01, 0x2F, 0x347}, waypoint_text_callback},
-        {&distance_readout, 65, 12, 7, 300, {0x01, 0x1F, 0x343}, distance_text_callback},
-        {&source_readout, 42, 12, 4, 300, {0, 0, 0}, source_text_callback},
-        {&speed_readout, 59, 12, 7, 300, {0x01, 0x340, 0x20}, speed_text_callback},
-        {&course_readout, 65, 12, 7, 300, {0x01, 0x340, 0x2D}, course_text_callback},
+        // clang-format off
+        /* readout          w   h  len weight  sources[0..2]                                                    callback */
+        {&heading_readout,  34, 13, 3, 200, {tok::heading, 0, 0},                                               heading_text_callback},
+        {&wind_readout,     54, 12, 6, 300, {tok::readout_trigger, tok::wind_direction, tok::wind_speed},       wind_text_callback},
+        {&waypoint_readout, 55, 12, 5, 300, {tok::readout_trigger, tok::nav_ident, tok::gps_waypoint_ident},    waypoint_text_callback},
+        {&distance_readout, 65, 12, 7, 300, {tok::readout_trigger, tok::dme_distance, tok::gps_distance},       distance_text_callback},
+        {&source_readout,   42, 12, 4, 300, {0, 0, 0},                                                          source_text_callback},
+        {&speed_readout,    59, 12, 7, 300, {tok::readout_trigger, tok::gps_ground_speed, tok::dme_ground_speed}, speed_text_callback},
+        {&course_readout,   65, 12, 7, 300, {tok::readout_trigger, tok::gps_ground_speed, tok::selected_course}, course_text_callback},
+        // clang-format on
     };
     char face[32] = "Glass Gauge"; /* filled up with zero bytes */
     for (const Row &r : rows) {
@@ -228,31 +212,20 @@ TEST(HsiRecords, Readouts)
 
 TEST(HsiRecords, ModuleVariablesInBindingOrder)
 {
-    struct Row {
-        const ModuleVar *var;
-        uint32_t token;
-    } rows[] = {
-        /* record                  token */
-        {&relative_bearing_var, 0x27},
-        {&gps_drives_nav_var, 0x350},
-        {&bearing_source_valid_var, 0x14},
-        {&gps_desired_track_var, 0x346},
-        {&gps_bearing_var, 0x344},
-        {&heading_var, 0x51},
-        {&to_from_var, 0x2B},
-        {&nav_signal_var, 0x31},
-        {&gps_cross_track_var, 0x345},
-        {&nav_is_localizer_var, 0x35A},
-        {&display_power_var, 0x2F3},
-        {&glideslope_valid_var, 0x2C},
+    /* The records bound to module_var_tokens, position by position. */
+    const ModuleVar *const vars[] = {
+        &relative_bearing_var, &gps_drives_nav_var, &bearing_source_valid_var, &gps_desired_track_var,
+        &gps_bearing_var,      &heading_var,        &to_from_var,              &nav_signal_var,
+        &gps_cross_track_var,  &nav_is_localizer_var, &display_power_var,      &glideslope_valid_var,
     };
+    static_assert(std::size(vars) == std::size(module_var_tokens));
     ModuleVar *const *list = gauge_frame_config.module_vars;
     ASSERT_NE(list, nullptr);
-    for (size_t i = 0; i < std::size(rows); i++) {
-        EXPECT_EQ(list[i], rows[i].var) << "position " << i;
-        EXPECT_TRUE(var_is(*rows[i].var, rows[i].token)) << "position " << i;
+    for (size_t i = 0; i < std::size(vars); i++) {
+        EXPECT_EQ(list[i], vars[i]) << "position " << i;
+        EXPECT_TRUE(var_is(*vars[i], module_var_tokens[i])) << "position " << i;
     }
-    EXPECT_EQ(list[std::size(rows)], nullptr);
+    EXPECT_EQ(list[std::size(vars)], nullptr);
 }
 
 TEST(HsiRecords, FrameRefreshesAfterTheElementsAndEndsWithVisibility)

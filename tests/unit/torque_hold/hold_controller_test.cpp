@@ -32,7 +32,7 @@ TEST_F(HoldStep, ArmedEngagesAtFiftyPercentOnEitherEngine)
     set_torques(10.0, 60.0); /* engaged through engine 2, band from engine 1 */
     std::vector<KeyEvent> e = step();
     ASSERT_EQ(e.size(), 1u);
-    EXPECT_EQ(e[0].event, KEY_TORQUE_UP_FAST);
+    EXPECT_EQ(e[0].event, KEY_UP_FAST);
     EXPECT_EQ(e[0].value, 0u);
     EXPECT_EQ(event_countdown, 1);
     EXPECT_TRUE(step().empty());
@@ -47,54 +47,35 @@ TEST_F(HoldStep, OnHoldsWhateverTheTorques)
     EXPECT_EQ(lamp, 0.0);
 }
 
-struct BandCase {
-    double p1;
-    uint32_t event; /* 0: dead band */
-    int32_t reload;
-};
-
-std::ostream &operator<<(std::ostream &os, const BandCase &c)
-{
-    return os << "p1=" << c.p1 << " event=" << c.event << " reload=" << c.reload;
-}
-
-class Bands : public TorqueFixture, public ::testing::WithParamInterface<BandCase> {};
+class Bands : public TorqueFixture, public ::testing::WithParamInterface<TorqueBandRow> {};
 
 /* Target 95: the first band whose test holds, tried from the top. */
-INSTANTIATE_TEST_SUITE_P(Target95, Bands,
-                         ::testing::Values(
-                             /*  p1       event               reload */
-                             BandCase{0.0, KEY_TORQUE_UP_FAST, 1},
-                             BandCase{64.99, KEY_TORQUE_UP_FAST, 1},
-                             BandCase{65.0, KEY_TORQUE_UP_FAST, 10},
-                             BandCase{84.99, KEY_TORQUE_UP_FAST, 10},
-                             BandCase{85.0, KEY_TORQUE_UP, 30},
-                             BandCase{90.0, KEY_TORQUE_UP, 50},
-                             BandCase{94.99, KEY_TORQUE_UP, 50},
-                             BandCase{95.0, 0, 0},
-                             BandCase{95.5, 0, 0},
-                             BandCase{96.0, 0, 0},
-                             BandCase{96.01, KEY_TORQUE_DOWN, 50},
-                             BandCase{100.0, KEY_TORQUE_DOWN, 50},
-                             BandCase{100.01, KEY_TORQUE_DOWN, 30},
-                             BandCase{250.0, KEY_TORQUE_DOWN, 30}));
+INSTANTIATE_TEST_SUITE_P(Target95, Bands, ::testing::ValuesIn(torque_band_rows));
 
 TEST_P(Bands, EventReloadAndPeriod)
 {
-    const BandCase &c = GetParam();
-    hold_mode = HOLD_ON;
-    set_torques(c.p1, 0.0);
-    std::vector<KeyEvent> e = step();
-    if (c.event == 0) {
-        EXPECT_TRUE(e.empty());
-        EXPECT_EQ(event_countdown, 0);
-        return;
+    const TorqueBandRow &c = GetParam();
+    for (uint16_t cw : fpu_precisions) {
+        SCOPED_TRACE(cw == FPU_PRECISION_53 ? "precision 53" : "precision 64");
+        hold_mode = HOLD_ON;
+        event_countdown = 0;
+        set_torques(c.p1, 0.0);
+        set_fpu_control(cw);
+        std::vector<KeyEvent> e = step();
+        int32_t reloaded = event_countdown;
+        int next = c.event ? steps_to_next_event() : 0;
+        set_fpu_control(FPU_PRECISION_64);
+        if (c.event == 0) {
+            EXPECT_TRUE(e.empty());
+            EXPECT_EQ(event_countdown, 0);
+            continue;
+        }
+        ASSERT_EQ(e.size(), 1u);
+        EXPECT_EQ(e[0].event, c.event);
+        EXPECT_EQ(e[0].value, 0u);
+        EXPECT_EQ(reloaded, c.reload);
+        EXPECT_EQ(next, c.reload + 1);
     }
-    ASSERT_EQ(e.size(), 1u);
-    EXPECT_EQ(e[0].event, c.event);
-    EXPECT_EQ(e[0].value, 0u);
-    EXPECT_EQ(event_countdown, c.reload);
-    EXPECT_EQ(steps_to_next_event(), c.reload + 1);
 }
 
 /* Torques whose percent is exactly a band edge in double arithmetic,
@@ -106,11 +87,11 @@ TEST_F(HoldStep, BandEdgesUseDoubleArithmeticAtBothPrecisions)
         double raw;
         uint32_t event;
     } rows[] = {
-        {13926.4, KEY_TORQUE_UP},      /* 85.0: band 3, not band 2 */
-        {10649.6, KEY_TORQUE_UP_FAST}, /* 65.0: band 2 */
+        {13926.4, KEY_UP},      /* 85.0: band 3, not band 2 */
+        {10649.6, KEY_UP_FAST}, /* 65.0: band 2 */
         {15564.8, 0},                  /* 95.0: dead band, not band 6 */
     };
-    for (uint16_t cw : {FPU_PRECISION_53, FPU_PRECISION_64})
+    for (uint16_t cw : fpu_precisions)
         for (auto &row : rows) {
             hold_mode = HOLD_ON;
             event_countdown = 0;

@@ -7,6 +7,7 @@
 #ifndef TORQUE_FIXTURE_H
 #define TORQUE_FIXTURE_H
 
+#include "torque_gauge.h"
 #include "torque_hold.h"
 #include "x87_control.h"
 

@@ -1,0 +1,210 @@
+/* check_pe_image.cpp: reading a module's file, saying what it is when it
+** is not a 32-bit x86 DLL, and laying its sections out at their RVAs. */
+#include "check/check_pe_image.h"
+
+#include "base/host_text.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+/* No gauge module comes near this; a larger image is taken as garbage. */
+#define CHECK_MAX_IMAGE_BYTES (64u << 20)
+
+/* What a file that is not a PE module starts like, for the message. */
+static std::string describe_start(const std::vector<uint8_t> &file)
+{
+    if (file.size() >= 4 && file[0] == 0x7F && file[1] == 'E' && file[2] == 'L' && file[3] == 'F')
+        return "an ELF file (a Linux program or library), not a Windows module";
+    size_t n = std::min<size_t>(file.size(), 24);
+    bool text = true;
+    for (size_t k = 0; k < n; k++)
+        text = text && (file[k] == '\t' || file[k] == '\n' || file[k] == '\r' || (file[k] >= 0x20 && file[k] < 0x7F));
+    if (text)
+        return "a text file (it starts \"" + std::string(file.begin(), file.begin() + (long)std::min<size_t>(n, 16)) +
+               "\"), not a Windows module";
+    std::string bytes;
+    for (size_t k = 0; k < std::min<size_t>(n, 4); k++)
+        bytes += (k ? " " : "") + host_hex(file[k]).substr(2);
+    return "not a Windows module: it starts with bytes " + bytes + ", not \"MZ\"";
+}
+
+CheckImage::CheckImage(const std::string &path)
+{
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        problem_ = "no such file";
+    else if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        problem_ = "not a file: a directory";
+    else
+        read_file(path);
+}
+
+void CheckImage::read_file(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        problem_ = "cannot be opened for reading";
+        return;
+    }
+    std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), {});
+    std::string size_text = "the file is " + std::to_string(file.size()) + " bytes";
+    if (file.empty()) {
+        problem_ = "an empty file";
+        return;
+    }
+    IMAGE_DOS_HEADER dos{};
+    if (file.size() < 2 || file[0] != 'M' || file[1] != 'Z') {
+        problem_ = describe_start(file);
+        return;
+    }
+    if (file.size() < sizeof dos) {
+        problem_ = "truncated: " + size_text + ", shorter than its MS-DOS header";
+        return;
+    }
+    std::memcpy(&dos, file.data(), sizeof dos);
+    uint64_t nt_at = (uint32_t)dos.e_lfanew;
+    if (nt_at + 4 > file.size()) {
+        problem_ = "truncated: " + size_text + ", its PE header would be at " + host_hex(nt_at);
+        return;
+    }
+    if (std::memcmp(file.data() + nt_at, "PE\0\0", 4) != 0) {
+        problem_ = "an MS-DOS program, not a PE module";
+        return;
+    }
+    if (nt_at + 4 + sizeof file_header_ > file.size()) {
+        problem_ = "truncated: " + size_text + ", shorter than its PE header";
+        return;
+    }
+    std::memcpy(&file_header_, file.data() + nt_at + 4, sizeof file_header_);
+    uint64_t optional_at = nt_at + 4 + sizeof file_header_;
+    uint16_t magic = 0;
+    if (optional_at + 2 <= file.size())
+        std::memcpy(&magic, file.data() + optional_at, 2);
+    if (magic == IMAGE_NT_OPTIONAL_HDR64_MAGIC || file_header_.Machine != IMAGE_FILE_MACHINE_I386) {
+        problem_ = "a PE module for machine " + host_hex(file_header_.Machine) +
+                   (magic == IMAGE_NT_OPTIONAL_HDR64_MAGIC ? " (64-bit)" : "") + ", not a 32-bit x86 one";
+        return;
+    }
+    if (file_header_.SizeOfOptionalHeader < sizeof optional_ || optional_at + sizeof optional_ > file.size()) {
+        problem_ = "truncated: " + size_text + ", shorter than its PE optional header";
+        return;
+    }
+    std::memcpy(&optional_, file.data() + optional_at, sizeof optional_);
+    if (!(file_header_.Characteristics & IMAGE_FILE_DLL)) {
+        problem_ = "a PE program (an .exe), not a DLL";
+        return;
+    }
+    if (optional_.SizeOfImage > CHECK_MAX_IMAGE_BYTES || optional_.SizeOfImage < optional_.SizeOfHeaders) {
+        problem_ = "a DLL whose image size " + std::to_string(optional_.SizeOfImage) + " is not a module's";
+        return;
+    }
+    uint64_t table_at = optional_at + file_header_.SizeOfOptionalHeader;
+    for (unsigned k = 0; k < file_header_.NumberOfSections; k++) {
+        IMAGE_SECTION_HEADER s{};
+        if (table_at + (k + 1) * sizeof s > file.size()) {
+            problem_ = "truncated: " + size_text + ", shorter than its section table";
+            return;
+        }
+        std::memcpy(&s, file.data() + table_at + k * sizeof s, sizeof s);
+        if ((uint64_t)s.PointerToRawData + s.SizeOfRawData > file.size() && s.SizeOfRawData) {
+            problem_ = "truncated: " + size_text + ", its section " +
+                       std::string((const char *)s.Name, strnlen((const char *)s.Name, 8)) + " needs " +
+                       std::to_string((uint64_t)s.PointerToRawData + s.SizeOfRawData);
+            return;
+        }
+        CheckSection section;
+        section.name = std::string((const char *)s.Name, strnlen((const char *)s.Name, 8));
+        section.rva = s.VirtualAddress;
+        section.size = s.Misc.VirtualSize ? s.Misc.VirtualSize : s.SizeOfRawData;
+        section.characteristics = s.Characteristics;
+        sections_.push_back(section);
+    }
+    lay_out(file);
+}
+
+/* Headers, then each section's raw bytes at its RVA; the rest stays zero,
+** as the loader leaves it. */
+void CheckImage::lay_out(const std::vector<uint8_t> &file)
+{
+    image_.assign(optional_.SizeOfImage, 0);
+    std::copy_n(file.begin(), std::min<size_t>({file.size(), optional_.SizeOfHeaders, image_.size()}), image_.begin());
+    IMAGE_DOS_HEADER dos{};
+    std::memcpy(&dos, file.data(), sizeof dos);
+    uint64_t table_at = (uint32_t)dos.e_lfanew + 4 + sizeof file_header_ + file_header_.SizeOfOptionalHeader;
+    for (unsigned k = 0; k < sections_.size(); k++) {
+        IMAGE_SECTION_HEADER s{};
+        std::memcpy(&s, file.data() + table_at + k * sizeof s, sizeof s);
+        if (s.VirtualAddress >= image_.size())
+            continue;
+        uint32_t room = (uint32_t)image_.size() - s.VirtualAddress;
+        uint32_t n = std::min({(uint32_t)s.SizeOfRawData, sections_[k].size, room});
+        std::copy_n(file.begin() + s.PointerToRawData, n, image_.begin() + s.VirtualAddress);
+    }
+}
+
+IMAGE_DATA_DIRECTORY CheckImage::directory(unsigned k) const
+{
+    if (k >= optional_.NumberOfRvaAndSizes || k >= IMAGE_NUMBEROF_DIRECTORY_ENTRIES)
+        return IMAGE_DATA_DIRECTORY{0, 0};
+    return optional_.DataDirectory[k];
+}
+
+bool CheckImage::holds(uint32_t address, uint32_t bytes) const
+{
+    uint64_t rva = (uint64_t)address - base();
+    return address >= base() && rva + bytes <= image_.size();
+}
+
+const CheckSection *CheckImage::section_at(uint32_t rva) const
+{
+    for (const CheckSection &s : sections_)
+        if (rva >= s.rva && rva - s.rva < s.size)
+            return &s;
+    return nullptr;
+}
+
+bool CheckImage::in_code(uint32_t address) const
+{
+    const CheckSection *s = holds(address, 1) ? section_at(offset_of(address)) : nullptr;
+    return s && s->executable();
+}
+
+bool CheckImage::in_data(uint32_t address, uint32_t bytes) const
+{
+    if (!holds(address, bytes))
+        return false;
+    const CheckSection *s = section_at(offset_of(address));
+    return s && !s->executable() && offset_of(address) + (uint64_t)bytes <= (uint64_t)s->rva + s->size;
+}
+
+const uint8_t *CheckImage::bytes_at_rva(uint32_t rva, uint32_t bytes) const
+{
+    if ((uint64_t)rva + bytes > image_.size())
+        return nullptr;
+    return image_.data() + rva;
+}
+
+std::string CheckImage::text_at(uint32_t address, size_t max_chars, bool *terminated) const
+{
+    std::string out;
+    *terminated = false;
+    for (size_t k = 0; k <= max_chars; k++) {
+        char c;
+        if (!read(address + (uint32_t)k, c))
+            return out;
+        if (c == '\0') {
+            *terminated = true;
+            return out;
+        }
+        if (k < max_chars)
+            out += c;
+    }
+    return out;
+}
+
+std::string CheckImage::text_at_rva(uint32_t rva) const
+{
+    bool terminated;
+    return text_at(base() + rva, 256, &terminated);
+}

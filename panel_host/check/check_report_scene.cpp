@@ -1,0 +1,121 @@
+/* check_report_scene.cpp: a gauge drawn for the report without running
+** it: its element records are copied out of the module image into host
+** memory, each copy's children rebuilt from the tree walk (so that a
+** loop or a shared child of the module cannot reach the renderer), its
+** host words and pointers into the module cleared; the renderer draws
+** the copies with the bitmaps the checks decoded, every value at 0. */
+#include "check/check_report.h"
+
+#include "gauge_records.h"
+#include "render/panel_render.h"
+
+#include <map>
+#include <memory>
+
+namespace {
+
+struct CopiedElement {
+    std::vector<uint32_t> words;          /* the record, word by word */
+    std::vector<ElementHeader *> children; /* null-terminated */
+    std::vector<HostBitmap> bitmaps;
+    ElementState state;
+    ElementHeader *header() { return (ElementHeader *)(void *)words.data(); }
+};
+
+class CopiedScene : public RenderScene {
+public:
+    std::map<const ElementHeader *, const ElementState *> states;
+    const ElementState *state_of(const ElementHeader *element) const override
+    {
+        auto found = states.find(element);
+        return found == states.end() ? nullptr : found->second;
+    }
+};
+
+} // namespace
+
+/* Record size in bytes of a known kind; 0 for another. */
+static uint32_t record_bytes(uint32_t kind)
+{
+    switch (kind) {
+    case ELEMENT_STATIC_IMAGE: return sizeof(StaticImageElement);
+    case ELEMENT_NEEDLE: return sizeof(NeedleElement);
+    case ELEMENT_STRING: return sizeof(StringElement);
+    case ELEMENT_SLIDER: return sizeof(SliderElement);
+    case ELEMENT_ICON: return sizeof(IconElement);
+    case ELEMENT_SPRITE: return sizeof(SpriteElement);
+    default: return 0;
+    }
+}
+
+static std::unique_ptr<CopiedElement> copy_element(const CheckImage &image, const CheckElement &e)
+{
+    uint32_t bytes = record_bytes(e.kind);
+    if (!bytes || !image.in_data(e.address, bytes))
+        return nullptr;
+    auto copy = std::make_unique<CopiedElement>();
+    copy->words.resize(bytes / 4);
+    std::memcpy(copy->words.data(), image.bytes_at_rva(image.offset_of(e.address), bytes), bytes);
+    ElementHeader *h = copy->header();
+    h->gauge = nullptr;
+    h->failures = nullptr;
+    h->image_flags &= ~IMAGE_HIDDEN; /* the report shows every element */
+    if (e.kind == ELEMENT_STATIC_IMAGE)
+        ((StaticImageElement *)h)->image = nullptr;
+    if (e.kind == ELEMENT_STRING)
+        ((StringElement *)h)->text = nullptr;
+    for (std::optional<HostBitmap> &b : check_load_element_bitmaps(image, e, nullptr)) {
+        if (!b)
+            return copy; /* drawn without a state: left out, its children drawn */
+        copy->bitmaps.push_back(std::move(*b));
+    }
+    for (const HostBitmap &b : copy->bitmaps)
+        copy->state.images.push_back(&b);
+    copy->state.text = "";
+    return copy;
+}
+
+/* A rectangle two pixels wide in red, clipped to the image. */
+static void outline(RenderImage &img, int x, int y, int w, int h)
+{
+    for (int yy = y - 2; yy < y + h + 2; yy++)
+        for (int xx = x - 2; xx < x + w + 2; xx++) {
+            bool edge = xx < x || yy < y || xx >= x + w || yy >= y + h;
+            if (edge && xx >= 0 && yy >= 0 && xx < img.width && yy < img.height)
+                img.pixels[(size_t)yy * (size_t)img.width + (size_t)xx] = 0x00FF2020u;
+        }
+}
+
+RenderImage check_draw_gauge(const CheckImage &image, const CheckGauge &gauge, const std::vector<int> &outlined)
+{
+    std::vector<std::unique_ptr<CopiedElement>> copies;
+    CopiedScene scene;
+    for (const CheckElement &e : gauge.elements) {
+        std::unique_ptr<CopiedElement> copy = copy_element(image, e);
+        CopiedElement *parent = e.parent ? copies[(size_t)e.parent - 1].get() : nullptr;
+        if (copy && (e.parent == 0 || parent)) {
+            if (!copy->state.images.empty() || e.kind == ELEMENT_STRING)
+                scene.states[copy->header()] = &copy->state;
+            if (parent)
+                parent->children.push_back(copy->header());
+        } else {
+            copy.reset();
+        }
+        copies.push_back(std::move(copy));
+    }
+    for (auto &c : copies)
+        if (c) {
+            c->children.push_back(nullptr);
+            c->header()->children = c->children.data();
+        }
+    if (copies.empty() || !copies[0] || !scene.state_of(copies[0]->header()))
+        return RenderImage{};
+    RenderImage img = plot_elements_image(copies[0]->header(), scene);
+    for (int index : outlined)
+        if (index >= 1 && (size_t)index <= gauge.elements.size()) {
+            const CheckElement &e = gauge.elements[(size_t)index - 1];
+            if (e.w > 0 && e.h > 0)
+                outline(img, e.x, e.y, e.w, e.h);
+        }
+    return img;
+}

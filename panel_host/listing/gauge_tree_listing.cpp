@@ -1,0 +1,136 @@
+/* gauge_tree_listing.cpp: a gauge's element tree as `panelhost list` shows
+** it, read from the records without installing anything.
+**
+** Elements are numbered as the host numbers them (1 for the root, each
+** element before its children), so the numbers are those a script uses.
+** A tree that reaches an element twice, or is deeper or larger than the
+** host accepts, is listed up to that point with a line saying so.
+*/
+#include "listing/module_listing.h"
+
+#include "base/host_text.h"
+#include "services/element_names.h"
+#include "services/element_services.h"
+#include "services/variable_store.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iomanip>
+#include <set>
+#include <sstream>
+#include <vector>
+
+/* The same bounds as the host's install walk. */
+#define LIST_TREE_DEPTH 64
+#define LIST_TREE_ELEMENTS 1024
+
+struct ListedElement {
+    ElementHeader *record;
+    int parent; /* its parent's number, 0 for the root */
+};
+
+/* Walks the tree in the host's order; a broken chain sets problem. */
+static void collect(ElementHeader *record, int parent, int depth, std::vector<ListedElement> &out,
+                    std::set<const ElementHeader *> &seen, std::string &problem)
+{
+    if (!problem.empty())
+        return;
+    if (depth > LIST_TREE_DEPTH || out.size() >= LIST_TREE_ELEMENTS) {
+        problem = "the tree is deeper or larger than the host accepts; listed up to here";
+        return;
+    }
+    if (!seen.insert(record).second) {
+        problem = "element " + host_hex((uintptr_t)record) + " is reached twice (a loop or a shared child)";
+        return;
+    }
+    out.push_back({record, parent});
+    int number = (int)out.size();
+    for (ElementHeader *const *child = record->children; child && *child; child++)
+        collect(*child, number, depth + 1, out, seen, problem);
+}
+
+/* What each embedded variable is for, by kind (record order). */
+static const char *source_label(uint32_t kind, size_t n)
+{
+    static const char *const string_labels[] = {"1", "2", "3"};
+    static const char *const sprite_labels[] = {"x", "y", "turn"};
+    if (kind == ELEMENT_STRING && n < 3)
+        return string_labels[n];
+    if (kind == ELEMENT_SPRITE && n < 3)
+        return sprite_labels[n];
+    if (kind == ELEMENT_SLIDER)
+        return "y";
+    return "";
+}
+
+std::string variable_text(uint32_t token)
+{
+    const VariableInfo *info = variable_by_token(token);
+    if (!info)
+        return host_hex(token) + " (unknown to the host)";
+    return std::string(info->name) + " (" + host_hex(token) + ", " + var_kind_name(info->kind) + ")";
+}
+
+static std::string element_details(ElementHeader *record)
+{
+    std::ostringstream line;
+    line << "at (" << record->position_x << "," << record->position_y << ")";
+    if (record->offset_x || record->offset_y)
+        line << " offset (" << record->offset_x << "," << record->offset_y << ")";
+    if (record->element_kind == ELEMENT_STRING) {
+        const StringElement *s = (const StringElement *)record;
+        line << " box " << s->box_width << "x" << s->box_height << ", " << s->max_length << " chars, font \""
+             << std::string(s->font_face, strnlen(s->font_face, sizeof s->font_face)) << "\"";
+    }
+    std::vector<int> bitmaps = element_bitmap_ids(record);
+    for (size_t n = 0; n < bitmaps.size(); n++)
+        line << (n ? ", " : bitmaps.size() > 1 ? " bitmaps " : " bitmap ") << host_hex((unsigned)bitmaps[n]);
+    std::vector<ModuleVar *> vars = element_module_vars(record);
+    bool any = false;
+    for (size_t n = 0; n < vars.size(); n++) {
+        if (!vars[n]->token)
+            continue;
+        const char *label = source_label(record->element_kind, n);
+        line << (any ? "; " : "; sources ") << label << (*label ? " " : "") << variable_text(vars[n]->token);
+        any = true;
+    }
+    if (record->image_flags & IMAGE_HIDDEN)
+        line << "; hidden";
+    return line.str();
+}
+
+void list_gauge_elements(const GaugeHeader *gauge, std::ostream &out)
+{
+    std::vector<ListedElement> elements;
+    std::set<const ElementHeader *> seen;
+    std::string problem;
+    ElementHeader *root = gauge->element_list ? gauge->element_list[0] : nullptr;
+    if (!root) {
+        out << "  no root element\n";
+        return;
+    }
+    collect(root, 0, 0, elements, seen, problem);
+
+    std::vector<std::string> names = known_element_names(gauge->name);
+    if (!names.empty() && names.size() != elements.size()) {
+        out << "  (the host's element names for this gauge name are for " << names.size()
+            << " elements, this tree has " << elements.size() << ": numbers only)\n";
+        names.clear();
+    }
+    size_t name_width = 4;
+    for (const std::string &name : names)
+        name_width = std::max(name_width, name.size());
+    out << "  elements, numbered in tree order (each element before its children):\n";
+    out << "    " << std::left << std::setw(4) << "#" << std::setw(7) << "parent" << std::setw((int)name_width + 2)
+        << "name" << std::setw(14) << "kind" << "position, bitmaps, sources\n";
+    for (size_t k = 0; k < elements.size(); k++) {
+        ElementHeader *record = elements[k].record;
+        std::string parent = elements[k].parent ? std::to_string(elements[k].parent) : "-";
+        out << "    " << std::setw(4) << (k + 1) << std::setw(7) << parent << std::setw((int)name_width + 2)
+            << (names.empty() ? "-" : names[k]) << std::setw(14) << element_kind_name(record->element_kind)
+            << element_details(record) << "\n";
+    }
+    out << std::right;
+    if (!problem.empty())
+        out << "  " << problem << "\n";
+}

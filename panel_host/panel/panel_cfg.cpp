@@ -1,0 +1,305 @@
+/* panel_cfg.cpp: the panel.cfg reader: lines, sections, keys, gauge lines. */
+#include "panel/panel_cfg.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <fstream>
+#include <sstream>
+#include <utility>
+
+const PanelWindowCfg *PanelCfg::window(int n) const
+{
+    for (const PanelWindowCfg &w : windows)
+        if (w.number == n)
+            return &w;
+    return nullptr;
+}
+
+/* ---------------------------------------------------------------------
+** Text helpers
+*/
+static std::string_view trimmed(std::string_view s)
+{
+    while (!s.empty() && std::isspace((unsigned char)s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && std::isspace((unsigned char)s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+static std::string lower(std::string_view s)
+{
+    std::string out(s);
+    for (char &c : out)
+        c = (char)std::tolower((unsigned char)c);
+    return out;
+}
+
+/* The line without its comment: from the first "//" or ';' on. */
+static std::string_view without_comment(std::string_view line)
+{
+    size_t cut = std::min(line.find("//"), line.find(';'));
+    return cut == std::string_view::npos ? line : line.substr(0, cut);
+}
+
+/* A whole number, optionally signed, and nothing else. */
+static std::optional<int> whole_number(std::string_view s)
+{
+    s = trimmed(s);
+    if (!s.empty() && s.front() == '+')
+        s.remove_prefix(1);
+    int value = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+    if (s.empty() || ec != std::errc() || end != s.data() + s.size())
+        return std::nullopt;
+    return value;
+}
+
+/* "prefix" followed by one or more digits: the number, else -1. */
+static int numbered(const std::string &key, const char *prefix)
+{
+    size_t n = std::char_traits<char>::length(prefix);
+    if (key.size() <= n || key.compare(0, n, prefix) != 0)
+        return -1;
+    bool digits = std::all_of(key.begin() + (long)n, key.end(), [](char c) { return std::isdigit((unsigned char)c); });
+    std::optional<int> number = whole_number(std::string_view(key).substr(n));
+    return number && digits ? *number : -1;
+}
+
+static std::vector<std::string_view> split_fields(std::string_view value)
+{
+    std::vector<std::string_view> fields;
+    for (;;) {
+        size_t comma = value.find(',');
+        fields.push_back(trimmed(value.substr(0, comma)));
+        if (comma == std::string_view::npos)
+            return fields;
+        value.remove_prefix(comma + 1);
+    }
+}
+
+/* ---------------------------------------------------------------------
+** Reader state
+*/
+struct CfgReader {
+    PanelCfg &cfg;
+    int line = 0;
+    std::string section; /* as written */
+    int window = -1;     /* index into cfg.windows, -1 outside a window */
+    bool in_titles = false;
+    std::vector<std::pair<int, std::string>> titles; /* window number, title */
+
+    std::string where() const { return cfg.path + ":" + std::to_string(line) + ": "; }
+    PanelWindowCfg &current() { return cfg.windows[(size_t)window]; }
+    void ignore(std::string_view text, const std::string &reason)
+    {
+        cfg.ignored.push_back({line, section, std::string(text), reason});
+    }
+};
+
+/* ---------------------------------------------------------------------
+** Gauge lines
+*/
+
+/* A module name is a file name in the gauges folder, never a path. */
+static bool plain_file_name(std::string_view name)
+{
+    return !name.empty() && name.find_first_of("/\\:") == std::string_view::npos && name != "." && name != "..";
+}
+
+/* Width and height, fields 3 and 4; fields after them are listed. */
+static std::string parse_gauge_size(CfgReader &r, const std::vector<std::string_view> &f, PanelGaugeLine &g)
+{
+    for (size_t k = 3; k < f.size() && k < 5; k++) {
+        const char *name = k == 3 ? "width" : "height";
+        if (f[k].empty()) {
+            if (k == 3 && f.size() > 4 && !f[4].empty())
+                return "a height without a width";
+            r.ignore(g.key + ": empty " + name, "field not used");
+            continue;
+        }
+        std::optional<int> n = whole_number(f[k]);
+        if (!n || *n <= 0)
+            return std::string(name) + " is not a positive whole number: '" + std::string(f[k]) + "'";
+        (k == 3 ? g.width : g.height) = *n;
+    }
+    for (size_t k = 5; k < f.size(); k++)
+        r.ignore(g.key + ": " + std::string(f[k]), "field after the height");
+    return "";
+}
+
+/* Fills g from "module!gauge, x, y[, w[, h]]"; returns the fault or "". */
+static std::string parse_gauge_fields(CfgReader &r, std::string_view value, PanelGaugeLine &g)
+{
+    std::vector<std::string_view> f = split_fields(value);
+    std::string_view ref = f[0];
+    size_t bang = ref.find('!');
+    g.module = std::string(trimmed(ref.substr(0, bang)));
+    g.gauge = bang == std::string_view::npos ? "" : std::string(trimmed(ref.substr(bang + 1)));
+    if (g.module.empty())
+        return "no module name before '!'";
+    if (!plain_file_name(g.module))
+        return "module name '" + g.module + "' is a path, not a file name in the gauges folder";
+    if (bang != std::string_view::npos && g.gauge.empty())
+        return "no gauge name after '!'";
+    if (f.size() < 3)
+        return "expected module!gauge, x, y[, w[, h]]";
+    std::optional<int> x = whole_number(f[1]), y = whole_number(f[2]);
+    if (!x || !y)
+        return std::string(!x ? "x" : "y") + " is not a whole number: '" + std::string(!x ? f[1] : f[2]) + "'";
+    g.x = *x;
+    g.y = *y;
+    g.has_place = true;
+    return parse_gauge_size(r, f, g);
+}
+
+static void read_gauge_line(CfgReader &r, const std::string &key, std::string_view value)
+{
+    PanelGaugeLine g;
+    g.line = r.line;
+    g.key = key;
+    std::string fault = parse_gauge_fields(r, value, g);
+    if (!fault.empty())
+        g.error = r.where() + fault;
+    r.current().gauges.push_back(g);
+}
+
+/* ---------------------------------------------------------------------
+** Window keys
+*/
+static void read_size_mm(CfgReader &r, std::string_view value)
+{
+    std::vector<std::string_view> f = split_fields(value);
+    std::optional<int> w = whole_number(f[0]);
+    std::optional<int> h = f.size() > 1 ? whole_number(f[1]) : std::nullopt;
+    if (!w || *w <= 0 || (f.size() > 1 && (!h || *h <= 0)) || f.size() > 2) {
+        r.cfg.problems.push_back(r.where() + "size_mm is not width[, height] in positive whole numbers: '" +
+                                 std::string(value) + "'");
+        return;
+    }
+    r.current().size_mm_width = w;
+    r.current().size_mm_height = h;
+}
+
+static void read_window_key(CfgReader &r, const std::string &key, std::string_view value, std::string_view text)
+{
+    PanelWindowCfg &w = r.current();
+    if (numbered(key, "gauge") >= 0) {
+        read_gauge_line(r, key, value);
+    } else if (key == "file") {
+        w.file = std::string(value);
+        w.file_line = r.line;
+    } else if (key == "size_mm") {
+        read_size_mm(r, value);
+    } else if (key == "position") {
+        w.position = std::string(value);
+    } else if (key == "visible") {
+        w.visible = std::string(value);
+    } else if (key == "ident") {
+        w.ident = std::string(value);
+    } else {
+        r.ignore(text, "key not used");
+    }
+}
+
+/* ---------------------------------------------------------------------
+** Lines and sections
+*/
+static void open_section(CfgReader &r, std::string_view name)
+{
+    r.section = std::string(name);
+    std::string key = lower(name);
+    r.in_titles = key == "window titles";
+    r.window = -1;
+    int number = numbered(key, "window");
+    if (number < 0) {
+        if (!r.in_titles)
+            r.ignore("[" + r.section + "]", "section not used");
+        return;
+    }
+    for (size_t k = 0; k < r.cfg.windows.size(); k++) {
+        if (r.cfg.windows[k].number == number) {
+            r.cfg.problems.push_back(r.where() + "[" + r.section + "] again: its keys join the first one (line " +
+                                     std::to_string(r.cfg.windows[k].line) + ")");
+            r.window = (int)k;
+            return;
+        }
+    }
+    PanelWindowCfg w;
+    w.number = number;
+    w.line = r.line;
+    w.section = r.section;
+    r.cfg.windows.push_back(w);
+    r.window = (int)r.cfg.windows.size() - 1;
+}
+
+static void read_title(CfgReader &r, const std::string &key, std::string_view value, std::string_view text)
+{
+    int n = numbered(key, "window");
+    if (n < 0) {
+        r.ignore(text, "key not used");
+        return;
+    }
+    r.titles.push_back({n, std::string(value)});
+}
+
+static void read_line(CfgReader &r, std::string_view raw)
+{
+    std::string_view text = trimmed(without_comment(raw));
+    if (text.empty())
+        return;
+    size_t close = text.find(']');
+    if (text.front() == '[' && close != std::string_view::npos) {
+        open_section(r, trimmed(text.substr(1, close - 1)));
+        return;
+    }
+    size_t eq = text.find('=');
+    if (eq == std::string_view::npos) {
+        r.ignore(text, "not a key=value line");
+        return;
+    }
+    std::string key = lower(trimmed(text.substr(0, eq)));
+    std::string_view value = trimmed(text.substr(eq + 1));
+    if (r.window >= 0)
+        read_window_key(r, key, value, text);
+    else if (r.in_titles)
+        read_title(r, key, value, text);
+    else
+        r.ignore(text, r.section.empty() ? "line before any section" : "section not used");
+}
+
+PanelCfg parse_panel_cfg(std::string_view text, const std::string &path)
+{
+    PanelCfg cfg;
+    cfg.path = path;
+    CfgReader r{cfg, 0, "", -1, false, {}};
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        size_t nl = rest.find('\n');
+        std::string_view raw = rest.substr(0, nl);
+        rest.remove_prefix(nl == std::string_view::npos ? rest.size() : nl + 1);
+        r.line++;
+        if (!raw.empty() && raw.back() == '\r')
+            raw.remove_suffix(1);
+        read_line(r, raw);
+    }
+    /* Titles may come before or after their windows. */
+    for (const auto &[number, title] : r.titles)
+        for (PanelWindowCfg &w : cfg.windows)
+            if (w.number == number)
+                w.title = title;
+    return cfg;
+}
+
+PanelCfg read_panel_cfg(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw PanelCfgError(path + ": cannot be read");
+    std::stringstream text;
+    text << in.rdbuf();
+    if (in.bad())
+        throw PanelCfgError(path + ": cannot be read");
+    return parse_panel_cfg(text.str(), path);
+}

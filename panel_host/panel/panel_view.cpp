@@ -1,0 +1,278 @@
+/* panel_view.cpp: resolving gauge lines, running the gauges, composing
+** each window. */
+#include "panel/panel_view.h"
+
+#include "base/fault_report.h"
+#include "base/host_error.h"
+#include "panel/window_picture.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+/* The ground of a window without a readable background. */
+#define EMPTY_GROUND_COLOR 0x00303030u
+/* The side, in window units, of a placeholder whose gauge has no size. */
+#define PLACEHOLDER_SIDE 48
+
+/* ---------------------------------------------------------------------
+** The fault report names the gauge line that was running.
+*/
+static char running_gauge[512] = "";
+
+static void running_gauge_note(char *out, size_t size)
+{
+    std::snprintf(out, size, "%s", running_gauge);
+}
+
+/* ---------------------------------------------------------------------
+** Resolving lines
+*/
+static std::string lower(const std::string &s)
+{
+    std::string out = s;
+    for (char &c : out)
+        c = (char)std::tolower((unsigned char)c);
+    return out;
+}
+
+/* The gauge called name in module: the exact name, else the only one
+** equal but for case; null with *problem set when there is none. */
+static GaugeHeader *pick_gauge(LoadedModule &module, const std::string &name, std::string *problem)
+{
+    if (name.empty())
+        return module.gauge();
+    if (GaugeHeader *exact = module.gauge_named(name))
+        return exact;
+    std::string held;
+    for (GaugeHeader *g : module.gauges()) {
+        std::string other = g->name ? g->name : "";
+        if (lower(other) == lower(name))
+            return module.gauge_named(other);
+        held += (held.empty() ? "" : ", ") + other;
+    }
+    *problem = "no gauge named " + name + " in " + module.path() + " (it holds: " + held + ")";
+    return nullptr;
+}
+
+PanelInstrument *PanelView::instrument_for(const PanelGaugeLine &line, std::string *problem)
+{
+    LoadedModule *module = modules_.get(line.module, problem);
+    if (!module)
+        return nullptr;
+    GaugeHeader *gauge = nullptr;
+    try {
+        gauge = pick_gauge(*module, line.gauge, problem);
+    } catch (const std::exception &e) {
+        *problem = e.what();
+    }
+    if (!gauge)
+        return nullptr;
+    for (auto &in : instruments_)
+        if (in->session->gauge() == gauge)
+            return in.get();
+    auto in = std::make_unique<PanelInstrument>();
+    in->reference = line.reference();
+    in->module_path = module->path();
+    in->session = std::make_unique<GaugeSession>(*module, gauge, vars_);
+    PanelInstrument *raw = in.get();
+    raw->session->elements().set_plot_hook([raw](const ElementHeader *root, const RenderScene &scene) {
+        raw->picture = raw->renderer.plot(root, scene);
+    });
+    instruments_.push_back(std::move(in));
+    return raw;
+}
+
+/* A background is a file beside the cfg, named without a folder. */
+static void read_background(PanelWindowView &w, const std::string &cfg_path)
+{
+    const std::string &file = w.cfg->file;
+    if (file.empty())
+        return;
+    std::string where = cfg_path + ":" + std::to_string(w.cfg->file_line) + ": ";
+    if (file.find_first_of("/\\:") != std::string::npos) {
+        w.background_problem = where + "file=" + file + " is not a file name beside the cfg";
+        return;
+    }
+    try {
+        w.background = read_bitmap_file(folder_of(cfg_path) + "\\" + file);
+    } catch (const std::exception &e) {
+        w.background_problem = where + e.what();
+    }
+}
+
+PanelView::PanelView(const PanelCfg &cfg, const std::vector<int> &windows, const PanelOptions &options)
+    : cfg_(cfg), modules_(options.gauge_dirs)
+{
+    set_fault_note(running_gauge_note);
+    for (const PanelWindowCfg &wc : cfg.windows) {
+        if (!windows.empty() && std::find(windows.begin(), windows.end(), wc.number) == windows.end())
+            continue;
+        PanelWindowView w;
+        w.cfg = &wc;
+        read_background(w, cfg.path);
+        w.units = window_units(wc, w.background.width, w.background.height);
+        for (const PanelGaugeLine &line : wc.gauges) {
+            PanelPlacement p;
+            p.line = &line;
+            p.placed = line.has_place;
+            if (!line.error.empty())
+                p.own_problem = line.error;
+            else
+                p.instrument = instrument_for(line, &p.own_problem);
+            w.placements.push_back(p);
+        }
+        windows_.push_back(std::move(w));
+    }
+}
+
+PanelView::~PanelView()
+{
+    set_fault_note(nullptr);
+}
+
+/* ---------------------------------------------------------------------
+** Running
+*/
+template <typename Call>
+void PanelView::run_step(PanelInstrument &in, const char *step, Call call)
+{
+    if (!in.problem.empty())
+        return;
+    std::snprintf(running_gauge, sizeof running_gauge, "in the panel's gauge %s (%s), %s", in.reference.c_str(),
+                  in.module_path.c_str(), step);
+    try {
+        call();
+    } catch (const std::exception &e) {
+        in.problem = e.what();
+    }
+    running_gauge[0] = '\0';
+}
+
+void PanelView::start()
+{
+    for (auto &in : instruments_) {
+        GaugeSession &s = *in->session;
+        run_step(*in, "query", [&] { s.query(); });
+        run_step(*in, "install", [&] {
+            s.install();
+            in->started = true;
+        });
+        run_step(*in, "initialize", [&] { s.initialize(); });
+    }
+    for (PanelWindowView &w : windows_)
+        place(w);
+}
+
+void PanelView::update()
+{
+    for (auto &in : instruments_)
+        run_step(*in, "update", [&] { in->session->update(); });
+}
+
+void PanelView::kill()
+{
+    for (auto &in : instruments_) {
+        if (!in->started)
+            continue;
+        in->started = false;
+        std::string problem = in->problem;
+        in->problem.clear();
+        run_step(*in, "kill", [&] { in->session->kill(); });
+        if (!problem.empty())
+            in->problem = problem;
+    }
+}
+
+/* ---------------------------------------------------------------------
+** Boxes and pictures
+*/
+
+/* The root bitmap of a started gauge, or null. */
+static const HostBitmap *root_bitmap(const PanelInstrument &in)
+{
+    const ElementState *st = in.session->elements().state_of(in.session->root());
+    return st && !st->images.empty() ? st->images[0] : nullptr;
+}
+
+void PanelView::place(PanelWindowView &w)
+{
+    int right = 1, bottom = 1;
+    for (PanelPlacement &p : w.placements) {
+        const PanelGaugeLine &g = *p.line;
+        const HostBitmap *root = p.instrument && p.instrument->problem.empty() ? root_bitmap(*p.instrument) : nullptr;
+        if (root) {
+            p.box = gauge_box(g, w.units, root->width, root->height, p.instrument->size_mm());
+        } else {
+            /* No picture to keep the aspect of: a square, or the line's box. */
+            uint32_t side = p.instrument ? p.instrument->size_mm() : 0;
+            int units = g.width ? *g.width : side ? (int)side : PLACEHOLDER_SIDE;
+            PanelGaugeLine square = g;
+            square.width = units;
+            square.height = g.height ? *g.height : units;
+            p.box = gauge_box(square, w.units, 1, 1, 0);
+        }
+        if (p.placed) {
+            right = std::max(right, p.box.x + p.box.width);
+            bottom = std::max(bottom, p.box.y + p.box.height);
+        }
+    }
+    if (w.background.width == 0) {
+        const PanelWindowCfg &c = *w.cfg;
+        if (c.size_mm_width)
+            w.background = plain_ground(*c.size_mm_width, c.size_mm_height ? *c.size_mm_height : *c.size_mm_width,
+                                        EMPTY_GROUND_COLOR);
+        else
+            w.background = plain_ground(right, bottom, EMPTY_GROUND_COLOR);
+    }
+}
+
+std::string placeholder_label(const PanelPlacement &p)
+{
+    const PanelGaugeLine &g = *p.line;
+    std::string problem = p.problem();
+    /* The label needs only the reason: the FILE:LINE prefix is in the list. */
+    std::string prefix = ":";
+    prefix += std::to_string(g.line);
+    prefix += ": ";
+    size_t cut = problem.find(prefix);
+    if (!g.error.empty() && cut != std::string::npos)
+        problem = problem.substr(cut + prefix.size());
+    return g.key + " " + g.reference() + "\n" + problem;
+}
+
+RenderImage PanelView::picture(const PanelWindowView &w) const
+{
+    RenderImage img = w.background;
+    for (const PanelPlacement &p : w.placements) {
+        if (!p.placed)
+            continue;
+        if (p.drawn() && p.instrument->picture.width > 0)
+            draw_image_in_box(img, p.instrument->picture, p.box.x, p.box.y, p.box.width, p.box.height);
+        else
+            draw_placeholder(img, p.box, placeholder_label(p));
+    }
+    return img;
+}
+
+const PanelPlacement *PanelView::placement_at(const PanelWindowView &w, int x, int y, int *gx, int *gy) const
+{
+    for (auto p = w.placements.rbegin(); p != w.placements.rend(); ++p) {
+        if (!p->placed || !p->drawn() || !p->box.contains(x, y))
+            continue;
+        const RenderImage &pic = p->instrument->picture;
+        *gx = (int)((long long)(x - p->box.x) * pic.width / p->box.width);
+        *gy = (int)((long long)(y - p->box.y) * pic.height / p->box.height);
+        return &*p;
+    }
+    return nullptr;
+}
+
+int PanelView::placeholder_count() const
+{
+    int n = 0;
+    for (const PanelWindowView &w : windows_)
+        for (const PanelPlacement &p : w.placements)
+            n += !p.drawn();
+    return n;
+}

@@ -1,0 +1,169 @@
+/* check_command.cpp: panelhost check, the conformance checker of a gauge
+** module.
+**
+**   panelhost check MODULE.gau [--gauge NAME] [--budget-us N] [--updates N]
+**       [--report FILE.html] [--json FILE|-] [--seed N]
+**       [--var TOKEN=double|integer|text] [--allow-import DLL!NAME]
+**
+** The static checks (check_shape.h) read the module's file; the run-time
+** checks (check_runtime.h) run the gauges whose records can be followed.
+** Standard output gets one line per finding and a total (standard error
+** when the JSON goes to standard output).  Exit status: 0 no error, 1
+** errors, 2 bad usage or a file that is not a gauge module.
+*/
+#include "panelhost/panelhost_commands.h"
+
+#include "base/host_error.h"
+#include "check/check_output.h"
+#include "check/check_report.h"
+#include "check/check_runtime.h"
+#include "check/check_shape.h"
+#include "report/render_script_files.h"
+
+#include <cstdlib>
+#include <iostream>
+
+static const char *const check_usage =
+    "usage: panelhost check MODULE.gau [--gauge NAME] [--budget-us N] [--updates N] [--report FILE.html]\n"
+    "                       [--json FILE|-] [--seed N] [--var TOKEN=double|integer|text] [--allow-import DLL!NAME]\n";
+
+namespace {
+
+struct CheckCommandOptions {
+    CheckRunOptions run;
+    std::string report_path, json_path;
+};
+
+/* A bad argument: the message, then the usage. */
+struct UsageError {
+    std::string message;
+};
+
+} // namespace
+
+/* text as a whole number in [low, high] (decimal or 0x hex). */
+static unsigned long long whole_number(const std::string &option, const std::string &text, unsigned long long low,
+                                       unsigned long long high)
+{
+    char *end = nullptr;
+    unsigned long long n = std::strtoull(text.c_str(), &end, 0);
+    if (text.empty() || text[0] == '-' || *end || n < low || n > high)
+        throw UsageError{option + " takes a whole number from " + std::to_string(low) + " to " +
+                         std::to_string(high) + ", not \"" + text + "\""};
+    return n;
+}
+
+static void parse_var(const std::string &text, CheckRunOptions &run)
+{
+    size_t eq = text.find('=');
+    std::string kind = eq == std::string::npos ? "" : text.substr(eq + 1);
+    if (eq == std::string::npos || (kind != "double" && kind != "integer" && kind != "text"))
+        throw UsageError{"--var takes TOKEN=double, TOKEN=integer or TOKEN=text, not \"" + text + "\""};
+    uint32_t token = (uint32_t)whole_number("--var's token", text.substr(0, eq), 1, 0xFFFFFFFFu);
+    run.var_kinds[token] = kind == "double" ? CheckVarKind::Double
+                           : kind == "integer" ? CheckVarKind::Integer : CheckVarKind::Text;
+}
+
+static void parse_option(const std::string &a, const std::string &value, CheckCommandOptions &o)
+{
+    CheckRunOptions &run = o.run;
+    if (a == "--gauge")
+        run.gauge = value;
+    else if (a == "--budget-us")
+        run.budget_us = (double)whole_number(a, value, 1, 10000000);
+    else if (a == "--updates")
+        run.updates = (int)whole_number(a, value, 1, 100000000);
+    else if (a == "--seed")
+        run.seed = whole_number(a, value, 0, ~0ull);
+    else if (a == "--report")
+        o.report_path = value;
+    else if (a == "--json")
+        o.json_path = value;
+    else if (a == "--var")
+        parse_var(value, run);
+    else if (a == "--allow-import" && value.find('!') != std::string::npos && value.front() != '!' &&
+             value.back() != '!')
+        run.allowed_imports.push_back(value);
+    else if (a == "--allow-import")
+        throw UsageError{"--allow-import takes DLL!NAME, such as KERNEL32.dll!GetTickCount, not \"" + value + "\""};
+    else
+        throw UsageError{"unknown option " + a};
+}
+
+static CheckCommandOptions parse_check_args(const PanelhostArgs &args)
+{
+    CheckCommandOptions o;
+    for (size_t k = 0; k < args.size(); k++) {
+        const std::string &a = args[k];
+        if (a.size() > 1 && a[0] == '-') {
+            if (k + 1 >= args.size())
+                throw UsageError{a == "--help" ? "" : a + " needs a value"};
+            parse_option(a, args[k + 1], o);
+            k++;
+        } else if (o.run.module_path.empty()) {
+            o.run.module_path = a;
+        } else {
+            throw UsageError{"one module at a time: \"" + o.run.module_path + "\" and \"" + a + "\""};
+        }
+    }
+    if (o.run.module_path.empty())
+        throw UsageError{"which module? name a .gau file"};
+    return o;
+}
+
+/* The outputs the options ask for; false (with a message) when one could
+** not be written. */
+static bool write_outputs(const CheckCommandOptions &o, const CheckImage &image, const CheckShapeResult &shape,
+                          const CheckOutcome &outcome)
+{
+    check_write_summary(o.json_path == "-" ? std::cerr : std::cout, outcome);
+    try {
+        if (o.json_path == "-")
+            std::cout << check_json(outcome);
+        else if (!o.json_path.empty())
+            write_whole_file(o.json_path, check_json(outcome));
+        if (!o.report_path.empty())
+            check_write_report(o.report_path, image, shape.gauges, outcome);
+    } catch (const HostError &e) {
+        std::cerr << "panelhost check: " << e.what() << "\n";
+        return false;
+    }
+    return true;
+}
+
+int panelhost_check_command(const PanelhostArgs &args)
+{
+    CheckCommandOptions o;
+    try {
+        o = parse_check_args(args);
+    } catch (const UsageError &e) {
+        std::cerr << (e.message.empty() ? "" : "panelhost check: " + e.message + "\n") << check_usage;
+        return 2;
+    }
+    CheckImage image(o.run.module_path);
+    CheckOutcome outcome;
+    outcome.module_path = o.run.module_path;
+    CheckShapeResult shape = check_shape(image, o.run.gauge, o.run.allowed_imports, outcome.findings);
+    if (!shape.not_a_module.empty()) {
+        std::cerr << o.run.module_path << ": not a gauge module: " << shape.not_a_module << "\n";
+        return 2;
+    }
+    if (shape.unknown_gauge) {
+        std::string names;
+        for (const std::string &n : shape.all_names)
+            names += (names.empty() ? "" : ", ") + n;
+        std::cerr << "panelhost check: " << o.run.module_path << " has no gauge \"" << o.run.gauge
+                  << "\"; its gauges: " << (names.empty() ? "(none)" : names) << "\n" << check_usage;
+        return 2;
+    }
+    for (const CheckGauge &g : shape.gauges) {
+        outcome.gauges.push_back(g.name);
+        if (g.followable)
+            o.run.runnable_gauges.push_back(g.name);
+    }
+    if (!o.run.runnable_gauges.empty())
+        check_runtime(o.run, outcome.findings);
+    if (!write_outputs(o, image, shape, outcome))
+        return 2;
+    return outcome.findings.has_error() ? 1 : 0;
+}

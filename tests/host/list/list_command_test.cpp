@@ -1,0 +1,141 @@
+/* list_command_test.cpp: what `panelhost list` prints about a module (key
+** lines of both gauges and of a gauge the host has no names for), what it
+** says about files that are not gauge modules, and `panelhost --help`.
+*/
+#include "build_paths.h"
+#include "child_process.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+static ProgramResult panelhost(const std::vector<std::string> &args, const char *output_name)
+{
+    std::string line = quoted_command({built_file("panelhost.exe")});
+    for (const std::string &a : args) {
+        line += ' ';
+        line += quoted_command({a});
+    }
+    return run_child(line, built_file(output_name));
+}
+
+/* The first line of text that holds key, or "" when none does. */
+static std::string line_with(const std::string &text, const std::string &key)
+{
+    size_t at = text.find(key);
+    if (at == std::string::npos)
+        return "";
+    size_t start = text.rfind('\n', at);
+    size_t end = text.find('\n', at);
+    start = start == std::string::npos ? 0 : start + 1;
+    return text.substr(start, (end == std::string::npos ? text.size() : end) - start);
+}
+
+struct ListedLine {
+    const char *key;                  /* picks the line */
+    std::vector<const char *> parts; /* each must be on it */
+};
+
+static void expect_lines(const std::string &output, const std::vector<ListedLine> &lines)
+{
+    for (const ListedLine &row : lines) {
+        std::string line = line_with(output, row.key);
+        ASSERT_FALSE(line.empty()) << "no line with \"" << row.key << "\" in\n" << output;
+        for (const char *part : row.parts)
+            EXPECT_NE(line.find(part), std::string::npos) << "\"" << part << "\" not on the line\n" << line;
+    }
+}
+
+TEST(PanelhostList, TorqueStripShowsItsTreeVariablesClickAreasAndServices)
+{
+    ProgramResult r = panelhost({"list", built_file("qorvand.gau")}, "list_qorvand.out");
+    ASSERT_EQ(r.status, 0u) << r.output;
+    expect_lines(r.output, {
+        {"DLL imports:", {"USER32.dll!wsprintfA"}},
+        {"exports:", {"ImportTable", "Linkage"}},
+        {"gauge 1 of 1", {"\"QOR.vand\"", "version 610", "40 mm"}},
+        {"panel_background", {"1 ", "static image", "at (0,0)", "bitmap 0x1000"}},
+        {"target_readout", {"2 ", "string", "at (5,5)", "box 45x30", "3 chars", "torque_1 (0x88, double)"}},
+        {"arm_lamp", {"3 ", "icon", "at (66,28)", "bitmaps 0x2000, 0x2003"}},
+        {"on_lamp", {"4 ", "icon", "at (105,28)"}},
+        {"torque_2 (0xAB", {"record at qorvand.gau+0x"}},
+        {"box 28,5 22x30", {"cursor 1", "mask 0x20000000", "handler qorvand.gau+0x"}},
+        {"box 5,5 22x30", {"cursor 2"}},
+        {"box 59,8 33x27", {"cursor 5"}},
+        {"box 97,8 33x27", {"cursor 5"}},
+        {"install:", {"install_elements (25)", "install_mouse_rects (32)", "register_mouse_rects (33)",
+                      "bind_var (38) x2"}},
+        {"update:", {"refresh_var (40) x2, update_elements (27)"}},
+        {"kill:", {"unregister_mouse_rects (34), kill_elements (31)"}},
+    });
+    EXPECT_EQ(r.output.find("msvcrt"), std::string::npos);
+}
+
+TEST(PanelhostList, HsiShowsItsChainAndTwelveModuleVariables)
+{
+    ProgramResult r = panelhost({"list", built_file("velkaro.gau")}, "list_velkaro.out");
+    ASSERT_EQ(r.status, 0u) << r.output;
+    expect_lines(r.output, {
+        {"DLL imports:", {"msvcrt.dll!sprintf", "USER32.dll!wsprintfA"}},
+        {"gauge 1 of 1", {"\"velkaro\"", "100 mm"}},
+        {"compass_rose", {"2 ", "sprite", "at (44,53) offset (118,127)", "bitmaps 0x1100, 0x1103",
+                          "turn heading (0x51, double)"}},
+        {"waypoint_readout", {"string", "2 nav_ident (0x2F, text)", "3 gps_waypoint_ident (0x347, text)"}},
+        {"course_deviation_bar", {"16 ", "15 ", "x nav_deviation (0x28", "turn selected_course (0x2D"}},
+        {"glideslope_pointer", {"19 ", "slider", "y glideslope_deviation (0x29"}},
+        {"wind_arrow", {"20 ", "19 ", "needle", "at (33,178) offset (2,15)", "bitmap 0x2200"}},
+        {"to_from (0x2B, integer)", {"record at velkaro.gau+0x"}},
+        {"click areas", {"none"}},
+        {"install:", {"install_elements (25), bind_var (38) x12"}},
+        {"update:", {"update_elements (27), refresh_var (40) x12"}},
+    });
+}
+
+TEST(PanelhostList, AGaugeWithoutKnownNamesIsListedByNumberAndKind)
+{
+    ProgramResult r = panelhost({"list", HOST_FIXTURE_GAU}, "list_fixture.out");
+    ASSERT_EQ(r.status, 0u) << r.output;
+    expect_lines(r.output, {
+        {"gauge 1 of 1", {"\"host.fixture\""}},
+        {"    9   8", {"-", "needle"}},
+        {"    4   1", {"string", "2 nav_ident (0x2F, text)", "3 to_from (0x2B, integer)"}},
+        {"    8   1", {"static image", "hidden"}},
+        {"nav_ident (0x2F, text)  record", {"host_fixture.gau+0x"}},
+    });
+}
+
+TEST(PanelhostList, FilesThatAreNotGaugeModulesAreRefusedWithStatus2)
+{
+    struct Case {
+        std::vector<std::string> args;
+        const char *message;
+    };
+    const Case cases[] = {
+        {{"list", "no_such_module.gau"}, "no_such_module.gau: no such file"},
+        {{"list", "README.md"}, "README.md: cannot be loaded as a library"},
+        {{"list", NO_LINKAGE_GAU}, "exports no Linkage"},
+        {{"list"}, "usage: panelhost list MODULE.gau | --variables"},
+        {{"list", "a.gau", "b.gau"}, "usage: panelhost list MODULE.gau | --variables"},
+    };
+    for (const Case &c : cases) {
+        ProgramResult r = panelhost(c.args, "list_bad.out");
+        EXPECT_EQ(r.status, 2u) << c.message << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+    }
+}
+
+TEST(PanelhostHelp, ListsEveryCommandWithItsOptions)
+{
+    for (const char *flag : {"--help", "-h", "help"}) {
+        ProgramResult r = panelhost({flag}, "help.out");
+        EXPECT_EQ(r.status, 0u) << flag;
+        expect_lines(r.output, {
+            {"usage: panelhost COMMAND", {}},
+            {"  run ", {"--out DIR", "SCRIPT"}},
+            {"--module FILE.gau  ", {"load this module"}},
+            {"  list MODULE.gau", {"--variables"}},
+            {"  help", {}},
+        });
+    }
+}
