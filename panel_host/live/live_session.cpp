@@ -1,5 +1,6 @@
 /* live_session.cpp: the gauge the live window flies (live_session.h). */
 #include "live/live_session.h"
+#include "live/live_probe.h"
 
 #include "base/host_text.h"
 #include "render/panel_render.h"
@@ -19,6 +20,21 @@ static ScriptCommands all_commands(void)
 LiveSession::LiveSession(std::ostream &trace, ScriptOptions options)
     : commands_(all_commands()), run_(trace, std::move(options))
 {
+}
+
+std::string LiveSession::title()
+{
+    return run_.loaded() ? run_.session().gauge()->name : "no gauge";
+}
+
+/* The run's observer "window" runs after the report's and the engine's
+** (observers run in the order of their keys). */
+void LiveSession::set_update_listener(std::function<void()> listener)
+{
+    if (listener)
+        run_.set_update_observer("window", [listener](ScriptRun &) { listener(); });
+    else
+        run_.set_update_observer("window", nullptr);
 }
 
 void LiveSession::start(const std::string &module)
@@ -70,6 +86,34 @@ void LiveSession::command(const std::string &line)
         std::string text = e.what();
         throw HostError(text.rfind("window:1: ", 0) == 0 ? text.substr(10) : text);
     }
+}
+
+void LiveSession::click(int x, int y)
+{
+    command("click " + std::to_string(x) + " " + std::to_string(y));
+}
+
+void LiveSession::set_variable(const LiveVariable &var, const std::string &typed)
+{
+    command(live_set_line(var, typed));
+}
+
+void LiveSession::set_null(const LiveVariable &var)
+{
+    command(live_null_line(var));
+}
+
+void LiveSession::nudge(const LiveVariable &var, double steps)
+{
+    std::string line = live_nudge_line(run_.session().vars(), var, steps);
+    if (line.empty())
+        throw HostError(var.name + " is a text: type one, or Null");
+    command(line);
+}
+
+void LiveSession::engine(const std::string &what)
+{
+    command("engine " + what);
 }
 
 static const MouseRect *area_of(ScriptRun &run, int x, int y, int *row)

@@ -76,8 +76,8 @@ static LRESULT CALLBACK view_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     return the_window ? the_window->view_message(hwnd, msg, wp, lp) : DefWindowProcA(hwnd, msg, wp, lp);
 }
 
-LiveWindow::LiveWindow(LiveSession &session, LiveWindowOptions options)
-    : session_(session), options_(std::move(options))
+LiveWindow::LiveWindow(LiveTarget &target, LiveWindowOptions options)
+    : target_(target), options_(std::move(options))
 {
     the_window = this;
     LARGE_INTEGER f;
@@ -119,8 +119,7 @@ void LiveWindow::create()
     RegisterClassA(&main_class);
     RegisterClassA(&view_class);
 
-    const char *gauge = session_.run().loaded() ? session_.run().session().gauge()->name : "no gauge";
-    std::string title = "panelhost live: " + std::string(gauge);
+    std::string title = "panelhost live: " + target_.title();
     main_ = CreateWindowExA(0, "PanelhostLive", title.c_str(), WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
                             40, 40, 800, 600, nullptr, nullptr, inst, nullptr);
     if (!main_)
@@ -178,7 +177,7 @@ void LiveWindow::layout()
     ClientToScreen(vars_, &vars_at);
     ClientToScreen(value_, &value_at);
     int row_h = (int)SendMessageA(vars_, LB_GETITEMHEIGHT, 0, 0);
-    session_.trace() << "live: view at " << view_at.x << "," << view_at.y << " size " << vw << "x" << vh << " zoom "
+    target_.trace() << "live: view at " << view_at.x << "," << view_at.y << " size " << vw << "x" << vh << " zoom "
                      << options_.zoom << "; variables at " << vars_at.x << "," << vars_at.y << " rows " << row_h
                      << "; value box at " << value_at.x << "," << value_at.y << "\n";
 }
@@ -189,7 +188,7 @@ void LiveWindow::layout()
 int LiveWindow::run(const Script *script)
 {
     create();
-    session_.run().set_update_observer("window", [this](ScriptRun &) { after_update(); });
+    target_.set_update_listener([this] { after_update(); });
     if (script)
         next_script_ = std::make_unique<Script>(*script);
     LARGE_INTEGER now;
@@ -201,15 +200,15 @@ int LiveWindow::run(const Script *script)
             if (next_script_) {
                 std::unique_ptr<Script> s = std::move(next_script_);
                 playing = true;
-                session_.play(*s);
+                target_.play(*s);
                 playing = false;
             } else if (reset_wanted_) {
                 reset_wanted_ = false;
-                session_.command("echo live: reset (kill, install, initialize)");
-                session_.reset();
+                note("live: reset (kill, install, initialize)");
+                target_.reset();
                 draw();
-            } else if (session_.flying()) {
-                session_.update();
+            } else if (target_.flying()) {
+                target_.update();
             } else {
                 draw();
                 wait_until_due();
@@ -225,8 +224,8 @@ int LiveWindow::run(const Script *script)
             refresh_buttons();
         }
     }
-    session_.run().set_update_observer("window", nullptr);
-    session_.finish();
+    target_.set_update_listener(nullptr);
+    target_.finish();
     return 0;
 }
 
@@ -296,25 +295,25 @@ void LiveWindow::hold_while_paused()
 ** Commands
 */
 
-/* Runs a script line for the window; its failure goes to the events pane. */
-void LiveWindow::try_line(const std::string &line)
+/* Runs an action of the window; its failure goes to the events pane. */
+void LiveWindow::attempt(const std::string &what, const std::function<void()> &action)
 {
     try {
-        session_.command(line);
+        action();
     } catch (const std::exception &e) {
-        note(line + ": " + e.what());
+        note(what + ": " + e.what());
     }
 }
 
 /* A message of the window's own, traced (and so shown in the events pane). */
 void LiveWindow::note(const std::string &text)
 {
-    session_.trace() << text << "\n";
+    target_.trace() << text << "\n";
 }
 
 void LiveWindow::command(int id)
 {
-    double throttle = session_.engine_throttle();
+    double throttle = target_.engine_throttle();
     switch (id) {
     case ID_PAUSE:
         paused_ = !paused_;
@@ -329,15 +328,17 @@ void LiveWindow::command(int id)
         }
         break;
     case ID_ENGINE:
-        try_line(std::isnan(throttle) ? "engine on" : "engine off");
+        attempt("engine", [&] { target_.engine(std::isnan(throttle) ? "on" : "off"); });
         break;
     case ID_THROTTLE_UP:
     case ID_THROTTLE_DOWN:
         if (std::isnan(throttle))
             note("live: the engine is off (E or Engine on starts it)");
         else
-            try_line("engine throttle " +
-                     host_number(std::clamp(throttle + (id == ID_THROTTLE_UP ? 5.0 : -5.0), 0.0, 100.0)));
+            attempt("engine", [&] {
+                target_.engine("throttle " +
+                               host_number(std::clamp(throttle + (id == ID_THROTTLE_UP ? 5.0 : -5.0), 0.0, 100.0)));
+            });
         break;
     case ID_RESET:
         reset_wanted_ = true;
@@ -414,7 +415,7 @@ void LiveWindow::refresh_buttons()
 {
     if (quit_)
         return;
-    double throttle = session_.engine_throttle();
+    double throttle = target_.engine_throttle();
     SetWindowTextA(GetDlgItem(main_, ID_PAUSE), paused_ ? "Run" : "Pause");
     SetWindowTextA(GetDlgItem(main_, ID_ENGINE), std::isnan(throttle) ? "Engine on" : "Engine off");
     std::string text = std::isnan(throttle) ? "engine off" : "throttle " + host_number(throttle) + " %";
@@ -443,7 +444,7 @@ void LiveWindow::load_scenario()
     if (path.empty())
         return;
     try {
-        next_script_ = std::make_unique<Script>(session_.parse_script(path));
+        next_script_ = std::make_unique<Script>(target_.parse_script(path));
     } catch (const std::exception &e) {
         note(std::string("live: ") + e.what());
     }
@@ -456,7 +457,7 @@ void LiveWindow::save_picture()
     if (path.empty())
         return;
     try {
-        session_.save_picture(path);
+        target_.save_picture(path);
     } catch (const std::exception &e) {
         note(std::string("live: ") + e.what());
     }

@@ -24,7 +24,7 @@
 #ifndef PANEL_HOST_LIVE_WINDOW_H
 #define PANEL_HOST_LIVE_WINDOW_H
 
-#include "live/live_session.h"
+#include "live/live_target.h"
 
 #include <memory>
 #include <string>
@@ -48,7 +48,7 @@ struct LiveInterrupt {};
 
 class LiveWindow {
 public:
-    LiveWindow(LiveSession &session, LiveWindowOptions options);
+    LiveWindow(LiveTarget &target, LiveWindowOptions options);
     ~LiveWindow();
     LiveWindow(const LiveWindow &) = delete;
     LiveWindow &operator=(const LiveWindow &) = delete;
@@ -75,7 +75,7 @@ private:
     void command(int id);
     bool key_command(const MSG &msg);
     bool wheel_command(const MSG &msg);
-    void try_line(const std::string &line);
+    void attempt(const std::string &what, const std::function<void()> &action);
     void note(const std::string &text);
     void load_scenario();
     void save_picture();
@@ -95,7 +95,7 @@ private:
     void select_variable(int delta);
     const LiveVariable *selected_variable() const;
 
-    LiveSession &session_;
+    LiveTarget &target_;
     LiveWindowOptions options_;
     HWND main_ = nullptr, view_ = nullptr, vars_ = nullptr, value_ = nullptr, status_ = nullptr,
          events_ = nullptr, throttle_text_ = nullptr;

@@ -24,7 +24,7 @@ const PanelhostCommand panelhost_command_table[] = {
     {"check", "MODULE.gau [--gauge NAME] [--report FILE.html] [--json FILE|-] [...]",
      "checks a gauge module: its records, bitmaps, file form and code, then its gauges at run time", panelhost_check_command},
     {"panel", "PANEL.CFG [--window N|--all] [--gauges DIR] [--out DIR] [--scale N] [--updates N]", "draws the windows of a panel.cfg with their gauges", panelhost_panel_command},
-    {"live", "MODULE.gau [--script SCENARIO] [--speed N] [--zoom N] [--build-dir DIR] [--out DIR]", "flies a gauge in a window", panelhost_live_command},
+    {"live", "(MODULE.gau [--script SCENARIO] [--build-dir DIR] | PANEL.CFG [--window N] [--gauges DIR]) [--speed N] [--zoom N] [--out DIR]", "flies a gauge or a panel window live in a window: clicks, variables, engine", panelhost_live_command},
     {nullptr, nullptr, nullptr, nullptr},
 };
 

@@ -1,9 +1,11 @@
 /* live_session_test.cpp: the live window's parts that need no window,
 ** with the built gauges: the variables found from a gauge's records, the
 ** element under a point, cursor codes of click areas, the script lines
-** of edits and nudges, and reset.  The window itself:
+** of edits and nudges, reset, and a panel window's gauges on one
+** store.  The window itself:
 ** live_window_test.sh. */
 #include "live/live_cursor.h"
+#include "live/live_panel.h"
 #include "live/live_session.h"
 
 #include "build_paths.h"
@@ -11,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <memory>
 #include <sstream>
 
 struct LiveFixture : ::testing::Test {
@@ -72,13 +76,13 @@ TEST_F(LiveFixture, EditsBecomeSetLinesThatStoreWhatWasTyped)
 {
     start("velkaro");
     live.command(live_set_line(variable("heading"), "90.5"));
-    EXPECT_EQ(live.vars().get(variable("heading").token).d, 90.5);
+    EXPECT_EQ(live.vars()->get(variable("heading").token).d, 90.5);
     live.command(live_set_line(variable("nav_ident"), "S\"E\\A # x"));
-    EXPECT_STREQ(live.vars().get(variable("nav_ident").token).s, "S\"E\\A # x");
+    EXPECT_STREQ(live.vars()->get(variable("nav_ident").token).s, "S\"E\\A # x");
     live.command(live_null_line(variable("nav_ident")));
-    EXPECT_EQ(live.vars().get(variable("nav_ident").token).s, nullptr);
+    EXPECT_EQ(live.vars()->get(variable("nav_ident").token).s, nullptr);
     live.command(live_set_line(variable("to_from"), "2"));
-    EXPECT_EQ(live.vars().get(variable("to_from").token).i, 2);
+    EXPECT_EQ(live.vars()->get(variable("to_from").token).i, 2);
     EXPECT_NE(trace.str().find("set heading = 90.5\n"), std::string::npos) << trace.str();
 }
 
@@ -102,7 +106,7 @@ TEST_F(LiveFixture, BadEditsSayWhyAndChangeNothing)
             EXPECT_EQ(std::string(e.what()), row.says) << row.var << " " << row.typed;
         }
     }
-    EXPECT_EQ(live.vars().get(variable("heading").token).d, 0.0);
+    EXPECT_EQ(live.vars()->get(variable("heading").token).d, 0.0);
 }
 
 TEST_F(LiveFixture, TorquesAreEditedAndNudgedInWholePercent)
@@ -110,21 +114,21 @@ TEST_F(LiveFixture, TorquesAreEditedAndNudgedInWholePercent)
     start("qorvand");
     const LiveVariable &torque = variable("torque_1");
     live.command(live_set_line(torque, "95%"));
-    EXPECT_EQ(torque_percent_of_raw(live.vars().get(torque.token).d), 95.0);
-    live.command(live_nudge_line(live.vars(), torque, 1));
-    EXPECT_EQ(torque_percent_of_raw(live.vars().get(torque.token).d), 96.0);
-    EXPECT_EQ(live_variable_value(live.vars(), torque), "96%");
-    EXPECT_EQ(live_nudge_line(live.vars(), torque, -10), "set torque_1 percent 86");
+    EXPECT_EQ(torque_percent_of_raw(live.vars()->get(torque.token).d), 95.0);
+    live.command(live_nudge_line(*live.vars(), torque, 1));
+    EXPECT_EQ(torque_percent_of_raw(live.vars()->get(torque.token).d), 96.0);
+    EXPECT_EQ(live_variable_value(*live.vars(), torque), "96%");
+    EXPECT_EQ(live_nudge_line(*live.vars(), torque, -10), "set torque_1 percent 86");
 }
 
 TEST_F(LiveFixture, NudgesMoveNumbersByWholeStepsAndLeaveTextsAlone)
 {
     start("velkaro");
-    live.command(live_nudge_line(live.vars(), variable("heading"), -1));
-    EXPECT_EQ(live.vars().get(variable("heading").token).d, -1.0);
-    live.command(live_nudge_line(live.vars(), variable("to_from"), 10));
-    EXPECT_EQ(live.vars().get(variable("to_from").token).i, 10);
-    EXPECT_EQ(live_nudge_line(live.vars(), variable("nav_ident"), 1), "");
+    live.command(live_nudge_line(*live.vars(), variable("heading"), -1));
+    EXPECT_EQ(live.vars()->get(variable("heading").token).d, -1.0);
+    live.command(live_nudge_line(*live.vars(), variable("to_from"), 10));
+    EXPECT_EQ(live.vars()->get(variable("to_from").token).i, 10);
+    EXPECT_EQ(live_nudge_line(*live.vars(), variable("nav_ident"), 1), "");
 }
 
 /* ---------------------------------------------------------------------
@@ -196,4 +200,76 @@ TEST_F(LiveFixture, ResetKillsAndInstallsAgainAndFinishKills)
     live.finish();
     EXPECT_FALSE(live.flying());
     live.finish(); /* a second time: nothing to kill */
+}
+
+/* ---------------------------------------------------------------------
+** A panel window: both gauges on one store, clicks in window pixels
+*/
+struct LivePanelFixture : ::testing::Test {
+    std::ostringstream trace;
+    std::unique_ptr<LivePanel> panel;
+
+    void SetUp() override
+    {
+        std::string cfg = built_file("live_test_panel.cfg");
+        std::ofstream(cfg, std::ios::binary) << "[Window00]\n"
+                                                "size_mm=400\n"
+                                                "gauge00=qorvand!QOR.vand, 10, 10, 141, 43\n"
+                                                "gauge01=velkaro!velkaro, 170, 10, 238, 239\n"
+                                                "gauge02=missing!nothing, 10, 80, 100, 50\n";
+        panel = std::make_unique<LivePanel>(trace, cfg, -1, std::vector<std::string>{built_file("")});
+        panel->start();
+        panel->update(); /* the gauges' first pictures, which map window pixels to theirs */
+    }
+};
+
+TEST_F(LivePanelFixture, ClickGoesToTheGaugeUnderItAtItsOwnPixel)
+{
+    panel->click(10 + 39, 10 + 20);
+    panel->update();
+    EXPECT_NE(trace.str().find("click 49,30: qorvand!QOR.vand at 39,20: area 2 (28,5 22x30), handler returned 1\n"),
+              std::string::npos)
+        << trace.str();
+    EXPECT_EQ(panel->cursor_at(49, 30), 1);
+    EXPECT_EQ(panel->cursor_at(5, 5), -1);
+    panel->click(5, 5);
+    EXPECT_NE(trace.str().find("click 5,5: no gauge there\n"), std::string::npos);
+    EXPECT_EQ(panel->probe(10 + 16, 10 + 10).find("element at 26,20: qorvand!QOR.vand pixel 16,10, element 2 string "
+                                                  "target_readout: text \" 96\""),
+              0u);
+    EXPECT_NE(trace.str().find("gauge02 missing!nothing: not shown: "), std::string::npos) << trace.str();
+}
+
+TEST_F(LivePanelFixture, VariablesOfEveryShownGaugeOnOneStore)
+{
+    std::vector<LiveVariable> vars = panel->variables();
+    ASSERT_GE(vars.size(), 3u);
+    EXPECT_EQ(vars[0].name, "torque_1");
+    EXPECT_EQ(vars[1].name, "torque_2");
+    const LiveVariable *power = nullptr;
+    for (const LiveVariable &v : vars)
+        if (v.name == "display_power")
+            power = &v;
+    ASSERT_NE(power, nullptr);
+    RenderImage before = panel->picture();
+    panel->set_variable(*power, "1");
+    panel->update();
+    EXPECT_NE(panel->picture().pixels, before.pixels);
+    panel->nudge(vars[0], 5);
+    EXPECT_EQ(torque_percent_of_raw(panel->vars()->get(vars[0].token).d), 5.0);
+}
+
+TEST_F(LivePanelFixture, EngineAnswersTheHoldOfThePanelsTorqueGauge)
+{
+    panel->engine("on");
+    panel->engine("throttle 60");
+    panel->click(10 + 113, 10 + 20); /* ON: hold at once */
+    for (int k = 0; k < 400; k++)
+        panel->update();
+    /* 66 percent torque against the target 95: the hold raises, and the engine's lever follows. */
+    EXPECT_NE(trace.str().find(": key event 65598 (0x1003E) value 0 from qorvand!QOR.vand\n"), std::string::npos)
+        << trace.str().substr(0, 2000);
+    EXPECT_NE(trace.str().find(": engine throttle 62 percent after 65598\n"), std::string::npos);
+    EXPECT_GT(panel->engine_throttle(), 62.0);
+    EXPECT_THROW(panel->parse_script("x.txt"), HostError);
 }
