@@ -44,7 +44,11 @@ written() {
 written_files() {
     named=$({ written report "$1"; written csv "$1"; } | sort -u | tr '\n' ' ' | sed -e 's/ $//' -e 's/ /, /g')
     pictures=$(written picture "$1" | sort -u | wc -l)
-    [ "$pictures" -gt 0 ] && named="${named:+$named, }$pictures pictures (PNG)"
+    case $pictures in
+    0) ;;
+    1) named="${named:+$named, }1 picture (PNG)" ;;
+    *) named="${named:+$named, }$pictures pictures (PNG)" ;;
+    esac
     printf '%s' "${named:-nothing}"
 }
 

@@ -51,11 +51,19 @@ def crlf(text):
 
 def readme_example():
     """The gaugeNN= lines of README.md's worked example, indented."""
-    with open(os.path.join(ROOT, "README.md"), encoding="utf-8") as f:
-        block = re.search(r"```ini\n(.*?)```", f.read(), re.S)
-    if not block:
-        sys.exit("dist: README.md has no ```ini example block")
-    return "\n".join("   " + line for line in block.group(1).rstrip("\n").split("\n"))
+    block = worked_example(os.path.join(ROOT, "README.md"))
+    if block is None:
+        sys.exit("dist: README.md has no ```ini block with the gauges' lines")
+    return "\n".join("   " + line for line in block.rstrip("\n").split("\n"))
+
+
+def worked_example(readme_path):
+    """The first ```ini block of the README that places both gauges."""
+    with open(readme_path, encoding="utf-8") as f:
+        for block in re.findall(r"```ini\n(.*?)```", f.read(), re.S):
+            if "qorvand!" in block and "velkaro!" in block:
+                return block
+    return None
 
 
 def from_template(name, version, **fields):

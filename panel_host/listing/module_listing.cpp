@@ -39,28 +39,16 @@ static void list_exports_and_imports(const LoadedModule &module, std::ostream &o
     std::vector<ModuleImport> imports = module_imports(module.handle());
     if (imports.empty())
         out << " none";
-    for (const ModuleImport &import : imports)
-        out << " " << import.dll << "!" << import.function;
+    /* One line per DLL, its functions in table order. */
+    for (size_t k = 0; k < imports.size(); k++) {
+        bool new_dll = k == 0 || imports[k].dll != imports[k - 1].dll;
+        out << (new_dll ? "\n    " + imports[k].dll + "!" : ", ") << imports[k].function;
+    }
     out << "\n";
 }
 
-static void list_gauge_headers(const LoadedModule &module, std::ostream &out)
-{
-    GaugeHeader *const *headers = module.linkage()->gauge_headers;
-    int count = 0;
-    while (count < MAX_LISTED_GAUGES && *(headers + count))
-        count++;
-    for (int g = 0; g < count; g++) {
-        const GaugeHeader *gauge = *(headers + g);
-        out << "gauge " << (g + 1) << " of " << count << ": "
-            << (gauge->name ? host_quoted(gauge->name) : std::string("(no name)")) << ", version " << gauge->version
-            << ", " << gauge->size_mm << " mm wide by default\n";
-        list_gauge_elements(gauge, out);
-    }
-}
-
 /* ---------------------------------------------------------------------
-** Driving the first gauge once
+** Driving a gauge once
 */
 struct RoutineStep {
     const char *name;
@@ -127,7 +115,7 @@ static void list_click_areas(GaugeSession &session, const std::string &name, std
     out << "\n";
 }
 
-static bool drive_first_gauge(GaugeSession &session, std::ostream &out)
+static bool drive_gauge(GaugeSession &session, std::ostream &out)
 {
     std::string name = file_name_of(session.module().path());
     const RoutineStep steps[] = {
@@ -139,8 +127,7 @@ static bool drive_first_gauge(GaugeSession &session, std::ostream &out)
         {"draw", [](GaugeSession &s) { s.draw(); }},
         {"kill", [](GaugeSession &s) { s.kill(); }},
     };
-    out << "driven once (" << host_quoted(session.gauge()->name) << ": query, install, initialize, update, generate,"
-        << " draw, kill):\n";
+    out << "  driven once (query, install, initialize, update, generate, draw, kill):\n";
     std::vector<std::string> lines;
     bool ok = true;
     for (const RoutineStep &step : steps) {
@@ -159,17 +146,41 @@ static bool drive_first_gauge(GaugeSession &session, std::ostream &out)
             list_click_areas(session, name, out);
         }
     }
-    out << "  host services each routine called (slot in brackets):\n";
+    out << "  host services each routine called, with their slots:\n";
     for (const std::string &line : lines)
         out << line << "\n";
     return ok;
 }
 
+/* The gauge headers of the Linkage, up to its null entry. */
+static std::vector<GaugeHeader *> gauge_headers(const LoadedModule &module)
+{
+    std::vector<GaugeHeader *> gauges;
+    GaugeHeader *const *headers = module.linkage()->gauge_headers;
+    while (gauges.size() < MAX_LISTED_GAUGES && *(headers + gauges.size()))
+        gauges.push_back(*(headers + gauges.size()));
+    return gauges;
+}
+
 bool list_module(const std::string &path, std::ostream &out)
 {
-    GaugeSession session(path);
+    LoadedModule module(path);
+    module.connect(host_service_table());
     out << "module " << path << "\n";
-    list_exports_and_imports(session.module(), out);
-    list_gauge_headers(session.module(), out);
-    return drive_first_gauge(session, out);
+    list_exports_and_imports(module, out);
+    std::vector<GaugeHeader *> gauges = gauge_headers(module);
+    bool ok = true;
+    for (size_t g = 0; g < gauges.size(); g++) {
+        GaugeHeader *gauge = gauges[g];
+        out << "gauge " << (g + 1) << " of " << gauges.size() << ": "
+            << (gauge->name ? host_quoted(gauge->name) : std::string("(no name)")) << ", version " << gauge->version
+            << ", " << gauge->size_mm << " mm wide by default\n";
+        list_gauge_elements(gauge, out);
+        /* Each gauge with variables of its own, as the simulator gives a
+        ** gauge of a panel window. */
+        VariableStore vars;
+        GaugeSession session(module, gauge, vars);
+        ok = drive_gauge(session, out) && ok;
+    }
+    return ok;
 }

@@ -3,11 +3,11 @@
 ** list_module loads any module of this kind and prints, for a reader:
 ** the names it exports and the DLL functions it imports; each gauge header
 ** of its Linkage with its element tree (number in tree order, name where
-** the host knows the gauge, kind, position, bitmaps, source variables);
-** then, for the first gauge, what it does when the host drives it once
-** (query, install, initialize, one update, generate and draw, kill): the
-** module variables it binds, its click areas and the host services each
-** routine calls.  Nothing is assumed about our own two gauges.
+** the host knows the gauge, kind, position, bitmaps, source variables)
+** and what the gauge does when the host drives it once (query, install,
+** initialize, one update, generate and draw, kill): the module variables
+** it binds, its click areas and the host services each routine calls.
+** Nothing is assumed about our own two gauges.
 **
 ** A module that cannot be loaded throws HostError; a routine that fails
 ** ends the listing with a line that says so, and list_module returns

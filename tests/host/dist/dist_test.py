@@ -16,7 +16,6 @@ scenario under Wine.
 import argparse
 import hashlib
 import os
-import re
 import shutil
 import struct
 import subprocess
@@ -128,7 +127,10 @@ class DistTest(unittest.TestCase):
                        "Windows 95, 98, ME, 2000 and XP", "Pentium II", "panel.cfg.bak", "REMOVING",
                        "USING THE TORQUE STRIP"):
             self.assertIn(needed, text)
-        example = re.search(r"```ini\n(.*?)```", read(os.path.join(ROOT, "README.md")).decode(), re.S).group(1)
+        sys.path.insert(0, os.path.join(ROOT, "scripts"))
+        sys.dont_write_bytecode = True  # no __pycache__ in the checkout
+        import dist
+        example = dist.worked_example(os.path.join(ROOT, "README.md"))
         gauge_lines = [l for l in example.splitlines() if l.startswith("gauge")]
         self.assertEqual(len(gauge_lines), 2)
         for line in gauge_lines:

@@ -52,7 +52,7 @@ TEST(PanelhostList, TorqueStripShowsItsTreeVariablesClickAreasAndServices)
     ProgramResult r = panelhost({"list", built_file("qorvand.gau")}, "list_qorvand.out");
     ASSERT_EQ(r.status, 0u) << r.output;
     expect_lines(r.output, {
-        {"DLL imports:", {"USER32.dll!wsprintfA"}},
+        {"USER32.dll!", {"USER32.dll!wsprintfA"}},
         {"exports:", {"ImportTable", "Linkage"}},
         {"gauge 1 of 1", {"\"QOR.vand\"", "version 610", "40 mm"}},
         {"panel_background", {"1 ", "static image", "at (0,0)", "bitmap 0x1000"}},
@@ -69,7 +69,9 @@ TEST(PanelhostList, TorqueStripShowsItsTreeVariablesClickAreasAndServices)
         {"update:", {"refresh_var (40) x2, update_elements (27)"}},
         {"kill:", {"unregister_mouse_rects (34), kill_elements (31)"}},
     });
-    EXPECT_EQ(r.output.find("msvcrt"), std::string::npos);
+    if (!modules_instrumented()) { /* the coverage build links a C runtime in */
+        EXPECT_EQ(r.output.find("msvcrt"), std::string::npos);
+    }
 }
 
 TEST(PanelhostList, HsiShowsItsChainAndTwelveModuleVariables)
@@ -77,7 +79,8 @@ TEST(PanelhostList, HsiShowsItsChainAndTwelveModuleVariables)
     ProgramResult r = panelhost({"list", built_file("velkaro.gau")}, "list_velkaro.out");
     ASSERT_EQ(r.status, 0u) << r.output;
     expect_lines(r.output, {
-        {"DLL imports:", {"msvcrt.dll!sprintf", "USER32.dll!wsprintfA"}},
+        {"msvcrt.dll!", {"msvcrt.dll!sprintf"}},
+        {"USER32.dll!", {"USER32.dll!wsprintfA"}},
         {"gauge 1 of 1", {"\"velkaro\"", "100 mm"}},
         {"compass_rose", {"2 ", "sprite", "at (44,53) offset (118,127)", "bitmaps 0x1100, 0x1103",
                           "turn heading (0x51, double)"}},
@@ -103,6 +106,35 @@ TEST(PanelhostList, AGaugeWithoutKnownNamesIsListedByNumberAndKind)
         {"    8   1", {"static image", "hidden"}},
         {"nav_ident (0x2F, text)  record", {"host_fixture.gau+0x"}},
     });
+}
+
+TEST(PanelhostList, EveryGaugeOfTheLinkageIsListedAndDriven)
+{
+    ProgramResult r = panelhost({"list", TWO_GAUGE_GAU}, "list_two_gauges.out");
+    ASSERT_EQ(r.status, 0u) << r.output;
+    std::string second = r.output.substr(r.output.find("gauge 2 of 2"));
+    expect_lines(r.output, {
+        {"gauge 1 of 2", {"\"first.gauge\"", "20 mm"}},
+        {"gauge 2 of 2", {"\"second.gauge\""}},
+        {"    1   -      -", {"string", "heading (0x51, double)"}},
+    });
+    expect_lines(second, {
+        {"    1   -      -", {"string", "nav_signal (0x31, double)"}},
+        {"install:", {"install_elements (25)"}},
+        {"kill:", {"kill_elements (31)"}},
+    });
+}
+
+TEST(PanelhostList, AnInstallThatFailsEndsTheListingWithWhyAndStatus1)
+{
+    ProgramResult r = panelhost({"list", MISSING_BITMAP_GAU}, "list_missing_bitmap.out");
+    EXPECT_EQ(r.status, 1u) << r.output;
+    expect_lines(r.output, {
+        {"    5   1", {"icon", "bitmaps 0x1200, 0x1203, 0x1206"}},
+        {"query:", {"query_elements (24)"}},
+        {"install: failed:", {"bitmap resource 0x1206", "not found in the module"}},
+    });
+    EXPECT_EQ(r.output.find("initialize:"), std::string::npos) << r.output;
 }
 
 TEST(PanelhostList, FilesThatAreNotGaugeModulesAreRefusedWithStatus2)
