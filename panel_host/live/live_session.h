@@ -1,4 +1,5 @@
-/* live_session.h: the gauge that the live window flies, without the window.
+/* live_session.h: one gauge flown live (a LiveTarget, live_target.h),
+** without the window.
 **
 ** A LiveSession owns a ScriptRun (script.h), so that the window's updates,
 ** clicks and edits and a scenario played in it act on one and the same

@@ -11,10 +11,11 @@
 **     | latest key events, clicks and messages                |
 **     +-------------------------------------------------------+
 **
-** The window's actions are script lines run on the session (live_session.h),
-** so the trace on standard output reads like a script's; it also names
-** the window's layout in screen pixels ("live: view at ..."), which the
-** tests use to aim their clicks.  run() returns when the window is closed.
+** It flies a LiveTarget (live_target.h): one gauge or a panel window.
+** The target traces every action in the words of the scenario commands,
+** so the trace on standard output reads like a script's; the window adds
+** its layout in screen pixels ("live: view at ..."), which the tests use
+** to aim their clicks.  run() returns when the window is closed.
 **
 ** Pacing: updates run at 18 a second; with speed N, N updates run per
 ** eighteenth of a second and the view is drawn once after them.  A

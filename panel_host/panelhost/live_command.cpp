@@ -154,6 +154,7 @@ int panelhost_live_command(const PanelhostArgs &args)
         return status;
     } catch (const std::exception &e) {
         buffer.set_listener(nullptr);
+        target->finish(); /* the gauges were started: their kill is due */
         std::cout.flush();
         std::cerr << e.what() << "\n";
         return 2;
