@@ -9,6 +9,8 @@
 #     window, and the program ends with status 0 after killing the gauge.
 #   - velkaro.gau: choosing display_power in the variables pane and typing 1
 #     in the value box sets it, and the drawn gauge changes.
+#   - a panel.cfg with both: a click in window pixels goes to the torque
+#     strip's readout; the view equals the renderer's window picture.
 #
 # The window runs in a Wine prefix and server of its own (PREFIX, made on
 # the first run), started with the virtual display: Wine's desktop process
@@ -150,6 +152,21 @@ if start hsi "$build/velkaro.gau" --zoom 1; then
     diff=$(compare -metric AE "$out/hsi.1.render.png" "$out/hsi.2.render.png" null: 2>&1)
     [ "$diff" != "0" ] || fail "hsi: the drawn gauge did not change when display_power became 1"
     screenshot_equals "$out/hsi.2.render.png"
+    close_window
+fi
+
+# --- a panel window: a click in window pixels reaches the torque strip
+cat >"$out/panel.cfg" <<'CFG'
+[Window00]
+size_mm=400
+gauge00=qorvand!QOR.vand, 10, 10, 141, 43
+gauge01=velkaro!velkaro, 170, 10, 238, 239
+CFG
+if start panel "$out/panel.cfg" --gauges "$build" --zoom 1; then
+    click_gauge 49 30
+    wait_for '^click 49,30: qorvand!QOR.vand at 39,20: area 2 \(28,5 22x30\), handler returned 1$'
+    dump 1
+    screenshot_equals "$out/panel.1.render.png"
     close_window
 fi
 
