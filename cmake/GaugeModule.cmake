@@ -1,4 +1,4 @@
-# add_gauge_module(NAME SOURCES ... RESOURCES file.rc IMPORTS lib ...
+# add_gauge_module(NAME [NO_FRAME] SOURCES ... RESOURCES file.rc IMPORTS lib ...
 #                  [DESCRIPTION text])
 #
 # Builds NAME.gau: a 32-bit DLL with the frame of gauge_frame/, exporting
@@ -8,6 +8,9 @@
 # directory must clear CMAKE_CXX_STANDARD_LIBRARIES, which CMake otherwise
 # fills with every Windows library.  With DESCRIPTION the module gets a
 # version resource (cmake/gauge_version.rc.in) with the project's version.
+# NO_FRAME leaves out the frame: the sources then define Linkage,
+# ImportTable and the entry point themselves (the checker's fixture
+# modules, whose records are wrong on purpose).
 
 # Flags for all code that goes into a gauge module, also when unit tests
 # compile the same sources.
@@ -22,7 +25,11 @@ set(GAUGE_VERSION_RC_IN ${CMAKE_CURRENT_LIST_DIR}/gauge_version.rc.in)
 set(GAUGE_PRODUCT_NAME "Panel gauges for Flight Simulator 98 and 2000")
 
 function(add_gauge_module name)
-  cmake_parse_arguments(G "" "DESCRIPTION" "SOURCES;RESOURCES;IMPORTS" ${ARGN})
+  cmake_parse_arguments(G "NO_FRAME" "DESCRIPTION" "SOURCES;RESOURCES;IMPORTS" ${ARGN})
+  set(frame ${GAUGE_FRAME_DIR}/gauge_frame.cpp)
+  if(G_NO_FRAME)
+    set(frame "")
+  endif()
   set(version_rc "")
   if(G_DESCRIPTION)
     set(GAUGE_NAME ${name})
@@ -32,7 +39,7 @@ function(add_gauge_module name)
     set(version_rc ${CMAKE_CURRENT_BINARY_DIR}/${name}_version.rc)
     configure_file(${GAUGE_VERSION_RC_IN} ${version_rc} @ONLY)
   endif()
-  add_library(${name} SHARED ${GAUGE_FRAME_DIR}/gauge_frame.cpp ${G_SOURCES} ${G_RESOURCES} ${version_rc})
+  add_library(${name} SHARED ${frame} ${G_SOURCES} ${G_RESOURCES} ${version_rc})
   target_include_directories(${name} PRIVATE ${GAUGE_FRAME_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${GAUGE_CODE_FLAGS}>)
   set_target_properties(${name} PROPERTIES

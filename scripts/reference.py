@@ -109,8 +109,8 @@ def page(build):
            "rewrites it; a test fails when it differs), so it says what the bench itself knows.",
            "The script format is in [README.md](README.md).", "",
            "## Variables", "",
-           "`set NAME VALUE` or `set TOKEN VALUE`. Angles the gauges draw turn clockwise; a variable",
-           "nobody has set reads as its default. \"Module variable\": the gauge binds its own copy at",
+           "`set NAME VALUE` or `set TOKEN VALUE`; a variable nobody has set reads as its default.",
+           "\"Module variable\": the gauge binds its own copy at",
            "install and refreshes it each update (the HSI after its elements, so its readouts and",
            "pointers see the value one update late); otherwise the element named reads it.", ""]
     out += variable_table(variables, readers(modules))

@@ -7,6 +7,7 @@
 
 #include "base/host_text.h"
 
+#include <algorithm>
 #include <map>
 #include <tuple>
 
@@ -64,9 +65,17 @@ void check_instructions(const CheckImage &image, CheckFindings &findings)
     };
     /* Keyed by extension, then encoding, so that the findings come in order. */
     std::map<std::tuple<int, std::string>, Sites> found;
+    /* No instruction starts with a relocated word: one where the sweep
+    ** would start an instruction is data in the code (a jump table), and
+    ** is stepped over. */
+    std::vector<uint32_t> relocated = image.relocated_words();
     for (const CheckSection &s : image.sections()) {
         const uint8_t *code = s.executable() ? image.bytes_at_rva(s.rva, s.size) : nullptr;
         for (uint32_t at = 0; code && at < s.size;) {
+            if (std::binary_search(relocated.begin(), relocated.end(), s.rva + at)) {
+                at += 4;
+                continue;
+            }
             X86Instruction in = x86_decode(code + at, s.size - at);
             if (in.length == 0) {
                 at++;

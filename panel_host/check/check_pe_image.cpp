@@ -48,79 +48,81 @@ void CheckImage::read_file(const std::string &path)
         return;
     }
     std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), {});
+    uint64_t table_at = 0;
+    if (read_headers(file, table_at) && read_sections(file, table_at))
+        lay_out(file);
+}
+
+/* The MS-DOS, PE and optional headers; false (with problem_ set) for a
+** file that is not a whole 32-bit x86 DLL.  table_at: the section table. */
+bool CheckImage::read_headers(const std::vector<uint8_t> &file, uint64_t &table_at)
+{
     std::string size_text = "the file is " + std::to_string(file.size()) + " bytes";
-    if (file.empty()) {
-        problem_ = "an empty file";
-        return;
-    }
     IMAGE_DOS_HEADER dos{};
-    if (file.size() < 2 || file[0] != 'M' || file[1] != 'Z') {
+    if (file.empty())
+        problem_ = "an empty file";
+    else if (file.size() < 2 || file[0] != 'M' || file[1] != 'Z')
         problem_ = describe_start(file);
-        return;
-    }
-    if (file.size() < sizeof dos) {
+    else if (file.size() < sizeof dos)
         problem_ = "truncated: " + size_text + ", shorter than its MS-DOS header";
-        return;
-    }
+    if (!problem_.empty())
+        return false;
     std::memcpy(&dos, file.data(), sizeof dos);
     uint64_t nt_at = (uint32_t)dos.e_lfanew;
-    if (nt_at + 4 > file.size()) {
-        problem_ = "truncated: " + size_text + ", its PE header would be at " + host_hex(nt_at);
-        return;
-    }
-    if (std::memcmp(file.data() + nt_at, "PE\0\0", 4) != 0) {
-        problem_ = "an MS-DOS program, not a PE module";
-        return;
-    }
-    if (nt_at + 4 + sizeof file_header_ > file.size()) {
-        problem_ = "truncated: " + size_text + ", shorter than its PE header";
-        return;
-    }
-    std::memcpy(&file_header_, file.data() + nt_at + 4, sizeof file_header_);
     uint64_t optional_at = nt_at + 4 + sizeof file_header_;
+    if (nt_at + 4 > file.size())
+        problem_ = "truncated: " + size_text + ", its PE header would be at " + host_hex(nt_at);
+    else if (std::memcmp(file.data() + nt_at, "PE\0\0", 4) != 0)
+        problem_ = "an MS-DOS program, not a PE module";
+    else if (optional_at > file.size())
+        problem_ = "truncated: " + size_text + ", shorter than its PE header";
+    if (!problem_.empty())
+        return false;
+    std::memcpy(&file_header_, file.data() + nt_at + 4, sizeof file_header_);
     uint16_t magic = 0;
     if (optional_at + 2 <= file.size())
         std::memcpy(&magic, file.data() + optional_at, 2);
-    if (magic == IMAGE_NT_OPTIONAL_HDR64_MAGIC || file_header_.Machine != IMAGE_FILE_MACHINE_I386) {
+    if (magic == IMAGE_NT_OPTIONAL_HDR64_MAGIC || file_header_.Machine != IMAGE_FILE_MACHINE_I386)
         problem_ = "a PE module for machine " + host_hex(file_header_.Machine) +
                    (magic == IMAGE_NT_OPTIONAL_HDR64_MAGIC ? " (64-bit)" : "") + ", not a 32-bit x86 one";
-        return;
-    }
-    if (file_header_.SizeOfOptionalHeader < sizeof optional_ || optional_at + sizeof optional_ > file.size()) {
+    else if (file_header_.SizeOfOptionalHeader < sizeof optional_ || optional_at + sizeof optional_ > file.size())
         problem_ = "truncated: " + size_text + ", shorter than its PE optional header";
-        return;
-    }
+    if (!problem_.empty())
+        return false;
     std::memcpy(&optional_, file.data() + optional_at, sizeof optional_);
-    if (!(file_header_.Characteristics & IMAGE_FILE_DLL)) {
+    if (!(file_header_.Characteristics & IMAGE_FILE_DLL))
         problem_ = "a PE program (an .exe), not a DLL";
-        return;
-    }
-    if (optional_.SizeOfImage > CHECK_MAX_IMAGE_BYTES || optional_.SizeOfImage < optional_.SizeOfHeaders) {
+    else if (optional_.SizeOfImage > CHECK_MAX_IMAGE_BYTES || optional_.SizeOfImage < optional_.SizeOfHeaders)
         problem_ = "a DLL whose image size " + std::to_string(optional_.SizeOfImage) + " is not a module's";
-        return;
-    }
-    uint64_t table_at = optional_at + file_header_.SizeOfOptionalHeader;
+    table_at = optional_at + file_header_.SizeOfOptionalHeader;
+    return problem_.empty();
+}
+
+/* The section table; false (with problem_ set) when it or a section's
+** bytes lie beyond the end of the file. */
+bool CheckImage::read_sections(const std::vector<uint8_t> &file, uint64_t table_at)
+{
+    std::string size_text = "the file is " + std::to_string(file.size()) + " bytes";
     for (unsigned k = 0; k < file_header_.NumberOfSections; k++) {
         IMAGE_SECTION_HEADER s{};
         if (table_at + (k + 1) * sizeof s > file.size()) {
             problem_ = "truncated: " + size_text + ", shorter than its section table";
-            return;
+            return false;
         }
         std::memcpy(&s, file.data() + table_at + k * sizeof s, sizeof s);
-        if ((uint64_t)s.PointerToRawData + s.SizeOfRawData > file.size() && s.SizeOfRawData) {
-            problem_ = "truncated: " + size_text + ", its section " +
-                       std::string((const char *)s.Name, strnlen((const char *)s.Name, 8)) + " needs " +
-                       std::to_string((uint64_t)s.PointerToRawData + s.SizeOfRawData);
-            return;
-        }
         CheckSection section;
         section.name = std::string((const char *)s.Name, strnlen((const char *)s.Name, 8));
+        if ((uint64_t)s.PointerToRawData + s.SizeOfRawData > file.size() && s.SizeOfRawData) {
+            problem_ = "truncated: " + size_text + ", its section " + section.name + " needs " +
+                       std::to_string((uint64_t)s.PointerToRawData + s.SizeOfRawData);
+            return false;
+        }
         section.rva = s.VirtualAddress;
         section.size = s.Misc.VirtualSize ? s.Misc.VirtualSize : s.SizeOfRawData;
         section.characteristics = s.Characteristics;
         sections_.push_back(section);
     }
-    lay_out(file);
+    return true;
 }
 
 /* Headers, then each section's raw bytes at its RVA; the rest stays zero,

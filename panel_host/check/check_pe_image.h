@@ -93,11 +93,15 @@ public:
     uint32_t export_address(const std::string &name) const;
     std::vector<CheckImport> imports() const;
     size_t relocation_count() const;
+    /* The RVAs of the words the base relocations adjust, in order. */
+    std::vector<uint32_t> relocated_words() const;
     /* Every language's copy of resource (type, id). */
     std::vector<CheckResource> resources(uint16_t type, uint16_t id) const;
 
 private:
     void read_file(const std::string &path);
+    bool read_headers(const std::vector<uint8_t> &file, uint64_t &table_at);
+    bool read_sections(const std::vector<uint8_t> &file, uint64_t table_at);
     void lay_out(const std::vector<uint8_t> &file);
     std::string text_at_rva(uint32_t rva) const;
 

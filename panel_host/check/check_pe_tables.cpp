@@ -3,6 +3,8 @@
 ** that a damaged table ends early instead of reading astray. */
 #include "check/check_pe_image.h"
 
+#include <algorithm>
+
 /* Tables longer than these are taken as damaged and cut short. */
 #define CHECK_MAX_TABLE_ENTRIES 4096u
 
@@ -69,10 +71,10 @@ std::vector<CheckImport> CheckImage::imports() const
     return out;
 }
 
-size_t CheckImage::relocation_count() const
+std::vector<uint32_t> CheckImage::relocated_words() const
 {
     IMAGE_DATA_DIRECTORY dir = directory(IMAGE_DIRECTORY_ENTRY_BASERELOC);
-    size_t count = 0;
+    std::vector<uint32_t> words;
     for (uint32_t off = 0; off + sizeof(IMAGE_BASE_RELOCATION) <= dir.Size;) {
         IMAGE_BASE_RELOCATION block{};
         if (!read_rva(*this, dir.VirtualAddress + off, block) || block.SizeOfBlock < sizeof block)
@@ -80,11 +82,17 @@ size_t CheckImage::relocation_count() const
         for (uint32_t e = sizeof block; e + 2 <= block.SizeOfBlock; e += 2) {
             WORD entry = 0;
             if (read_rva(*this, dir.VirtualAddress + off + e, entry) && (entry >> 12) != IMAGE_REL_BASED_ABSOLUTE)
-                count++;
+                words.push_back(block.VirtualAddress + (entry & 0xFFF));
         }
         off += block.SizeOfBlock;
     }
-    return count;
+    std::sort(words.begin(), words.end());
+    return words;
+}
+
+size_t CheckImage::relocation_count() const
+{
+    return relocated_words().size();
 }
 
 /* The entries of the resource directory at offset `at` in the resource

@@ -5,7 +5,7 @@
 
 #include "base/host_text.h"
 #include "render/panel_render.h"
-#include "report/render_script_files.h"
+#include "report/file_bytes.h"
 
 #include <algorithm>
 
@@ -38,7 +38,7 @@ static std::string gauge_figure(const CheckImage &image, const CheckGauge &gauge
     for (int k : outlined)
         named += (named.empty() ? "" : ", ") + std::to_string(k);
     return "<figure><img alt=\"" + caption + "\" width=\"" + std::to_string(shown.width) + "\" src=\"data:image/png;base64," +
-           base64_of(png_bytes(shown)) + "\"><figcaption>" + caption + " (" + std::to_string(img.width) + " x " +
+           base64_of(png_file_bytes(shown)) + "\"><figcaption>" + caption + " (" + std::to_string(img.width) + " x " +
            std::to_string(img.height) + ")" + (named.empty() ? "" : ", outlined: element " + named) +
            "</figcaption></figure>\n";
 }

@@ -9,6 +9,7 @@
 #include "gauge_records.h"
 #include "render/panel_render.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -62,8 +63,11 @@ static std::unique_ptr<CopiedElement> copy_element(const CheckImage &image, cons
     h->image_flags &= ~IMAGE_HIDDEN; /* the report shows every element */
     if (e.kind == ELEMENT_STATIC_IMAGE)
         ((StaticImageElement *)h)->image = nullptr;
-    if (e.kind == ELEMENT_STRING)
-        ((StringElement *)h)->text = nullptr;
+    if (e.kind == ELEMENT_STRING) {
+        StringElement *s = (StringElement *)h;
+        s->text = nullptr;
+        s->font_face[sizeof s->font_face - 1] = '\0'; /* the renderer reads it as a text */
+    }
     for (std::optional<HostBitmap> &b : check_load_element_bitmaps(image, e, nullptr)) {
         if (!b)
             return copy; /* drawn without a state: left out, its children drawn */
@@ -75,15 +79,16 @@ static std::unique_ptr<CopiedElement> copy_element(const CheckImage &image, cons
     return copy;
 }
 
-/* A rectangle two pixels wide in red, clipped to the image. */
+/* A red ring two pixels wide around a box, kept inside the image (so
+** that the root's shows along its edges). */
 static void outline(RenderImage &img, int x, int y, int w, int h)
 {
-    for (int yy = y - 2; yy < y + h + 2; yy++)
-        for (int xx = x - 2; xx < x + w + 2; xx++) {
-            bool edge = xx < x || yy < y || xx >= x + w || yy >= y + h;
-            if (edge && xx >= 0 && yy >= 0 && xx < img.width && yy < img.height)
+    int x0 = std::max(x - 2, 0), y0 = std::max(y - 2, 0);
+    int x1 = std::min(x + w + 2, img.width), y1 = std::min(y + h + 2, img.height);
+    for (int yy = y0; yy < y1; yy++)
+        for (int xx = x0; xx < x1; xx++)
+            if (xx < x0 + 2 || yy < y0 + 2 || xx >= x1 - 2 || yy >= y1 - 2)
                 img.pixels[(size_t)yy * (size_t)img.width + (size_t)xx] = 0x00FF2020u;
-        }
 }
 
 RenderImage check_draw_gauge(const CheckImage &image, const CheckGauge &gauge, const std::vector<int> &outlined)
@@ -114,8 +119,10 @@ RenderImage check_draw_gauge(const CheckImage &image, const CheckGauge &gauge, c
     for (int index : outlined)
         if (index >= 1 && (size_t)index <= gauge.elements.size()) {
             const CheckElement &e = gauge.elements[(size_t)index - 1];
-            if (e.w > 0 && e.h > 0)
-                outline(img, e.x, e.y, e.w, e.h);
+            /* An element without a known box (no bitmap, an unknown kind) is
+            ** marked at its position. */
+            bool boxed = e.w > 0 && e.h > 0;
+            outline(img, boxed ? e.x : e.x - 4, boxed ? e.y : e.y - 4, boxed ? e.w : 8, boxed ? e.h : 8);
         }
     return img;
 }

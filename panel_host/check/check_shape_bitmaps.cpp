@@ -92,7 +92,8 @@ static std::optional<HostBitmap> load_bitmap(const CheckImage &image, const Chec
 static void place(const CheckImage &image, CheckElement &e, const std::vector<std::optional<HostBitmap>> &bitmaps)
 {
     ElementHeader h;
-    image.read(e.address, h);
+    if (!image.read(e.address, h))
+        return;
     e.x = h.position_x;
     e.y = h.position_y;
     if (e.kind == ELEMENT_STRING) {
@@ -131,8 +132,6 @@ void check_element_bitmaps(const CheckImage &image, CheckGauge &gauge, ShapeFind
 {
     for (CheckElement &e : gauge.elements) {
         std::vector<std::optional<HostBitmap>> bitmaps = check_load_element_bitmaps(image, e, &out);
-        if (bitmaps.empty() && e.kind != ELEMENT_STRING)
-            continue;
         place(image, e, bitmaps);
         if (e.index == 1 && !bitmaps.empty() && bitmaps[0]) {
             gauge.background_w = bitmaps[0]->width;

@@ -7,7 +7,7 @@ static std::string exports_text(const CheckImage &image)
 {
     std::string names;
     for (const CheckExport &e : image.exports())
-        names += (names.empty() ? "" : ", ") + e.name;
+        names += (names.empty() ? "" : ", ") + (e.name.empty() ? "\"\"" : e.name);
     return names.empty() ? "it exports nothing" : "its exports: " + names;
 }
 
@@ -20,7 +20,11 @@ CheckShapeResult check_shape(const CheckImage &image, const std::string &gauge_n
         return result;
     }
     if (!image.export_address("Linkage")) {
-        result.not_a_module = "a DLL, but not a gauge module: it exports no Linkage (" + exports_text(image) + ")";
+        bool named = false;
+        for (const CheckExport &e : image.exports())
+            named = named || e.name == "Linkage";
+        result.not_a_module = named ? "a DLL whose Linkage export leads to no address in the module"
+                                    : "a DLL, but not a gauge module: it exports no Linkage (" + exports_text(image) + ")";
         return result;
     }
     bool followable = true;

@@ -207,7 +207,7 @@ void TreeWalk::check_failures(const CheckElement &e, uint32_t failures, const st
     for (uint32_t k = 0; failures; k++) {
         uint32_t pair[2];
         if (k == CHECK_MAX_FAILURES || !image_.in_data(failures + 8 * k, 8) || !image_.read(failures + 8 * k, pair)) {
-            error("failure-list", &e, label + " failures", failures,
+            error("failure-list", &e, label + " failures", e.address + 4 * GAUGE_WORD_AT(ElementHeader, failures),
                   "the failure list at " + host_hex(failures) + " has no (0, 0) end in the module's data",
                   "the host reads failure pairs until (0, 0) and would read past the list");
             return;
@@ -223,7 +223,7 @@ void TreeWalk::walk_children(const CheckElement &e, uint32_t children, int depth
     for (uint32_t k = 0; children; k++) {
         uint32_t child = 0, at = children + 4 * k;
         if (k == CHECK_MAX_TREE_ELEMENTS || !image_.in_data(at, 4) || !image_.read(at, child)) {
-            error("pointer-outside", &e, label + " children", children,
+            error("pointer-outside", &e, label + " children", e.address + 4 * GAUGE_WORD_AT(ElementHeader, children),
                   "the children array at " + host_hex(children) + " has no null end in the module's data",
                   "the host reads children until a null pointer and would read past the array");
             return;

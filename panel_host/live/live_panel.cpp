@@ -4,7 +4,7 @@
 
 #include "base/host_text.h"
 #include "render/panel_render.h"
-#include "report/render_script_files.h"
+#include "report/file_bytes.h"
 #include "services/torque_units.h"
 
 #include <cmath>
@@ -84,7 +84,7 @@ RenderImage LivePanel::picture()
 void LivePanel::save_picture(const std::string &path)
 {
     RenderImage img = picture();
-    write_whole_file(path, png_bytes(img));
+    write_whole_file(path, png_file_bytes(img));
     trace_ << "png " << path << " (" << img.width << "x" << img.height << ") after update " << updates_ << "\n";
 }
 

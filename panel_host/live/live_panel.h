@@ -29,7 +29,7 @@ public:
 
     void start(); /* query, install, initialize every gauge; traces the placements */
 
-    std::ostream &trace() override { return trace_; }
+    void say(const std::string &line) override { trace_ << line << "\n"; }
     std::string title() override;
     void set_update_listener(std::function<void()> listener) override { listener_ = std::move(listener); }
     bool flying() override;

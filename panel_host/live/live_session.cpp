@@ -4,16 +4,16 @@
 
 #include "base/host_text.h"
 #include "render/panel_render.h"
-#include "report/render_script.h"
-#include "report/render_script_files.h"
-#include "report/render_script_run.h"
+#include "report/file_bytes.h"
+#include "report/report_commands.h"
+#include "report/run_parts.h"
 
 #include <cmath>
 
 static ScriptCommands all_commands(void)
 {
     ScriptCommands commands = builtin_script_commands();
-    add_render_script_commands(commands);
+    add_report_commands(commands);
     return commands;
 }
 
@@ -27,14 +27,19 @@ std::string LiveSession::title()
     return run_.loaded() ? run_.session().gauge()->name : "no gauge";
 }
 
-/* The run's observer "window" runs after the report's and the engine's
-** (observers run in the order of their keys). */
+/* The window's part of the run: after each update, last (script_run.h). */
+class ListenerPart : public RunOutput {
+public:
+    explicit ListenerPart(std::function<void()> listener) : listener_(std::move(listener)) {}
+    void after_update(ScriptRun &) override { listener_(); }
+
+private:
+    std::function<void()> listener_;
+};
+
 void LiveSession::set_update_listener(std::function<void()> listener)
 {
-    if (listener)
-        run_.set_update_observer("window", [listener](ScriptRun &) { listener(); });
-    else
-        run_.set_update_observer("window", nullptr);
+    run_.set_part(RunPart::Window, listener ? std::make_unique<ListenerPart>(std::move(listener)) : nullptr);
 }
 
 void LiveSession::start(const std::string &module)
@@ -152,7 +157,7 @@ std::string LiveSession::probe(int x, int y)
         for (const HostElement *e : probe.hidden)
             text += "; hidden here: " + describe_element(*e, run_.element_name(*e));
     }
-    trace() << text << "\n";
+    say(text);
     return text;
 }
 
@@ -163,7 +168,8 @@ std::vector<LiveVariable> LiveSession::variables()
 
 double LiveSession::engine_throttle()
 {
-    return engine_throttle_of(run_);
+    EngineOutput *engine = engine_of(run_);
+    return engine ? engine->model().throttle() : std::nan("");
 }
 
 Script LiveSession::parse_script(const std::string &path)
@@ -174,12 +180,12 @@ Script LiveSession::parse_script(const std::string &path)
 
 void LiveSession::play(const Script &script)
 {
-    trace() << "live: playing " << script.file << "\n";
+    say("live: playing " + script.file);
     try {
         run_script(script, run_);
-        trace() << "live: " << script.file << " done\n";
+        say("live: " + script.file + " done");
     } catch (const std::exception &e) {
-        trace() << "live: " << script.file << " stopped: " << e.what() << "\n";
+        say("live: " + script.file + " stopped: " + e.what());
     }
 }
 
@@ -188,7 +194,7 @@ void LiveSession::save_picture(const std::string &path)
     RenderImage img = picture();
     if (img.width <= 0)
         throw HostError("nothing to draw: the gauge has not installed its elements");
-    write_whole_file(path, png_bytes(img));
-    trace() << "png " << path << " (" << img.width << "x" << img.height << ") after update "
-            << run_.session().update_number() << "\n";
+    write_whole_file(path, png_file_bytes(img));
+    say("png " + path + " (" + std::to_string(img.width) + "x" + std::to_string(img.height) + ") after update " +
+        std::to_string(run_.session().update_number()));
 }

@@ -26,7 +26,7 @@ public:
     LiveSession(std::ostream &trace, ScriptOptions options);
 
     ScriptRun &run() { return run_; }
-    std::ostream &trace() override { return run_.trace(); }
+    void say(const std::string &line) override { run_.say(line); }
     std::string title() override;
     void set_update_listener(std::function<void()> listener) override;
 

@@ -14,7 +14,6 @@
 #include "script/script.h"
 
 #include <functional>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,7 +21,8 @@ class LiveTarget {
 public:
     virtual ~LiveTarget() = default;
 
-    virtual std::ostream &trace() = 0;
+    /* One trace line, without its line end. */
+    virtual void say(const std::string &line) = 0;
     virtual std::string title() = 0;
 
     /* Called after every update, the window's pacing. */

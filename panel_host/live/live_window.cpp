@@ -177,9 +177,11 @@ void LiveWindow::layout()
     ClientToScreen(vars_, &vars_at);
     ClientToScreen(value_, &value_at);
     int row_h = (int)SendMessageA(vars_, LB_GETITEMHEIGHT, 0, 0);
-    target_.trace() << "live: view at " << view_at.x << "," << view_at.y << " size " << vw << "x" << vh << " zoom "
-                     << options_.zoom << "; variables at " << vars_at.x << "," << vars_at.y << " rows " << row_h
-                     << "; value box at " << value_at.x << "," << value_at.y << "\n";
+    target_.say("live: view at " + std::to_string(view_at.x) + "," + std::to_string(view_at.y) + " size " +
+                std::to_string(vw) + "x" + std::to_string(vh) + " zoom " + std::to_string(options_.zoom) +
+                "; variables at " + std::to_string(vars_at.x) + "," + std::to_string(vars_at.y) + " rows " +
+                std::to_string(row_h) + "; value box at " + std::to_string(value_at.x) + "," +
+                std::to_string(value_at.y));
 }
 
 /* ---------------------------------------------------------------------
@@ -308,7 +310,7 @@ void LiveWindow::attempt(const std::string &what, const std::function<void()> &a
 /* A message of the window's own, traced (and so shown in the events pane). */
 void LiveWindow::note(const std::string &text)
 {
-    target_.trace() << text << "\n";
+    target_.say(text);
 }
 
 void LiveWindow::command(int id)

@@ -9,13 +9,33 @@
 /* A gauge list longer than this is taken as one without its end. */
 #define MAX_GAUGE_HEADERS 64
 
-/* Windows' own text for an error code, on one line. */
+/* Why LoadLibrary failed, in a gauge maker's words for the errors a
+** module file meets; the system's own text for any other. */
+struct LoadErrorText {
+    DWORD code;
+    const char *says;
+};
+static const LoadErrorText load_error_texts[] = {
+    /* code                    what it means for a module file */
+    {ERROR_BAD_EXE_FORMAT,     "it is not a Windows library (a 32-bit DLL such as a .gau)"},
+    {ERROR_MOD_NOT_FOUND,      "it needs a DLL that is not on this system"},
+    {ERROR_PROC_NOT_FOUND,     "it imports a function that its DLLs do not have"},
+    {ERROR_DLL_INIT_FAILED,    "its library entry point refused to load"},
+    {ERROR_ACCESS_DENIED,      "it cannot be opened (a folder, or no permission to read it)"},
+};
+
 static std::string windows_error_text(DWORD code)
 {
+    for (const LoadErrorText &row : load_error_texts)
+        if (row.code == code)
+            return std::string(row.says) + "; Windows error " + std::to_string(code);
     char text[256] = "";
     DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
                              sizeof text, nullptr);
     std::string out(text, n);
+    /* Inserts stay unfilled with IGNORE_INSERTS: "%1 is not ..." reads as "the file is not ...". */
+    for (size_t at; (at = out.find("%1")) != std::string::npos;)
+        out.replace(at, 2, "the file");
     while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' ' || out.back() == '.'))
         out.pop_back();
     return "Windows error " + std::to_string(code) + (out.empty() ? "" : ": " + out);
@@ -51,7 +71,7 @@ LoadedModule::LoadedModule(const std::string &path) : path_(path)
     }
     SetErrorMode(old_mode);
     if (!handle_)
-        fail("cannot be loaded as a library (" + windows_error_text(error) + ")");
+        fail("cannot be loaded as a library: " + windows_error_text(error));
 
     try {
         linkage_ = (Linkage *)(void *)GetProcAddress(handle_, "Linkage");

@@ -1,7 +1,7 @@
 /* panel_page.cpp: the preview's HTML page and the placement lines. */
 #include "panel/panel_page.h"
 
-#include "report/render_script_files.h"
+#include "report/file_bytes.h"
 
 #include <cstdio>
 

@@ -18,7 +18,7 @@
 #include "check/check_report.h"
 #include "check/check_runtime.h"
 #include "check/check_shape.h"
-#include "report/render_script_files.h"
+#include "report/file_bytes.h"
 
 #include <cstdlib>
 #include <iostream>

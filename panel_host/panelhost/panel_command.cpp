@@ -18,7 +18,7 @@
 
 #include "panel/panel_page.h"
 #include "panel/panel_view.h"
-#include "report/render_script_files.h"
+#include "report/file_bytes.h"
 
 #include <charconv>
 #include <iostream>
@@ -112,7 +112,7 @@ static int write_outputs(const PanelArgs &a, const PanelCfg &cfg, PanelView &vie
         char number[8];
         std::snprintf(number, sizeof number, "%02d", w.cfg->number);
         std::string file = stem + "_window" + number + ".png";
-        write_whole_file(a.out + "/" + file, png_bytes(image_scaled(view.picture(w), a.scale)));
+        write_whole_file(a.out + "/" + file, png_file_bytes(image_scaled(view.picture(w), a.scale)));
         pictures.push_back({&w, file, a.scale});
         std::cout << "wrote " << a.out << "/" << file << "\n";
     }

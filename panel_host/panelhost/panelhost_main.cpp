@@ -22,7 +22,16 @@ const PanelhostCommand panelhost_command_table[] = {
      "--variables        print the host variables a script can name instead: token, kind, default, unit\n"},
     {"help", "", "lists the commands and their options (also --help, -h)", panelhost_help_command},
     {"check", "MODULE.gau [--gauge NAME] [--report FILE.html] [--json FILE|-] [...]",
-     "checks a gauge module: its records, bitmaps, file form and code, then its gauges at run time", panelhost_check_command},
+     "checks a gauge module: its records, bitmaps, file form and code, then its gauges at run time; exit status 0 "
+     "no error, 1 errors, 2 bad usage or not a gauge module", panelhost_check_command,
+     "--gauge NAME              check this gauge of the module only\n"
+     "--report FILE.html        write a self-contained page: each gauge drawn, the faulty elements outlined\n"
+     "--json FILE|-             write the findings as JSON (- for standard output)\n"
+     "--allow-import DLL!NAME   allow this import beyond the formatting and math functions\n"
+     "--budget-us N             the gauge's own time allowed per call, in microseconds (1000)\n"
+     "--updates N               updates of the run-time checks\n"
+     "--seed N                  seed of the run-time checks' random values\n"
+     "--var TOKEN=KIND          serve an unknown variable as a double, integer or text\n"},
     {"panel", "PANEL.CFG [--window N|--all] [--gauges DIR] [--out DIR] [--scale N] [--updates N]", "draws the windows of a panel.cfg with their gauges", panelhost_panel_command},
     {"live", "(MODULE.gau [--script SCENARIO] [--build-dir DIR] | PANEL.CFG [--window N] [--gauges DIR]) [--speed N] [--zoom N] [--out DIR]", "flies a gauge or a panel window live in a window: clicks, variables, engine", panelhost_live_command},
     {nullptr, nullptr, nullptr, nullptr},

@@ -6,26 +6,53 @@
 ** output, errors to standard error.  Module names in the script are looked
 ** up as given, then in --build-dir, in $GAUGE_BUILD_DIR and next to
 ** panelhost.exe; --module replaces the script's module (and loads one for
-** a script that names none).  Relative output files (csv) go under --out.
-** Exit status: 0 done, 1 a step failed, 2 bad usage or a bad script, 3 the
+** a script that names none).  Relative output files (csv, png, strip,
+** report) go under --out; without it, the trace says which folder that is.
+** Exit status: 0 done, 1 a step failed (or the host ran out of memory or
+** disk: the message says it was the host), 2 bad usage or a bad script
+** (one with no commands included), 3 the
 ** gauge called a service slot the host does not implement, 4 the gauge
 ** faulted (an access violation, an illegal instruction, ...; standard error
 ** names the routine, callback or handler it was in: fault_report.h).
 */
 #include "panelhost/panelhost_commands.h"
 
-#include "report/render_script.h"
+#include "report/report_commands.h"
 #include "script/script.h"
+#include "script/user_paths.h"
 
 #include <cstdlib>
 #include <iostream>
+#include <new>
 
 #include <windows.h>
 
 static int usage(void)
 {
-    std::cerr << "usage: panelhost [--module FILE.gau] [--build-dir DIR] [--out DIR] SCRIPT\n";
+    std::cerr << "usage: panelhost [--module FILE.gau] [--build-dir DIR] [--out DIR] SCRIPT\n"
+                 "       (panelhost --help lists every command)\n";
     return 2;
+}
+
+/* Runs a checked script; the trace goes to standard output. */
+static int run_checked_script(const Script &script, const ScriptOptions &options)
+{
+    ScriptRun run(std::cout, options);
+    try {
+        if (!options.module_override.empty() && !script.names_module)
+            run.load(options.module_override);
+        run_script(script, run);
+        run.finish();
+    } catch (const std::bad_alloc &) {
+        std::cout.flush();
+        std::cerr << HOST_OUT_OF_MEMORY << "\n";
+        return 1;
+    } catch (const std::exception &e) {
+        std::cout.flush();
+        std::cerr << e.what() << "\n";
+        return 1;
+    }
+    return 0;
 }
 
 int panelhost_run_command(const PanelhostArgs &args)
@@ -53,27 +80,26 @@ int panelhost_run_command(const PanelhostArgs &args)
         options.search_dirs.push_back(env);
     options.search_dirs.push_back(panelhost_exe_directory());
 
+    if (const char *fail = std::getenv("PANELHOST_TEST_FAIL_ALLOCATION_AT_UPDATE"))
+        options.fail_allocation_at_update = std::atoi(fail);
+
     ScriptCommands commands = builtin_script_commands();
-    add_render_script_commands(commands);
+    add_report_commands(commands);
 
     Script script;
     try {
+        if (std::string file = file_above(options.output_dir + "/"); !file.empty())
+            throw HostError("--out " + shown_path(options.output_dir) + ": " + shown_path(file) +
+                            " is a file, not a folder");
         ScriptParser parser(commands);
         script = parser.parse_file(script_path);
     } catch (const std::exception &e) {
         std::cerr << e.what() << "\n";
         return 2;
     }
-
-    ScriptRun run(std::cout, options);
-    try {
-        if (!options.module_override.empty() && !script.names_module)
-            run.load(options.module_override);
-        run_script(script, run);
-    } catch (const std::exception &e) {
-        std::cout.flush();
-        std::cerr << e.what() << "\n";
-        return 1;
+    if (script.steps.empty()) {
+        std::cerr << shown_path(script_path) << ": the script has no commands; nothing was done\n";
+        return 2;
     }
-    return 0;
+    return run_checked_script(script, options);
 }

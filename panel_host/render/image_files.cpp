@@ -16,7 +16,7 @@ static void append_bytes(void *context, void *data, int size)
     out->insert(out->end(), (unsigned char *)data, (unsigned char *)data + size);
 }
 
-bool write_png(const std::string &path, const RenderImage &img, std::string *error)
+bool png_bytes(const RenderImage &img, std::vector<unsigned char> *png, std::string *error)
 {
     if (img.width <= 0 || img.height <= 0 || img.pixels.size() != (size_t)img.width * (size_t)img.height) {
         if (error)
@@ -29,12 +29,20 @@ bool write_png(const std::string &path, const RenderImage &img, std::string *err
         rgb[3 * i + 1] = (unsigned char)(img.pixels[i] >> 8);
         rgb[3 * i + 2] = (unsigned char)img.pixels[i];
     }
-    std::vector<unsigned char> png;
-    if (!stbi_write_png_to_func(append_bytes, &png, img.width, img.height, 3, rgb.data(), img.width * 3)) {
+    png->clear();
+    if (!stbi_write_png_to_func(append_bytes, png, img.width, img.height, 3, rgb.data(), img.width * 3)) {
         if (error)
             *error = "PNG encoding failed";
         return false;
     }
+    return true;
+}
+
+bool write_png(const std::string &path, const RenderImage &img, std::string *error)
+{
+    std::vector<unsigned char> png;
+    if (!png_bytes(img, &png, error))
+        return false;
     FILE *f = std::fopen(path.c_str(), "wb");
     if (!f) {
         if (error)

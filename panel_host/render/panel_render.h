@@ -60,6 +60,10 @@ RenderImage plot_elements_image(const ElementHeader *root, const RenderScene &sc
 ** starts with / lies on drive Z:, the Unix root).  On failure returns
 ** false and, when error is not null, says why. */
 bool write_png(const std::string &path, const RenderImage &img, std::string *error);
+/* img as the bytes of an 8-bit RGB PNG file (for files and for pictures
+** inlined in HTML); false with *error set when img is empty or the
+** encoder fails.  The program's one PNG encoder. */
+bool png_bytes(const RenderImage &img, std::vector<unsigned char> *png, std::string *error);
 
 /* The frames side by side, left to right, gap pixels of gap_color
 ** (0x00RRGGBB) between them; the strip is as tall as the tallest frame,

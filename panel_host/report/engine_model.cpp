@@ -51,10 +51,17 @@ void EngineModel::step()
     /* The exact discrete form of a first-order lag: after tau updates the
     ** torque has covered 1 - 1/e of the way to its aim. */
     double share = lag_ > 0.0 ? 1.0 - std::exp(-1.0 / lag_) : 1.0;
-    torque_ += (aim() - torque_) * share;
+    double next = torque_ + (aim() - torque_) * share;
+    /* Within a few units in the last place of the aim the step rounds
+    ** away and the torque would stall there for good (95.14999999999995
+    ** for an aim of 95.15): it has arrived. */
+    torque_ = next == torque_ ? aim() : next;
 }
 
+/* The raw value whose percent (as the gauge and a :percent column read
+** it) is the model's torque exactly, so that a CSV shows 95.15, not
+** 95.14999999999995. */
 double EngineModel::torque_raw() const
 {
-    return torque_ / 100.0 * TORQUE_FULL_SCALE;
+    return torque_raw_for_percent(torque_);
 }

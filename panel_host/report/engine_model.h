@@ -13,7 +13,7 @@
 ** 105 can be held), and each engine's torque follows the lever with a
 ** first-order lag of tau updates:
 **
-**     aim     = throttle / 100 * full_torque
+**     aim     = throttle * full_torque / 100
 **     torque += (aim - torque) * (1 - exp(-1 / tau))     (tau 0: torque = aim)
 **
 ** torque_1 and torque_2 get that torque in raw units (16384 = 100 percent).
@@ -64,7 +64,9 @@ public:
     double throttle() const { return throttle_; }      /* percent of full throttle */
     double torque() const { return torque_; }          /* percent */
     double torque_raw() const;                         /* 16384 = 100 percent */
-    double aim() const { return throttle_ / 100.0 * full_torque_; }
+    /* The product first: 50 x 110 / 100 is 55 as written, where
+    ** 50 / 100 x 110 would be 55.00000000000001. */
+    double aim() const { return throttle_ * full_torque_ / 100.0; }
     double lag() const { return lag_; }
     double full_torque() const { return full_torque_; }
 

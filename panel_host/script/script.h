@@ -10,17 +10,16 @@
 ** writes the trace.
 **
 ** New commands are rows of a ScriptCommands table: a name, a usage line
-** and a parser.  An extension adds its rows with ScriptCommands::add; it
-** can watch every update with ScriptRun::set_update_observer and write its
-** files under ScriptRun::output_path.  panelhost links the library target
-** panel_render_script when it exists and calls its
-** add_render_script_commands(ScriptCommands &) on the built-in table.
+** and a parser.  The report library adds its rows (report_commands.h);
+** its commands keep their state in the run's parts (script_run.h) and
+** write their files under ScriptRun::output_path.  A wrong name of a
+** command, variable or element is told with the nearest known names.
 */
 #ifndef PANEL_HOST_SCRIPT_H
 #define PANEL_HOST_SCRIPT_H
 
-#include "services/gauge_session.h"
 #include "base/host_error.h"
+#include "script/script_run.h"
 
 #include <cstdint>
 #include <functional>
@@ -56,78 +55,9 @@ public:
 };
 
 /* ---------------------------------------------------------------------
-** Run
+** Run (script_run.h)
 */
-class ScriptRun;
 using ScriptAction = std::function<void(ScriptRun &)>;
-
-/* An element named by its 1-based index in tree order or by a name: an
-** alias from a `name` line or the known name of a gauge's element. */
-struct ElementRef {
-    int index = 0;
-    std::string name;
-    std::string text() const { return index ? std::to_string(index) : name; }
-};
-
-struct ScriptOptions {
-    std::string module_override;          /* --module: replaces the script's module */
-    std::vector<std::string> search_dirs; /* where relative module names are looked for */
-    std::string output_dir;               /* base of relative output files; empty: cwd */
-};
-
-/* What `update` prints after each update. */
-enum class TraceMode { Changes, All, Quiet };
-
-class ScriptRun {
-public:
-    ScriptRun(std::ostream &trace, ScriptOptions options);
-    ~ScriptRun();
-
-    std::ostream &trace() { return trace_; }
-    const ScriptOptions &options() const { return options_; }
-
-    /* Loads a module (closing any open session); name is resolved through
-    ** the options' search directories unless it names an existing file. */
-    void load(const std::string &name);
-    bool loaded() const { return session_ != nullptr; }
-    GaugeSession &session(); /* throws HostError when no module is loaded */
-
-    HostElement &element(const ElementRef &ref);
-    void set_alias(const std::string &name, int index) { aliases_[name] = index; }
-    /* The name traces use: alias, known name, or empty. */
-    std::string element_name(const HostElement &e) const;
-
-    /* One full update (routine, generate 0, draw), then the trace of what
-    ** changed and every update observer. */
-    void update();
-    /* Runs observer after every update from now on, under key; an empty
-    ** observer removes the one of that key. */
-    void set_update_observer(const std::string &key, std::function<void(ScriptRun &)> observer);
-    void set_trace_mode(TraceMode mode) { trace_mode_ = mode; }
-
-    /* path, taken relative to the output directory unless absolute. */
-    std::string output_path(const std::string &path) const;
-
-    /* Every element's state, one line each. */
-    void show_elements();
-    /* Marks the current state as seen, so the next trace shows changes from here. */
-    void remember_state();
-
-    /* The key events sent since the last call, printed with their update. */
-    void trace_new_key_events();
-
-private:
-    std::vector<std::string> element_facts(const HostElement &e) const;
-
-    std::ostream &trace_;
-    ScriptOptions options_;
-    std::unique_ptr<GaugeSession> session_;
-    std::map<std::string, int> aliases_;
-    std::map<std::string, std::function<void(ScriptRun &)>> observers_;
-    TraceMode trace_mode_ = TraceMode::Changes;
-    std::map<const ElementHeader *, std::vector<std::string>> seen_;
-    size_t keys_traced_ = 0;
-};
 
 /* ---------------------------------------------------------------------
 ** Parse
@@ -182,6 +112,9 @@ public:
     static uint32_t token(const std::string &word);
     ElementRef element(const std::string &word) const;
     void declare_alias(const std::string &name) { aliases_.insert(name); }
+    const ScriptCommands &commands() const { return commands_; }
+    /* The command a line names; throws ScriptError with suggestions. */
+    const ScriptCommand &command_of(const ScriptLine &line) const;
     void note_module() { names_module_ = true; }
     bool module_named() const { return names_module_; }
 
@@ -191,7 +124,9 @@ private:
     bool names_module_ = false;
 };
 
-/* Runs every step; a failure throws ScriptError("file:line: message"). */
+/* Runs every step; a failure throws ScriptError("file:line: message").
+** A failure of the host itself (out of memory) says so, and that it was
+** not the gauge's. */
 void run_script(const Script &script, ScriptRun &run);
 
 /* Splits one line into words: blanks separate, "..." quotes (with \" and

@@ -8,8 +8,6 @@
 #include "services/torque_units.h"
 #include "services/variable_store.h"
 
-#include <fstream>
-#include <memory>
 
 /* ---------------------------------------------------------------------
 ** Module and routines
@@ -27,7 +25,7 @@ static ScriptAction parse_query(const ScriptLine &line, ScriptParser &)
     ScriptParser::need_args(line, 0, 0);
     return [](ScriptRun &run) {
         run.session().query();
-        run.trace() << "query\n";
+        run.say("query");
     };
 }
 
@@ -40,9 +38,11 @@ static ScriptAction parse_install(const ScriptLine &line, ScriptParser &)
         GaugeSession &s = run.session();
         uint32_t install_arg = given ? arg : s.install_arg();
         s.install(install_arg);
-        run.trace() << "install (install_arg " << host_hex(install_arg) << "): " << s.elements().elements().size()
-                    << " elements\n";
-        run.trace_new_key_events();
+        run.say("install (install_arg " + host_hex(install_arg) + "): " +
+                std::to_string(s.elements().elements().size()) + " elements");
+        if (!s.elements().naming_note().empty())
+            run.say(s.elements().naming_note());
+        run.take_new_key_events();
     };
 }
 
@@ -51,7 +51,7 @@ static ScriptAction parse_initialize(const ScriptLine &line, ScriptParser &)
     ScriptParser::need_args(line, 0, 0);
     return [](ScriptRun &run) {
         run.session().initialize();
-        run.trace() << "initialize\n";
+        run.say("initialize");
     };
 }
 
@@ -62,6 +62,8 @@ static ScriptAction parse_update(const ScriptLine &line, ScriptParser &)
     if (count < 1)
         throw ScriptError("update count must be 1 or more, not " + line.arg(0));
     return [count](ScriptRun &run) {
+        if (run.loaded() && !run.session().elements().installed())
+            throw HostError("update: the gauge is not installed (run 'install' first, as the simulator does)");
         for (int32_t k = 0; k < count; k++)
             run.update();
     };
@@ -73,7 +75,7 @@ static ScriptAction parse_generate(const ScriptLine &line, ScriptParser &)
     uint32_t arg = (uint32_t)ScriptParser::integer(line.arg(0));
     return [arg](ScriptRun &run) {
         run.session().generate(arg);
-        run.trace() << "generate " << arg << "\n";
+        run.say("generate " + std::to_string(arg));
     };
 }
 
@@ -82,7 +84,7 @@ static ScriptAction parse_draw(const ScriptLine &line, ScriptParser &)
     ScriptParser::need_args(line, 0, 0);
     return [](ScriptRun &run) {
         run.session().draw();
-        run.trace() << "draw\n";
+        run.say("draw");
     };
 }
 
@@ -91,7 +93,7 @@ static ScriptAction parse_kill(const ScriptLine &line, ScriptParser &)
     ScriptParser::need_args(line, 0, 0);
     return [](ScriptRun &run) {
         run.session().kill();
-        run.trace() << "kill\n";
+        run.say("kill");
     };
 }
 
@@ -149,7 +151,7 @@ static ScriptAction parse_set(const ScriptLine &line, ScriptParser &)
     return [token, store, note](ScriptRun &run) {
         VariableStore &vars = run.session().vars();
         store(vars);
-        run.trace() << "set " << vars.describe(token) << note << "\n";
+        run.say("set " + vars.describe(token) + note);
     };
 }
 
@@ -161,7 +163,7 @@ static ScriptAction parse_print(const ScriptLine &line, ScriptParser &)
         tokens.push_back(ScriptParser::token(line.arg(k)));
     return [tokens](ScriptRun &run) {
         for (uint32_t token : tokens)
-            run.trace() << run.session().vars().describe(token) << "\n";
+            run.say(run.session().vars().describe(token));
     };
 }
 
@@ -189,8 +191,8 @@ static ScriptAction parse_click(const ScriptLine &line, ScriptParser &)
     int32_t y = ScriptParser::integer(line.arg(1));
     return [x, y](ScriptRun &run) {
         ClickResult result = run.session().click(x, y);
-        run.trace() << "click " << x << "," << y << ": " << result.outcome << "\n";
-        run.trace_new_key_events();
+        run.say("click " + std::to_string(x) + "," + std::to_string(y) + ": " + result.outcome);
+        run.take_new_key_events();
     };
 }
 
@@ -208,7 +210,7 @@ static ScriptAction parse_echo(const ScriptLine &line, ScriptParser &)
             text += ' ';
         text += line.arg(k);
     }
-    return [text](ScriptRun &run) { run.trace() << text << "\n"; };
+    return [text](ScriptRun &run) { run.say(text); };
 }
 
 static ScriptAction parse_trace(const ScriptLine &line, ScriptParser &)
@@ -231,114 +233,31 @@ static ScriptAction parse_trace(const ScriptLine &line, ScriptParser &)
 }
 
 /* ---------------------------------------------------------------------
-** CSV of per-update values
+** Repeat
 */
-using CsvColumn = std::function<std::string(ScriptRun &)>;
 
-static std::string csv_cell(const std::string &text)
+/* repeat COUNT COMMAND...: the command's own parser checks its words once;
+** the action runs COUNT times.  A repeat does not nest. */
+static ScriptAction parse_repeat(const ScriptLine &line, ScriptParser &parser)
 {
-    if (text.find_first_of(",\"\n") == std::string::npos)
-        return text;
-    std::string out = "\"";
-    for (char c : text)
-        out += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return out + "\"";
-}
-
-/* update | key | VAR | VAR:percent | ELEMENT.FIELD */
-static CsvColumn csv_column(const std::string &spec, const ScriptParser &parser)
-{
-    if (spec == "update")
-        return [](ScriptRun &run) { return std::to_string(run.session().update_number()); };
-    if (spec == "key")
-        return [](ScriptRun &run) {
-            GaugeSession &s = run.session();
-            std::string keys;
-            for (const KeyEvent &k : s.keys().events()) {
-                if (k.update_number != s.update_number())
-                    continue;
-                if (!keys.empty())
-                    keys += ' ';
-                keys += std::to_string(k.event);
-            }
-            return keys;
-        };
-    size_t dot = spec.find('.');
-    if (dot != std::string::npos) {
-        ElementRef ref = parser.element(spec.substr(0, dot));
-        std::string field = spec.substr(dot + 1);
-        static const char *const fields[] = {"text", "value", "hidden", "shift_x", "shift_y", "turn"};
-        bool known = false;
-        for (const char *f : fields)
-            known = known || field == f;
-        if (!known)
-            throw ScriptError("unknown element field " + script_quoted(field) + " in " + script_quoted(spec) +
-                              "' (text, value, hidden, shift_x, shift_y, turn)");
-        return [ref, field](ScriptRun &run) {
-            HostElement &e = run.element(ref);
-            const ElementState &s = e.state;
-            if (field == "text")
-                return std::string(s.text ? s.text : "");
-            if (field == "hidden")
-                return std::string(e.hidden() ? "1" : "0");
-            double v = field == "value" ? s.value : field == "shift_x" ? s.shift_x : field == "shift_y" ? s.shift_y : s.turn;
-            return host_number(v);
-        };
+    ScriptParser::need_args(line, 2, 256);
+    int32_t count = ScriptParser::integer(line.arg(0));
+    if (count < 1)
+        throw ScriptError("repeat count must be 1 or more, not " + line.arg(0));
+    ScriptLine inner = line;
+    inner.words.erase(inner.words.begin(), inner.words.begin() + 2);
+    if (line.keyword(1, "repeat"))
+        throw ScriptError("repeat: a repeat does not repeat another (multiply the counts)");
+    const ScriptCommand *command = nullptr;
+    try {
+        command = &parser.command_of(inner);
+    } catch (const ScriptError &e) {
+        throw ScriptError(std::string("repeat: ") + e.what());
     }
-    bool percent = false;
-    std::string name = spec;
-    size_t colon = spec.find(':');
-    if (colon != std::string::npos) {
-        if (spec.substr(colon + 1) != "percent")
-            throw ScriptError("unknown variable column form " + script_quoted(spec) + " (VAR or VAR:percent)");
-        percent = true;
-        name = spec.substr(0, colon);
-    }
-    uint32_t token = ScriptParser::token(name);
-    return [token, percent](ScriptRun &run) {
-        VarValueOf v = run.session().vars().get(token);
-        if (percent)
-            return host_number(torque_percent_of_raw(v.d));
-        switch (v.kind) {
-        case VarKind::Integer:
-            return std::to_string(v.i);
-        case VarKind::Text:
-            return std::string(v.s ? v.s : "");
-        default:
-            return host_number(v.d);
-        }
-    };
-}
-
-static ScriptAction parse_csv(const ScriptLine &line, ScriptParser &parser)
-{
-    ScriptParser::need_args(line, 1, 256);
-    if (line.args() == 1 && line.keyword(0, "off"))
-        return [](ScriptRun &run) { run.set_update_observer("csv", nullptr); };
-    if (line.args() < 2)
-        throw ScriptError("csv needs a file and at least one column");
-    const std::string &file = line.arg(0);
-    std::vector<std::string> header;
-    std::vector<CsvColumn> columns;
-    for (size_t k = 1; k < line.args(); k++) {
-        header.push_back(line.arg(k));
-        columns.push_back(csv_column(line.arg(k), parser));
-    }
-    return [file, header, columns](ScriptRun &run) {
-        std::string path = run.output_path(file);
-        auto out = std::make_shared<std::ofstream>(path, std::ios::binary);
-        if (!*out)
-            throw HostError("cannot write the CSV file " + path);
-        for (size_t k = 0; k < header.size(); k++)
-            *out << (k ? "," : "") << csv_cell(header[k]);
-        *out << "\n";
-        run.trace() << "csv " << path << ": one row per update\n";
-        run.set_update_observer("csv", [out, columns](ScriptRun &r) {
-            for (size_t k = 0; k < columns.size(); k++)
-                *out << (k ? "," : "") << csv_cell(columns[k](r));
-            *out << "\n";
-            out->flush();
-        });
+    ScriptAction action = command->parse(inner, parser);
+    return [count, action](ScriptRun &run) {
+        for (int32_t k = 0; k < count; k++)
+            action(run);
     };
 }
 
@@ -364,7 +283,7 @@ ScriptCommands builtin_script_commands(void)
         {"show",       "show",                                      parse_show},
         {"echo",       "echo TEXT...",                              parse_echo},
         {"trace",      "trace changes|all|quiet",                   parse_trace},
-        {"csv",        "csv FILE COLUMN... | csv off",              parse_csv},
+        {"repeat",     "repeat COUNT COMMAND...",                   parse_repeat},
     };
     ScriptCommands commands;
     for (const ScriptCommand &row : rows)

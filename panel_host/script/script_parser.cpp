@@ -1,8 +1,10 @@
 /* script_parser.cpp: splitting lines into words, the shared argument
 ** checks, and reading a whole script before anything runs. */
 #include "script/script.h"
-#include "services/element_names.h"
 #include "base/host_text.h"
+#include "script/nearest_names.h"
+#include "script/user_paths.h"
+#include "services/element_names.h"
 #include "services/variable_store.h"
 
 #include <cerrno>
@@ -10,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <new>
 #include <sstream>
 
 /* Lines longer than this are refused, not read: a script line is a
@@ -140,7 +143,10 @@ uint32_t ScriptParser::token(const std::string &word)
             throw ScriptError("token 0 names no variable");
         return (uint32_t)value;
     }
-    throw ScriptError("unknown variable " + script_quoted(word));
+    std::vector<std::string> names;
+    for (const VariableInfo *v = variable_table(); v->name; v++)
+        names.push_back(v->name);
+    throw ScriptError("unknown variable " + script_quoted(word) + did_you_mean(word, names));
 }
 
 ElementRef ScriptParser::element(const std::string &word) const
@@ -154,14 +160,32 @@ ElementRef ScriptParser::element(const std::string &word) const
         ref.index = (int)value;
         return ref;
     }
-    bool known = aliases_.count(word) != 0;
-    for (const char *gauge : {"QOR.vand", "velkaro"})
-        for (const std::string &name : known_element_names(gauge))
-            known = known || name == word;
-    if (!known)
-        throw ScriptError("unknown element " + script_quoted(word) + " (give its number, or name it first with 'name')");
+    std::vector<std::string> names(aliases_.begin(), aliases_.end());
+    const std::vector<std::string> &known = known_element_names();
+    names.insert(names.end(), known.begin(), known.end());
+    bool found = element_number_in_kind_name(word) != 0;
+    for (const std::string &name : names)
+        found = found || name == word;
+    if (!found) {
+        std::string nearest = did_you_mean(word, names);
+        throw ScriptError("unknown element " + script_quoted(word) +
+                          (nearest.empty() ? " (give its number or its kind and number, like needle3, or name it first "
+                                          "with 'name')"
+                                        : nearest));
+    }
     ref.name = word;
     return ref;
+}
+
+const ScriptCommand &ScriptParser::command_of(const ScriptLine &line) const
+{
+    const ScriptCommand *command = line.words[0].quoted ? nullptr : commands_.find(line.words[0].text);
+    if (command)
+        return *command;
+    std::vector<std::string> names;
+    for (const ScriptCommand &c : commands_.all())
+        names.push_back(c.name);
+    throw ScriptError("unknown command " + script_quoted(line.words[0].text) + did_you_mean(line.words[0].text, names));
 }
 
 /* ---------------------------------------------------------------------
@@ -203,10 +227,7 @@ Script ScriptParser::parse_text(const std::string &file, const std::string &text
             line.words = split_script_line(raw);
             if (line.words.empty())
                 continue;
-            const ScriptCommand *command = line.words[0].quoted ? nullptr : commands_.find(line.words[0].text);
-            if (!command)
-                throw ScriptError("unknown command " + script_quoted(line.words[0].text));
-            ScriptAction action = command->parse(line, *this);
+            ScriptAction action = command_of(line).parse(line, *this);
             script.steps.push_back(ScriptStep{line, std::move(action)});
         } catch (const ScriptError &e) {
             last_faulty = number;
@@ -229,12 +250,15 @@ Script ScriptParser::parse_text(const std::string &file, const std::string &text
 
 Script ScriptParser::parse_file(const std::string &path)
 {
+    refuse_device_path(path, "the script");
+    if (std::string file = file_above(path); !file.empty())
+        throw ScriptError(shown_path(path) + ": cannot read the script: " + shown_path(file) + " is a file, not a folder");
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        throw ScriptError(path + ": cannot read the script");
+        throw ScriptError(shown_path(path) + ": cannot read the script");
     std::ostringstream text;
     text << in.rdbuf();
-    return parse_text(path, text.str());
+    return parse_text(shown_path(path), text.str());
 }
 
 /* ---------------------------------------------------------------------
@@ -264,6 +288,8 @@ void run_script(const Script &script, ScriptRun &run)
     for (const ScriptStep &step : script.steps) {
         try {
             step.action(run);
+        } catch (const std::bad_alloc &) {
+            throw ScriptError(step.line.where() + ": " + HOST_OUT_OF_MEMORY);
         } catch (const std::exception &e) {
             throw ScriptError(step.line.where() + ": " + e.what());
         }

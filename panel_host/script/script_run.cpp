@@ -1,14 +1,36 @@
 /* script_run.cpp: the running side of scripts: the session, element
-** lookup, updates and the trace they print. */
-#include "script/script.h"
+** lookup, updates and the trace they print, and the run's parts. */
+#include "script/script_run.h"
 #include "base/host_text.h"
+#include "script/user_paths.h"
+
+#include <iostream>
+#include <new>
 
 #include <windows.h>
 
 ScriptRun::ScriptRun(std::ostream &trace, ScriptOptions options) : trace_(trace), options_(std::move(options)) {}
 
-ScriptRun::~ScriptRun() = default;
+ScriptRun::~ScriptRun()
+{
+    try {
+        finish();
+    } catch (const std::exception &e) {
+        std::cerr << e.what() << "\n";
+    }
+}
 
+void ScriptRun::say(const std::string &line)
+{
+    trace_ << line << "\n";
+    for (const auto &part : parts_)
+        if (part)
+            part->trace_line(*this, line);
+}
+
+/* ---------------------------------------------------------------------
+** Module and session
+*/
 static bool file_exists(const std::string &path)
 {
     DWORD attributes = GetFileAttributesA(path.c_str());
@@ -30,18 +52,24 @@ void ScriptRun::load(const std::string &name)
         }
     }
     if (path.empty()) {
+        DWORD attributes = GetFileAttributesA(wanted.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+            throw HostError("module '" + shown_path(wanted) + "' is a folder, not a module file");
+        if (std::string file = file_above(wanted); !file.empty())
+            throw HostError("module '" + shown_path(wanted) + "': " + shown_path(file) + " is a file, not a folder");
         std::string looked = ".";
         for (const std::string &dir : options_.search_dirs)
-            looked += ", " + dir;
-        throw HostError("module '" + wanted + "' not found (looked in " + looked + ")");
+            looked += ", " + shown_path(dir);
+        throw HostError("module '" + shown_path(wanted) + "' not found (looked in " + looked + ")");
     }
     session_.reset();
     seen_.clear();
-    keys_traced_ = 0;
+    keys_taken_ = 0;
+    path = shown_path(path);
     session_ = std::make_unique<GaugeSession>(path);
     const GaugeHeader *h = session_->gauge();
-    trace_ << "module " << path << ": gauge \"" << h->name << "\", version " << h->version << ", " << h->size_mm
-           << " mm\n";
+    say("module " + path + ": gauge \"" + h->name + "\", version " + std::to_string(h->version) + ", " +
+        std::to_string(h->size_mm) + " mm");
 }
 
 GaugeSession &ScriptRun::session()
@@ -55,7 +83,7 @@ HostElement &ScriptRun::element(const ElementRef &ref)
 {
     ElementServices &elements = session().elements();
     if (elements.elements().empty())
-        throw HostError("element " + ref.text() + ": the gauge has not installed its elements");
+        throw HostError("element " + ref.text() + ": the gauge has not installed its elements (run 'install' first)");
     HostElement *e = nullptr;
     if (ref.index) {
         e = elements.element(ref.index);
@@ -79,18 +107,40 @@ std::string ScriptRun::element_name(const HostElement &e) const
 
 std::string ScriptRun::output_path(const std::string &path) const
 {
-    bool absolute = !path.empty() && (path[0] == '/' || path[0] == '\\' || (path.size() > 1 && path[1] == ':'));
-    if (absolute || options_.output_dir.empty())
+    if (path_is_absolute(path) || options_.output_dir.empty())
         return path;
     return options_.output_dir + "/" + path;
 }
 
-void ScriptRun::set_update_observer(const std::string &key, std::function<void(ScriptRun &)> observer)
+/* ---------------------------------------------------------------------
+** Parts
+*/
+void ScriptRun::set_part(RunPart slot, std::unique_ptr<RunOutput> output)
 {
-    if (observer)
-        observers_[key] = std::move(observer);
-    else
-        observers_.erase(key);
+    std::unique_ptr<RunOutput> old = std::move(parts_[(size_t)slot]);
+    if (old)
+        old->finish(*this);
+    parts_[(size_t)slot] = std::move(output);
+}
+
+void ScriptRun::finish()
+{
+    if (finished_)
+        return;
+    finished_ = true;
+    std::string first_failure;
+    for (auto &part : parts_) {
+        if (!part)
+            continue;
+        try {
+            part->finish(*this);
+        } catch (const std::exception &e) {
+            if (first_failure.empty())
+                first_failure = e.what();
+        }
+    }
+    if (!first_failure.empty())
+        throw HostError(first_failure);
 }
 
 /* ---------------------------------------------------------------------
@@ -132,15 +182,21 @@ static std::string element_title(const HostElement &e, const std::string &name)
     return std::to_string(e.index) + (name.empty() ? "" : " " + name);
 }
 
-void ScriptRun::trace_new_key_events()
+void ScriptRun::take_new_key_events()
 {
     if (!session_)
         return;
-    const std::vector<KeyEvent> &events = session_->keys().events();
-    for (; keys_traced_ < events.size(); keys_traced_++) {
-        const KeyEvent &k = events[keys_traced_];
-        trace_ << "update " << k.update_number << ": key event " << k.event << " (" << host_hex(k.event)
-               << ") value " << k.value << "\n";
+    KeyEventLog &log = session_->keys();
+    if (keys_taken_ > log.size())
+        keys_taken_ = 0; /* the log was cleared */
+    std::vector<KeyEvent> fresh = log.since(keys_taken_);
+    keys_taken_ = log.size();
+    for (const KeyEvent &k : fresh) {
+        say("update " + std::to_string(k.update_number) + ": key event " + std::to_string(k.event) + " (" +
+            host_hex(k.event) + ") value " + std::to_string(k.value));
+        for (auto &part : parts_)
+            if (part)
+                part->key_event(*this, k);
     }
 }
 
@@ -150,39 +206,46 @@ void ScriptRun::remember_state()
         seen_[e->record] = element_facts(*e);
 }
 
-void ScriptRun::update()
+void ScriptRun::trace_changes()
 {
     GaugeSession &s = session();
-    s.update();
-    trace_new_key_events();
-    if (trace_mode_ != TraceMode::Quiet) {
-        for (const auto &e : s.elements().elements()) {
-            std::vector<std::string> facts = element_facts(*e);
-            std::vector<std::string> &seen = seen_[e->record];
-            std::string changed;
-            for (size_t k = 0; k < facts.size(); k++) {
-                if (trace_mode_ == TraceMode::All || k >= seen.size() || seen[k] != facts[k])
-                    changed += (changed.empty() ? "" : ", ") + facts[k];
-            }
-            seen = facts;
-            if (!changed.empty())
-                trace_ << "update " << s.update_number() << ": " << element_title(*e, element_name(*e)) << ": "
-                       << changed << "\n";
+    for (const auto &e : s.elements().elements()) {
+        std::vector<std::string> facts = element_facts(*e);
+        std::vector<std::string> &seen = seen_[e->record];
+        std::string changed;
+        for (size_t k = 0; k < facts.size(); k++) {
+            if (trace_mode_ == TraceMode::All || k >= seen.size() || seen[k] != facts[k])
+                changed += (changed.empty() ? "" : ", ") + facts[k];
         }
+        seen = std::move(facts);
+        if (!changed.empty())
+            say("update " + std::to_string(s.update_number()) + ": " + element_title(*e, element_name(*e)) + ": " +
+                changed);
     }
-    for (auto &observer : observers_)
-        observer.second(*this);
+}
+
+void ScriptRun::update()
+{
+    session().update();
+    if (options_.fail_allocation_at_update == session().update_number())
+        throw std::bad_alloc();
+    take_new_key_events();
+    if (trace_mode_ != TraceMode::Quiet)
+        trace_changes();
+    for (auto &part : parts_)
+        if (part)
+            part->after_update(*this);
 }
 
 void ScriptRun::show_elements()
 {
     GaugeSession &s = session();
-    trace_ << "elements after update " << s.update_number() << ":\n";
+    say("elements after update " + std::to_string(s.update_number()) + ":");
     for (const auto &e : s.elements().elements()) {
         std::string line = "  " + element_title(*e, element_name(*e)) + " (" + element_kind_name(e->record->element_kind) +
                            ", image_flags " + host_hex(e->record->image_flags) + ")";
         for (const std::string &fact : element_facts(*e))
             line += ", " + fact;
-        trace_ << line << "\n";
+        say(line);
     }
 }

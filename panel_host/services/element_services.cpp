@@ -50,7 +50,7 @@ std::string element_kind_name(uint32_t kind)
 std::string HostElement::label() const
 {
     std::string text = element_kind_name(record->element_kind) + " element " + std::to_string(index);
-    if (!name.empty())
+    if (name_from_table)
         text += " (" + name + ")";
     return text;
 }
@@ -199,11 +199,15 @@ void ElementServices::install(ElementHeader *root, uint32_t install_arg)
         throw HostError("install_elements: null root element");
     walk(root, nullptr, 0);
 
-    std::vector<std::string> names = known_element_names(root->gauge ? root->gauge->name : nullptr);
-    if (names.size() != elements_.size())
-        names.clear();
-    for (size_t k = 0; k < names.size(); k++)
-        elements_[k]->name = names[k];
+    std::vector<uint32_t> kinds;
+    for (const auto &e : elements_)
+        kinds.push_back(e->record->element_kind);
+    ElementNaming naming = name_elements(root->gauge ? root->gauge->name : nullptr, kinds);
+    for (size_t k = 0; k < naming.names.size(); k++) {
+        elements_[k]->name = naming.names[k];
+        elements_[k]->name_from_table = naming.from_table;
+    }
+    naming_note_ = naming.note;
 
     /* First everything the gauge reads back (image, text, the variables),
     ** so that a missing bitmap leaves no null field behind it. */
@@ -263,7 +267,7 @@ static FaultFrame callback_frame(const HostElement &e, const char *which)
     frame.what = which;
     frame.element_kind = e.record->element_kind;
     frame.element_index = e.index;
-    frame.element_name = e.name.c_str();
+    frame.element_name = e.name_from_table ? e.name.c_str() : "";
     return frame;
 }
 

@@ -47,7 +47,8 @@ struct HostElement {
     int index = 0;                    /* 1-based, tree order */
     ElementHeader *record = nullptr;
     const ElementHeader *parent = nullptr;
-    std::string name;                 /* known element name, or empty */
+    std::string name;                 /* its name (element_names.h): from the table, or "needle3" */
+    bool name_from_table = false;     /* a known gauge's name, which labels show */
     ElementState state;
     std::vector<HostBitmap> bitmaps;  /* state.images points into this */
     std::unique_ptr<HostImageRecord> image_record; /* static images */
@@ -94,6 +95,9 @@ public:
     const std::vector<std::unique_ptr<HostElement>> &elements() const { return elements_; }
     HostElement *element(int index) const;              /* 1-based; null if none */
     HostElement *element_named(const std::string &name) const;
+    /* Why the last install named the elements by kind and number although
+    ** the gauge's name is a known one (element_names.h), or empty. */
+    const std::string &naming_note() const { return naming_note_; }
     HostElement *find(const ElementHeader *record) const;
     int update_count() const { return updates_; }
     int plot_count() const { return plots_; }
@@ -113,6 +117,7 @@ private:
     std::map<const ElementHeader *, HostElement *> by_record_;
     ElementHeader *root_ = nullptr;
     bool installed_ = false;
+    std::string naming_note_;
     int updates_ = 0;
     int plots_ = 0;
     uint32_t last_generate_arg_ = 0;

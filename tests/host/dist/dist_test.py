@@ -10,7 +10,7 @@ the same bytes both times; the gauge zip's entries, that its modules are
 the built ones, its checksums, its README.TXT (plain text, CRLF, the
 version, the worked example of README.md); the bench zip's entries, that
 panelhost.exe imports only system DLLs, and that, unpacked into a folder
-outside the build and with no GAUGE_BUILD_DIR, it lists a gauge and runs a
+outside the build and with no GAUGE_BUILD_DIR, it lists and checks a gauge and runs a
 scenario under Wine.
 """
 import argparse
@@ -157,6 +157,9 @@ class DistTest(unittest.TestCase):
                                 capture_output=True, text=True)
         self.assertEqual(listed.returncode, 0, listed.stdout + listed.stderr)
         self.assertIn("wind_arrow", listed.stdout)
+        checked = subprocess.run([wine, "panelhost.exe", "check", "qorvand.gau"], cwd=folder, env=env,
+                                 capture_output=True, text=True)
+        self.assertEqual(checked.returncode, 0, checked.stdout + checked.stderr)
         os.makedirs(os.path.join(folder, "out"))
         run = subprocess.run([wine, "panelhost.exe", "--out", "out", "scenarios/torque_demo.txt"], cwd=folder, env=env,
                              capture_output=True, text=True)

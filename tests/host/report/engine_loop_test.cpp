@@ -4,7 +4,7 @@
 ** percent torque, and the torque settles in the dead band [target,
 ** target + 1] and stays, also after target clicks up and down. */
 #include "report/engine_model.h"
-#include "report/render_script_run.h"
+#include "report/run_parts.h"
 #include "report_fixture.h"
 #include "services/torque_units.h"
 #include "torque_gauge.h"
@@ -157,7 +157,7 @@ TEST_F(EngineLoop, ArmedHoldWaitsThenSettlesAndFollowsTheTarget)
         small_raises += k.event == KEY_UP;
         lowerings += k.event == KEY_DOWN;
     }
-    EXPECT_DOUBLE_EQ(engine_throttle_of(*script_run), lever);
+    EXPECT_DOUBLE_EQ(engine_of(*script_run)->model().throttle(), lever);
     EXPECT_GT(raises, 0);
     EXPECT_GT(small_raises, 0);
     EXPECT_GT(lowerings, 0);

@@ -33,10 +33,12 @@ static const ParseErrorRow parse_error_rows[] = {
     {"plot y 5 1 torque_1",             "test.txt:1: y range 5 1 is empty"},
     {"plot y 1 2",                      "test.txt:1: plot needs at least one value"},
     {"plot torque_3",                   "test.txt:1: unknown variable 'torque_3'"},
-    {"plot nav_ident",                  "test.txt:1: 'nav_ident' is a text variable"},
+    {"plot nav_ident",                  "test.txt:1: 'nav_ident' is a text, not a number to plot"},
     {"plot torque_1:raw",               "test.txt:1: unknown value form 'torque_1:raw'"},
     {"plot needle.value",               "test.txt:1: unknown element 'needle'"},
-    {"plot 2.text",                     "test.txt:1: '2.text' is not a number to plot"},
+    {"plot 2.text",                     "test.txt:1: '2.text' is a text, not a number to plot"},
+    {"plot 2.colour",                   "test.txt:1: unknown element field 'colour' in '2.colour' (text, value"},
+    {"plot key+1",                      "test.txt:1: 'key+1': 'key' is a text, which takes no offset"},
     {"plot heading+x",                  "test.txt:1: unknown variable 'heading+x'"},
     {"engine",                          "test.txt:1: missing argument to 'engine'"},
     {"engine start",                    "test.txt:1: engine takes on, throttle or off"},
@@ -52,7 +54,7 @@ static const ParseErrorRow parse_error_rows[] = {
     {"repeat 0 update",                 "test.txt:1: repeat count must be 1 or more, not 0"},
     {"repeat 3 frobnicate",             "test.txt:1: repeat: unknown command 'frobnicate'"},
     {"repeat 2 click 5",                "test.txt:1: missing argument to 'click'"},
-    {"repeat 2 repeat 2 update",        "test.txt:1: repeat: unknown command 'repeat'"},
+    {"repeat 2 repeat 2 update",        "test.txt:1: repeat: a repeat does not repeat another"},
 };
 
 TEST(ReportCommands, ParseErrorsNameFileAndLine)

@@ -229,7 +229,7 @@ TEST_F(ReportFiles, ReportOpenAtTheEndIsWrittenWithTheRun)
 
 /* Two runs on one trace stream, their reports closed in the other order
 ** than opened: every line still reaches the stream, and each report has
-** the lines of its own time. */
+** the lines of its own run, of its own time. */
 TEST_F(ReportFiles, ReportsOfTwoRunsOnOneStream)
 {
     ScriptOptions options;
@@ -242,8 +242,9 @@ TEST_F(ReportFiles, ReportsOfTwoRunsOnOneStream)
     trace << "four\n";
     std::string first = read_file(file("first.html")), second = read_file(file("second.html"));
     EXPECT_NE(first.find("<td>one</td>"), std::string::npos);
-    EXPECT_NE(first.find("<td>two</td>"), std::string::npos) << "printed while it was open";
+    EXPECT_EQ(first.find("<td>two</td>"), std::string::npos) << "another run's line";
     EXPECT_EQ(first.find("<td>three</td>"), std::string::npos);
+    EXPECT_NE(second.find("<td>two</td>"), std::string::npos);
     EXPECT_NE(second.find("<td>three</td>"), std::string::npos);
     EXPECT_EQ(second.find("<td>one</td>"), std::string::npos);
     for (const char *line : {"one\n", "two\n", "three\n", "four\n"})

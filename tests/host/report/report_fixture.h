@@ -9,7 +9,7 @@
 #ifndef REPORT_FIXTURE_H
 #define REPORT_FIXTURE_H
 
-#include "report/render_script.h"
+#include "report/report_commands.h"
 #include "script/script.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +33,7 @@ inline std::string built_file(const std::string &name)
 inline ScriptCommands all_script_commands(void)
 {
     ScriptCommands commands = builtin_script_commands();
-    add_render_script_commands(commands);
+    add_report_commands(commands);
     return commands;
 }
 

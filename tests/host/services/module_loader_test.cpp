@@ -13,7 +13,7 @@ struct LoaderRow {
 static const LoaderRow loader_rows[] = {
     /* file                       message after "PATH: " */
     {"no_such_module.gau",        "no such file"},
-    {"not_a_library.gau",         "cannot be loaded as a library (Windows error 193"},
+    {"not_a_library.gau",         "cannot be loaded as a library: it is not a Windows library (a 32-bit DLL such as a .gau); Windows error 193"},
     {"fake_no_exports.gau",       "not a gauge module: it exports neither Linkage nor ImportTable"},
     {"fake_no_linkage.gau",       "not a gauge module: it exports no Linkage"},
     {"fake_bad_module_id.gau",    "Linkage module_id is 0x12, not 0x13"},

@@ -2,6 +2,7 @@
 ** nothing of it runs, and what a good one prints and writes. */
 #include "fixture_paths.h"
 #include "panelhost_child.h"
+#include "report/report_commands.h"
 #include "script/script.h"
 #include "torque_fixture.h"
 
@@ -13,6 +14,7 @@
 static Script parse(const std::string &text)
 {
     ScriptCommands commands = builtin_script_commands();
+    add_report_commands(commands);
     ScriptParser parser(commands);
     return parser.parse_text("test.txt", text);
 }
@@ -35,7 +37,7 @@ static const ScriptErrorRow script_error_rows[] = {
     {"update 0",                                    "test.txt:1: update count must be 1 or more"},
     {"click 5",                                     "test.txt:1: missing argument to 'click'"},
     {"install 1 2",                                 "test.txt:1: too many arguments to 'install'"},
-    {"csv out.csv 2.colour",                        "test.txt:1: unknown element field 'colour'"},
+    {"csv out.csv 2.colour",                        "test.txt:1: unknown element field 'colour' in '2.colour' (text, value"},
     {"csv out.csv needle.text",                     "test.txt:1: unknown element 'needle'"},
     {"name 2 x\ncsv out.csv x.text y.text",         "test.txt:2: unknown element 'y'"},
     {"echo \"open",                                 "test.txt:1: unterminated quoted text"},
@@ -266,6 +268,7 @@ TEST(Panelhost, RunsAScriptAndFailsOnAFaultyStep)
 
     ProgramResult bad = run_panelhost("module qorvand.gau\nupdate\n");
     EXPECT_EQ(bad.status, 1u) << bad.output;
-    EXPECT_NE(bad.output.find("script_test_script.txt:2: update routine: refresh_var"), std::string::npos)
+    EXPECT_NE(bad.output.find("script_test_script.txt:2: update: the gauge is not installed (run 'install' first"),
+              std::string::npos)
         << bad.output;
 }

@@ -1,20 +1,19 @@
-/* render_script_files.h: the bytes behind the render commands' output:
-** PNG encoding in memory (for files and for pictures inlined in HTML),
-** writing a file whole, base64 and HTML escaping.  Each failure throws
-** HostError naming the file. */
-#ifndef PANEL_HOST_RENDER_SCRIPT_FILES_H
-#define PANEL_HOST_RENDER_SCRIPT_FILES_H
+/* file_bytes.h: the bytes behind the report commands' output: a picture's
+** PNG bytes, writing a file whole, base64 and HTML escaping.  Each failure
+** throws HostError naming the file as the user wrote it. */
+#ifndef PANEL_HOST_FILE_BYTES_H
+#define PANEL_HOST_FILE_BYTES_H
 
 #include "render/render_scene.h"
 
 #include <string>
 #include <vector>
 
-/* img as an 8-bit RGB PNG file's bytes. */
-std::vector<unsigned char> png_bytes(const RenderImage &img);
+/* img as PNG file bytes, by the renderer's encoder; throws HostError. */
+std::vector<unsigned char> png_file_bytes(const RenderImage &img);
 
 /* Writes bytes to path (a Windows path; under Wine one that starts with /
-** lies on drive Z:), creating missing parent directories first. */
+** lies on drive Z:), creating missing parent folders first. */
 void write_whole_file(const std::string &path, const std::string &bytes);
 void write_whole_file(const std::string &path, const std::vector<unsigned char> &bytes);
 

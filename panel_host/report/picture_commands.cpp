@@ -1,0 +1,73 @@
+/* picture_commands.cpp: png, frame and strip, the commands that draw the
+** gauge.  Each parser checks its words; the action draws from the
+** gauge's current element state. */
+#include "report/file_bytes.h"
+#include "report/report_commands.h"
+#include "report/run_parts.h"
+#include "render/panel_render.h"
+
+ScriptAction parse_png(const ScriptLine &line, ScriptParser &)
+{
+    ScriptParser::need_args(line, 1, 64);
+    std::string file = output_file_word(line, 0, "the PNG file");
+    size_t k = 1;
+    int scale = 1;
+    scale_option(line, &k, &scale);
+    std::string caption = words_from(line, k);
+    return [file, scale, caption](ScriptRun &run) {
+        RenderImage img = image_scaled(current_picture(run), scale);
+        write_whole_file(run.output_path(file), png_file_bytes(img));
+        int update = run.session().update_number();
+        run.say("png " + where_written(run, file) + " (" + std::to_string(img.width) + "x" +
+                std::to_string(img.height) + ") after update " + std::to_string(update));
+        if (HtmlReport *report = report_of(run))
+            report->add_picture(caption.empty() ? file : caption, img, update);
+    };
+}
+
+ScriptAction parse_frame(const ScriptLine &line, ScriptParser &)
+{
+    size_t k = 0;
+    int scale = 1;
+    scale_option(line, &k, &scale);
+    std::string caption = words_from(line, k);
+    return [caption, scale](ScriptRun &run) { take_frame(run, caption, scale); };
+}
+
+static std::string strip_plan(const FrameStrip &s)
+{
+    if (!s.every)
+        return "frames from 'frame' lines";
+    return std::to_string(s.count) + " frames, one after every " + std::to_string(s.every) +
+           (s.every == 1 ? " update" : " updates");
+}
+
+ScriptAction parse_strip(const ScriptLine &line, ScriptParser &)
+{
+    ScriptParser::need_args(line, 1, 5);
+    if (line.keyword(0, "end")) {
+        ScriptParser::need_args(line, 1, 1);
+        return [](ScriptRun &run) { run.set_part(RunPart::Strip, nullptr); };
+    }
+    FrameStrip strip;
+    strip.path = output_file_word(line, 0, "the strip's PNG file");
+    size_t k = 1;
+    if (k < line.args() && !line.keyword(k, "scale")) {
+        if (k + 1 >= line.args())
+            throw ScriptError("strip takes COUNT and EVERY together, or neither");
+        strip.count = ScriptParser::integer(line.arg(k));
+        strip.every = ScriptParser::integer(line.arg(k + 1));
+        if (strip.count < 1 || strip.every < 1)
+            throw ScriptError("strip COUNT and EVERY must be 1 or more");
+        k += 2;
+    }
+    scale_option(line, &k, &strip.scale);
+    if (k < line.args())
+        throw ScriptError("unexpected '" + line.arg(k) + "' (strip FILE [COUNT EVERY] [scale N])");
+    return [strip](ScriptRun &run) {
+        FrameStrip s = strip;
+        s.path = run.output_path(strip.path);
+        run.set_part(RunPart::Strip, std::make_unique<StripOutput>(s));
+        run.say("strip " + where_written(run, strip.path) + ": " + strip_plan(s));
+    };
+}

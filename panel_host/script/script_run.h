@@ -1,0 +1,139 @@
+/* script_run.h: the running side of a scenario script.
+**
+** A ScriptRun owns the gauge session, prints the trace and holds the parts
+** of the run that keep state from one update to the next: the CSV file,
+** the strip of frames, the HTML report and the model engine.  Those parts
+** live in the libraries above this one; here each is a RunPart slot
+** holding a RunOutput, and the run calls them in the order of the slots:
+**
+**     ORDER: RunPart
+**     Csv     the row shows what the gauge saw in its update
+**     Strip   the frame of this update
+**     Report  the charts' samples of this update
+**     Engine  it answers the update's key events and moves the torques
+**             for the next update, after everything above saw them
+**     Window  last: the live window shows the update and paces the run
+**
+** Every trace line goes through say(), which writes it to the trace stream
+** and hands it to each part (the report keeps them); key events the gauge
+** sends are handed to each part once, as the run first sees them.
+*/
+#ifndef PANEL_HOST_SCRIPT_RUN_H
+#define PANEL_HOST_SCRIPT_RUN_H
+
+#include "base/host_error.h"
+#include "services/gauge_session.h"
+
+#include <array>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+class ScriptRun;
+
+/* ORDER: the order in which the parts see each update (comment above). */
+enum class RunPart { Csv, Strip, Report, Engine, Window };
+#define RUN_PART_COUNT 5
+
+/* One part of a run's output; every hook has a default that does nothing. */
+class RunOutput {
+public:
+    virtual ~RunOutput() = default;
+    /* After each update, once its trace is printed. */
+    virtual void after_update(ScriptRun &) {}
+    /* A key event, once, after the update or click in which it was sent. */
+    virtual void key_event(ScriptRun &, const KeyEvent &) {}
+    /* A trace line (without its line end) as it is printed. */
+    virtual void trace_line(ScriptRun &, const std::string &) {}
+    /* The part is being replaced or the run is ending: write what is open. */
+    virtual void finish(ScriptRun &) {}
+};
+
+/* An element named by its 1-based index in tree order or by a name: an
+** alias from a `name` line or the name the host gives the gauge's element. */
+struct ElementRef {
+    int index = 0;
+    std::string name;
+    std::string text() const { return index ? std::to_string(index) : name; }
+};
+
+struct ScriptOptions {
+    std::string module_override;          /* --module: replaces the script's module */
+    std::vector<std::string> search_dirs; /* where relative module names are looked for */
+    std::string output_dir;               /* base of relative output files; empty: cwd */
+    /* For tests of the host's own failures: the host's step after this
+    ** update (0: none) fails as if an allocation did. */
+    int fail_allocation_at_update = 0;
+};
+
+/* How a failure of the host's resources is told: never as the gauge's. */
+#define HOST_OUT_OF_MEMORY "panelhost ran out of memory (a failure of the host, not of the gauge)"
+
+/* What `update` prints after each update. */
+enum class TraceMode { Changes, All, Quiet };
+
+class ScriptRun {
+public:
+    ScriptRun(std::ostream &trace, ScriptOptions options);
+    ~ScriptRun(); /* finish()es a run that was not; reports a failure on stderr */
+    ScriptRun(const ScriptRun &) = delete;
+    ScriptRun &operator=(const ScriptRun &) = delete;
+
+    /* One trace line, without its line end. */
+    void say(const std::string &line);
+    const ScriptOptions &options() const { return options_; }
+
+    /* Loads a module (closing any open session); name is resolved through
+    ** the options' search directories unless it names an existing file. */
+    void load(const std::string &name);
+    bool loaded() const { return session_ != nullptr; }
+    GaugeSession &session(); /* throws HostError when no module is loaded */
+
+    HostElement &element(const ElementRef &ref);
+    void set_alias(const std::string &name, int index) { aliases_[name] = index; }
+    /* The name traces use: alias, else the host's name of the element. */
+    std::string element_name(const HostElement &e) const;
+
+    /* One full update (routine, generate 0, draw), then the trace of what
+    ** changed and the parts in their order. */
+    void update();
+    void set_trace_mode(TraceMode mode) { trace_mode_ = mode; }
+
+    /* The part in slot, or null; set_part finishes the part it replaces
+    ** (a null part empties the slot). */
+    RunOutput *part(RunPart slot) const { return parts_[(size_t)slot].get(); }
+    void set_part(RunPart slot, std::unique_ptr<RunOutput> output);
+
+    /* Ends the run: every part writes what it has open, in slot order.
+    ** Throws the first failure, after all parts have been tried. */
+    void finish();
+
+    /* path, taken relative to the output directory unless absolute. */
+    std::string output_path(const std::string &path) const;
+
+    /* Every element's state, one line each. */
+    void show_elements();
+    /* Marks the current state as seen, so the next trace shows changes from here. */
+    void remember_state();
+
+    /* The key events sent since the last call: traced, then handed to the parts. */
+    void take_new_key_events();
+
+private:
+    std::vector<std::string> element_facts(const HostElement &e) const;
+    void trace_changes();
+
+    std::ostream &trace_;
+    ScriptOptions options_;
+    std::unique_ptr<GaugeSession> session_;
+    std::map<std::string, int> aliases_;
+    std::array<std::unique_ptr<RunOutput>, RUN_PART_COUNT> parts_;
+    TraceMode trace_mode_ = TraceMode::Changes;
+    std::map<const ElementHeader *, std::vector<std::string>> seen_;
+    size_t keys_taken_ = 0;
+    bool finished_ = false;
+};
+
+#endif

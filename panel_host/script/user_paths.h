@@ -1,0 +1,41 @@
+/* user_paths.h: the rules for the files a user names: scripts, modules
+** and every output (csv, png, strip, report).
+**
+** Paths are shown as the user wrote them, with '/' as the one separator
+** (Windows accepts both; a mix in one message reads as two paths).  Names
+** that Windows takes as devices (nul, con, com1, ...) are refused, since
+** writing to one is silently lost or blocks and reading one never ends.
+** Missing folders above an output are made; one that is a file is named
+** as "not a folder".
+*/
+#ifndef PANEL_HOST_USER_PATHS_H
+#define PANEL_HOST_USER_PATHS_H
+
+#include <string>
+
+/* path with every '\' as '/'. */
+std::string shown_path(const std::string &path);
+
+/* Starts at a root: "/x", "\x", "C:...". */
+bool path_is_absolute(const std::string &path);
+
+/* The device name that path's last part names ("nul" for "out/NUL.csv"),
+** or empty when it names none. */
+std::string windows_device_in(const std::string &path);
+
+/* Throws ScriptError when path names a device: what is "the script",
+** "the CSV file", ... */
+void refuse_device_path(const std::string &path, const std::string &what);
+
+/* Makes every missing folder above path; throws HostError naming the
+** first part of the path that is a file ("x.txt is not a folder"), or
+** a folder that cannot be made. */
+void make_parent_folders(const std::string &path);
+
+/* A part above path that exists and is not a folder, or empty. */
+std::string file_above(const std::string &path);
+
+/* The folder relative paths are taken in, for the trace. */
+std::string current_folder(void);
+
+#endif
