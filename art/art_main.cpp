@@ -30,6 +30,7 @@ int main(int argc, char **argv)
     std::vector<ArtPiece> pieces;
     add_torque_art(pieces);
     add_hsi_art(pieces);
+    add_panel_art(pieces);
 
     int differing = 0;
     for (const ArtPiece &p : pieces) {

@@ -15,5 +15,6 @@ struct ArtPiece {
 
 void add_torque_art(std::vector<ArtPiece> &pieces);
 void add_hsi_art(std::vector<ArtPiece> &pieces);
+void add_panel_art(std::vector<ArtPiece> &pieces);
 
 #endif

@@ -128,6 +128,32 @@ for scenario in scenarios/*_demo.txt; do
         printf '</div>\n'
     } >>"$index"
 done
+# The sample panel of scenarios/panel/ with both gauges, as panelhost panel
+# previews a panel.cfg: its window picture and its page.
+if [ -f scenarios/panel/panel.cfg ]; then
+    panel_log="$logs/panel_preview.log"
+    ran=$((ran + 1))
+    if "$here/wine-run" "$build/panelhost.exe" panel scenarios/panel/panel.cfg --gauges "$build" --out "$out/panel" \
+        --script scenarios/panel/panel_flight.txt >"$panel_log" 2>&1; then
+        printf '%s: ok, wrote panel/panel.html, panel/panel_window00.png\n' scenarios/panel/panel.cfg
+    else
+        printf '%s: FAILED (listing in %s)\n' scenarios/panel/panel.cfg "$panel_log"
+        failures="${failures}scenarios/panel/panel.cfg: $(tr -d '\r' <"$panel_log" | tail -n 3 | tr '\n' ' ')
+"
+        failed=$((failed + 1))
+        status=1
+    fi
+    cat >>"$index" <<'EOF'
+<h2>scenarios/panel/panel.cfg</h2>
+<p class="about">A sample panel with both gauges, previewed by <code>panelhost panel</code> and flown by
+<code>scenarios/panel/panel_flight.txt</code>: the window's picture (hover a gauge for its line, module, box
+and size) and the list of its gauge lines; the trace is the listing.</p>
+<ul><li>preview: <a href="panel/panel.html">panel/panel.html</a></li>
+<li>listing: <a href="logs/panel_preview.log">logs/panel_preview.log</a></li></ul>
+<div class="pictures"><figure><a href="panel/panel.html"><img src="panel/panel_window00.png" alt="the sample panel"></a>
+<figcaption>panel/panel_window00.png</figcaption></figure></div>
+EOF
+fi
 printf '</body>\n</html>\n' >>"$index"
 echo
 if [ "$status" -eq 0 ]; then

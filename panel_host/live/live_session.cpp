@@ -143,7 +143,7 @@ std::string LiveSession::area_text(int x, int y)
     if (!a)
         return "";
     return "area " + std::to_string(row) + " (" + std::to_string(a->box_x) + "," + std::to_string(a->box_y) + " " +
-           std::to_string(a->box_w) + "x" + std::to_string(a->box_h) + "), cursor " + std::to_string(a->cursor);
+           std::to_string(a->box_w) + "x" + std::to_string(a->box_h) + ", cursor " + std::to_string(a->cursor) + ")";
 }
 
 std::string LiveSession::probe(int x, int y)

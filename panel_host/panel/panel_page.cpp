@@ -35,7 +35,7 @@ static const char page_style[] =
     ".facts{color:#555}img{image-rendering:pixelated;display:block;margin:0.5em 0;border:1px solid #ddd}"
     "table{border-collapse:collapse;font-size:0.9em}"
     "td,th{border-bottom:1px solid #eee;padding:2px 8px;text-align:left;vertical-align:top}"
-    "td.bad{color:#a00000}td.ok{color:#006000}";
+    "td.bad{color:#a00000}td.ok{color:#006000}td.n{white-space:nowrap}";
 
 static std::string area_title(const PanelWindowView &w, const PanelPlacement &p)
 {
@@ -72,8 +72,9 @@ static std::string window_table(const PanelWindowView &w, const std::string &map
     for (const PanelPlacement &p : w.placements) {
         page += "<tr id=\"" + map_name + "_" + p.line->key + "\"><td>" + std::to_string(p.line->line) + ": " +
                 html_escaped(p.line->key) + "</td><td>" + html_escaped(p.line->reference()) + "</td><td>" +
-                html_escaped(p.instrument ? p.instrument->module_path : "") + "</td><td>" +
-                (p.placed ? box_text(p.box) : "") + "</td><td>" + (p.placed ? size_text(w, p.box) : "") + "</td>" +
+                html_escaped(p.instrument ? p.instrument->module_path : "") + "</td><td class=\"n\">" +
+                (p.placed ? box_text(p.box) : "") + "</td><td class=\"n\">" + (p.placed ? size_text(w, p.box) : "") +
+                "</td>" +
                 (p.drawn() ? "<td class=\"ok\">drawn" : "<td class=\"bad\">placeholder: " + html_escaped(p.problem())) +
                 "</td></tr>\n";
     }

@@ -4,6 +4,7 @@
 
 #include "base/fault_report.h"
 #include "base/host_error.h"
+#include "services/service_table.h"
 #include "panel/window_picture.h"
 
 #include <algorithm>
@@ -16,13 +17,21 @@
 #define PLACEHOLDER_SIDE 48
 
 /* ---------------------------------------------------------------------
-** The fault report names the gauge line that was running.
+** The fault report names the gauge that was running: the one whose
+** session is the services' backend (each call into a gauge makes it so).
+** It only reads, since the heap may be what the gauge broke.
 */
-static char running_gauge[512] = "";
+static const PanelView *noted_view = nullptr;
 
 static void running_gauge_note(char *out, size_t size)
 {
-    std::snprintf(out, size, "%s", running_gauge);
+    out[0] = '\0';
+    if (!noted_view)
+        return;
+    const ServiceBackend *running = service_backend();
+    for (const auto &in : noted_view->instruments())
+        if (in->session.get() == running)
+            std::snprintf(out, size, "in the panel's gauge %s (%s)", in->reference.c_str(), in->module_path.c_str());
 }
 
 /* ---------------------------------------------------------------------
@@ -104,6 +113,7 @@ static void read_background(PanelWindowView &w, const std::string &cfg_path)
 PanelView::PanelView(const PanelCfg &cfg, const std::vector<int> &windows, const PanelOptions &options)
     : cfg_(cfg), modules_(options.gauge_dirs)
 {
+    noted_view = this;
     set_fault_note(running_gauge_note);
     for (const PanelWindowCfg &wc : cfg.windows) {
         if (!windows.empty() && std::find(windows.begin(), windows.end(), wc.number) == windows.end())
@@ -128,37 +138,37 @@ PanelView::PanelView(const PanelCfg &cfg, const std::vector<int> &windows, const
 
 PanelView::~PanelView()
 {
-    set_fault_note(nullptr);
+    if (noted_view == this) {
+        set_fault_note(nullptr);
+        noted_view = nullptr;
+    }
 }
 
 /* ---------------------------------------------------------------------
 ** Running
 */
 template <typename Call>
-void PanelView::run_step(PanelInstrument &in, const char *step, Call call)
+void PanelView::run_step(PanelInstrument &in, Call call)
 {
     if (!in.problem.empty())
         return;
-    std::snprintf(running_gauge, sizeof running_gauge, "in the panel's gauge %s (%s), %s", in.reference.c_str(),
-                  in.module_path.c_str(), step);
     try {
         call();
     } catch (const std::exception &e) {
         in.problem = e.what();
     }
-    running_gauge[0] = '\0';
 }
 
 void PanelView::start()
 {
     for (auto &in : instruments_) {
         GaugeSession &s = *in->session;
-        run_step(*in, "query", [&] { s.query(); });
-        run_step(*in, "install", [&] {
+        run_step(*in, [&] { s.query(); });
+        run_step(*in, [&] {
             s.install();
             in->started = true;
         });
-        run_step(*in, "initialize", [&] { s.initialize(); });
+        run_step(*in, [&] { s.initialize(); });
     }
     for (PanelWindowView &w : windows_)
         place(w);
@@ -167,7 +177,7 @@ void PanelView::start()
 void PanelView::update()
 {
     for (auto &in : instruments_)
-        run_step(*in, "update", [&] { in->session->update(); });
+        run_step(*in, [&] { in->session->update(); });
 }
 
 void PanelView::kill()
@@ -178,7 +188,7 @@ void PanelView::kill()
         in->started = false;
         std::string problem = in->problem;
         in->problem.clear();
-        run_step(*in, "kill", [&] { in->session->kill(); });
+        run_step(*in, [&] { in->session->kill(); });
         if (!problem.empty())
             in->problem = problem;
     }

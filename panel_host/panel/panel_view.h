@@ -98,6 +98,7 @@ public:
     std::vector<PanelWindowView> &windows() { return windows_; }
     const std::vector<PanelWindowView> &windows() const { return windows_; }
     std::vector<std::unique_ptr<PanelInstrument>> &instruments() { return instruments_; }
+    const std::vector<std::unique_ptr<PanelInstrument>> &instruments() const { return instruments_; }
     VariableStore &vars() { return vars_; }
     ModuleSet &modules() { return modules_; }
     const ModuleSet &modules() const { return modules_; }
@@ -108,7 +109,7 @@ private:
     PanelInstrument *instrument_for(const PanelGaugeLine &line, std::string *problem);
     void place(PanelWindowView &w);
     template <typename Call>
-    void run_step(PanelInstrument &in, const char *step, Call call);
+    void run_step(PanelInstrument &in, Call call);
 
     const PanelCfg &cfg_;
     ModuleSet modules_;

@@ -76,13 +76,13 @@ static void draw_label(RenderImage &img, const PanelBox &b, const std::string &l
     uint32_t *px = (uint32_t *)bits;
     for (int y = 0; y < h; y++)
         std::copy_n(&img.pixels[(size_t)(y0 + y) * (size_t)img.width + (size_t)x0], w, px + (size_t)y * (size_t)w);
-    HFONT font = CreateFontA(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, ANTIALIASED_QUALITY, 0,
+    HFONT font = CreateFontA(-10, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, ANTIALIASED_QUALITY, 0,
                              "DejaVu Sans");
     HGDIOBJ old_font = SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(255, 0, 255));
     RECT r = {b.x + 2 - x0, b.y + 2 - y0, b.x + b.width - 2 - x0, b.y + b.height - 2 - y0};
-    DrawTextA(dc, label.c_str(), (int)label.size(), &r, DT_LEFT | DT_TOP | DT_WORDBREAK | DT_NOPREFIX);
+    DrawTextA(dc, label.c_str(), (int)label.size(), &r, DT_LEFT | DT_TOP | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX);
     GdiFlush();
     for (int y = 0; y < h; y++)
         for (int x = 0; x < w; x++)

@@ -1,15 +1,21 @@
 /* panel_command.cpp: panelhost panel, the preview of a panel.cfg.
 **
 **   panelhost panel PANEL.CFG [--window N|--all] [--gauges DIR] [--out DIR]
-**                   [--scale N] [--updates N]
+**                   [--script SCENARIO] [--scale N] [--updates N] [--smooth on|off]
 **
 ** Loads the gauges of the window (the cfg's first window unless --window
 ** N or --all), runs them as the simulator would (query, install,
-** initialize, N updates, one unless --updates; kill at the end) and
+** initialize, N updates, one unless --updates; kill at the end), with
+** modules from the --gauges folders (each may be given several times,
+** searched in order; default: default_gauge_dirs in module_set.h), and
 ** writes one PNG per window, STEM_windowNN.png, and the page STEM.html
 ** (STEM: the cfg's file name without its extension) under --out (default
 ** the current folder).  --scale enlarges the pictures by a whole factor.
-** Standard output lists each gauge line with its box and state.
+** --script flies the window with a scenario script in place of the
+** updates (panel_script.h): its png and frame steps draw the window, and
+** its failures keep run's exit statuses.
+** --smooth off draws turned and scaled bitmaps, and gauges shown at
+** another size, unfiltered (nearest pixel).  Standard output lists each gauge line with its box and state.
 ** Exit status: 0 every gauge drawn, 1 some placeholders (or a background
 ** that could not be read), 2 bad usage, a cfg that cannot be read or one
 ** without the window asked for.
@@ -17,7 +23,11 @@
 #include "panelhost/panelhost_commands.h"
 
 #include "panel/panel_page.h"
+#include "panel/panel_script.h"
 #include "panel/panel_view.h"
+#include "report/report_commands.h"
+#include "script/script.h"
+#include "script/user_paths.h"
 #include "report/file_bytes.h"
 
 #include <charconv>
@@ -25,18 +35,20 @@
 
 namespace {
 struct PanelArgs {
-    std::string cfg, gauges, out = ".";
+    std::string cfg, out = ".", script;
+    std::vector<std::string> gauges; /* --gauges, in order given */
     int window = -1; /* -1: the first window */
     bool all = false;
     int scale = 1, updates = 1;
+    bool updates_given = false;
 };
 }
 
 static int usage(const std::string &why)
 {
     std::cerr << "panelhost panel: " << why << "\n"
-              << "usage: panelhost panel PANEL.CFG [--window N|--all] [--gauges DIR] [--out DIR] [--scale N] "
-                 "[--updates N]\n";
+              << "usage: panelhost panel PANEL.CFG [--window N|--all] [--gauges DIR] [--script SCENARIO] [--out DIR] "
+                 "[--scale N] [--updates N] [--smooth on|off]\n";
     return 2;
 }
 
@@ -67,8 +79,17 @@ static std::string parse_args(const PanelhostArgs &args, PanelArgs &a)
         } else if (o == "--updates" && has_value) {
             if (!whole(args[++k], 1, 1000000, &a.updates))
                 return "--updates wants a whole number from 1 on, not '" + args[k] + "'";
-        } else if ((o == "--gauges" || o == "--out") && has_value) {
-            (o == "--gauges" ? a.gauges : a.out) = args[++k];
+            a.updates_given = true;
+        } else if (o == "--script" && has_value) {
+            a.script = args[++k];
+        } else if (o == "--smooth" && has_value) {
+            if (args[++k] != "on" && args[k] != "off")
+                return "--smooth wants on or off, not '" + args[k] + "'";
+            set_render_smoothing(args[k] == "on");
+        } else if (o == "--gauges" && has_value) {
+            a.gauges.push_back(args[++k]);
+        } else if (o == "--out" && has_value) {
+            a.out = args[++k];
         } else if (o.size() > 1 && o[0] == '-') {
             return "unknown option or missing value: " + o;
         } else if (a.cfg.empty()) {
@@ -81,6 +102,10 @@ static std::string parse_args(const PanelhostArgs &args, PanelArgs &a)
         return "no cfg file";
     if (a.all && a.window >= 0)
         return "--window and --all exclude each other";
+    if (!a.script.empty() && a.all)
+        return "--script flies one window: give --window N, not --all";
+    if (!a.script.empty() && a.updates_given)
+        return "--script and --updates exclude each other: the script's updates are the run's";
     return "";
 }
 
@@ -121,13 +146,45 @@ static int write_outputs(const PanelArgs &a, const PanelCfg &cfg, PanelView &vie
     return 0;
 }
 
-int panelhost_panel_command(const PanelhostArgs &args)
+/* The script of --script, checked whole; throws its errors. */
+static Script read_panel_script(const std::string &path)
 {
-    PanelArgs a;
-    std::string fault = parse_args(args, a);
-    if (!fault.empty())
-        return usage(fault);
-    PanelCfg cfg;
+    ScriptCommands commands = builtin_script_commands();
+    add_report_commands(commands);
+    add_panel_script_commands(commands);
+    ScriptParser parser(commands);
+    Script script = parser.parse_file(path);
+    if (script.steps.empty())
+        throw HostError(shown_path(path) + ": the script has no commands; nothing was done");
+    return script;
+}
+
+/* Flies the window with the script; 0 done, 1 a step failed. */
+static int fly_window(const Script &script, const PanelArgs &a, PanelView &view)
+{
+    ScriptOptions options;
+    options.output_dir = a.out;
+    ScriptRun run(std::cout, options);
+    PanelScriptWindow window(view, view.windows().at(0));
+    try {
+        run.fly_panel(window);
+        run_script(script, run);
+        run.finish();
+    } catch (const std::bad_alloc &) {
+        std::cout.flush();
+        std::cerr << HOST_OUT_OF_MEMORY << "\n";
+        return 1;
+    } catch (const std::exception &e) {
+        std::cout.flush();
+        std::cerr << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+/* The cfg, with its problems and unused lines listed; 2 when unusable. */
+static int read_cfg(const PanelArgs &a, PanelCfg &cfg)
+{
     try {
         cfg = read_panel_cfg(a.cfg);
     } catch (const std::exception &e) {
@@ -138,7 +195,6 @@ int panelhost_panel_command(const PanelhostArgs &args)
         std::cerr << a.cfg << ": no [WindowNN] section\n";
         return 2;
     }
-    int first = cfg.windows[0].number;
     if (a.window >= 0 && !cfg.window(a.window)) {
         std::cerr << a.cfg << ": no [Window" << (a.window < 10 ? "0" : "") << a.window << "] section\n";
         return 2;
@@ -147,13 +203,38 @@ int panelhost_panel_command(const PanelhostArgs &args)
         std::cout << p << "\n";
     for (const PanelCfgIgnored &i : cfg.ignored)
         std::cout << cfg.path << ":" << i.line << ": not used (" << i.reason << "): " << i.text << "\n";
+    return 0;
+}
+
+int panelhost_panel_command(const PanelhostArgs &args)
+{
+    PanelArgs a;
+    std::string fault = parse_args(args, a);
+    if (!fault.empty())
+        return usage(fault);
+    PanelCfg cfg;
+    if (int status = read_cfg(a, cfg))
+        return status;
+    Script script;
+    try {
+        if (!a.script.empty())
+            script = read_panel_script(a.script);
+    } catch (const std::exception &e) {
+        std::cerr << e.what() << "\n";
+        return 2;
+    }
 
     PanelOptions options;
-    options.gauge_dirs = a.gauges.empty() ? default_gauge_dirs(a.cfg) : std::vector<std::string>{a.gauges};
-    PanelView view(cfg, a.all ? std::vector<int>{} : std::vector<int>{a.window >= 0 ? a.window : first}, options);
+    options.gauge_dirs = a.gauges.empty() ? default_gauge_dirs(a.cfg) : a.gauges;
+    int window = a.window >= 0 ? a.window : cfg.windows[0].number;
+    PanelView view(cfg, a.all ? std::vector<int>{} : std::vector<int>{window}, options);
     view.start();
-    for (int k = 0; k < a.updates; k++)
-        view.update();
+    int script_status = 0;
+    if (!a.script.empty())
+        script_status = fly_window(script, a, view);
+    else
+        for (int k = 0; k < a.updates; k++)
+            view.update();
     for (const PanelWindowView &w : view.windows())
         print_window(w);
     try {
@@ -167,5 +248,7 @@ int panelhost_panel_command(const PanelhostArgs &args)
     bool background_missing = false;
     for (const PanelWindowView &w : view.windows())
         background_missing |= !w.background_problem.empty();
+    if (script_status)
+        return script_status;
     return view.placeholder_count() > 0 || background_missing ? 1 : 0;
 }

@@ -13,10 +13,11 @@
 /* One row per command; run first, as the command of a bare script.
 **   name    arguments    what it does    entry    options (for --help) */
 const PanelhostCommand panelhost_command_table[] = {
-    {"run", "[--module FILE.gau] [--build-dir DIR] [--out DIR] SCRIPT", "runs a scenario script", panelhost_run_command,
+    {"run", "[--module FILE.gau] [--build-dir DIR] [--out DIR] [--smooth on|off] SCRIPT", "runs a scenario script", panelhost_run_command,
      "--module FILE.gau  load this module in place of the script's own (or for a script without one)\n"
      "--build-dir DIR    look for modules named by the script in DIR too\n"
-     "--out DIR          where the files the script writes go (csv, png, strip, report)\n"},
+     "--out DIR          where the files the script writes go (csv, png, strip, report)\n"
+     "--smooth off       draw turned and scaled bitmaps unfiltered, from the nearest texel\n"},
     {"list", "MODULE.gau | --variables", "prints what a gauge module holds: its gauges, element trees, module "
      "variables, click areas and the services it calls", panelhost_list_command,
      "--variables        print the host variables a script can name instead: token, kind, default, unit\n"},
@@ -32,8 +33,29 @@ const PanelhostCommand panelhost_command_table[] = {
      "--updates N               updates of the run-time checks\n"
      "--seed N                  seed of the run-time checks' random values\n"
      "--var TOKEN=KIND          serve an unknown variable as a double, integer or text\n"},
-    {"panel", "PANEL.CFG [--window N|--all] [--gauges DIR] [--out DIR] [--scale N] [--updates N]", "draws the windows of a panel.cfg with their gauges", panelhost_panel_command},
-    {"live", "(MODULE.gau [--script SCENARIO] [--build-dir DIR] | PANEL.CFG [--window N] [--gauges DIR]) [--speed N] [--zoom N] [--out DIR]", "flies a gauge or a panel window live in a window: clicks, variables, engine", panelhost_live_command},
+    {"panel", "PANEL.CFG [--window N|--all] [--gauges DIR] [--script SCENARIO] [--out DIR] [--scale N] [--updates N] [--smooth on|off]",
+     "draws the windows of a panel.cfg with their gauges", panelhost_panel_command,
+     "--window N         draw window N ([WindowNN]); default the cfg's first window\n"
+     "--all              draw every window\n"
+     "--gauges DIR       look for modules in DIR (may be given again; default: the simulator's Gauges\n"
+     "                   folder above the cfg, then the cfg's own folder)\n"
+     "--out DIR          where STEM_windowNN.png and STEM.html go (default: the current folder)\n"
+     "--scale N          enlarge the pictures N times (1 to 16)\n"
+     "--updates N        run N updates before drawing (default 1)\n"
+     "--script SCENARIO  fly the window with a scenario script in place of the updates: its gauges share\n"
+     "                   one variable store; 'gauge NAME' directs clicks and element references\n"
+     "--smooth off       draw turned and scaled bitmaps and scaled gauges unfiltered\n"},
+    {"live", "(MODULE.gau [--script SCENARIO] [--build-dir DIR] | PANEL.CFG [--window N] [--gauges DIR]) [--speed N] [--zoom N] [--out DIR]",
+     "flies a gauge or a panel window live in a window: clicks, variables, engine", panelhost_live_command,
+     "--script SCENARIO  play a scenario in the window (a single gauge)\n"
+     "--build-dir DIR    look for modules in DIR first\n"
+     "--window N         the panel's window N ([WindowNN]); default its first\n"
+     "--gauges DIR       look for a panel's modules in DIR\n"
+     "--speed N          N updates per eighteenth of a second (1 to 1000)\n"
+     "--zoom N           enlarge the view N times (1 to 16, default 2)\n"
+     "--out DIR          where a scenario's files and saved pictures go\n"},
+    {"check-worker", "MODULE.gau [--gauge-index K] [--from-case N] ...", "internal: runs the cases of `check` in a child process",
+     panelhost_check_worker_command},
     {nullptr, nullptr, nullptr, nullptr},
 };
 

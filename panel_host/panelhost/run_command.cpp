@@ -1,6 +1,7 @@
 /* run_command.cpp: panelhost run, which runs a scenario script.
 **
-**   panelhost [--module FILE.gau] [--build-dir DIR] [--out DIR] SCRIPT
+**   panelhost [--module FILE.gau] [--build-dir DIR] [--out DIR]
+**             [--smooth on|off] SCRIPT
 **
 ** The script is checked whole, then run; the trace goes to standard
 ** output, errors to standard error.  Module names in the script are looked
@@ -8,6 +9,7 @@
 ** panelhost.exe; --module replaces the script's module (and loads one for
 ** a script that names none).  Relative output files (csv, png, strip,
 ** report) go under --out; without it, the trace says which folder that is.
+** --smooth off draws turned and scaled bitmaps unfiltered (render/).
 ** Exit status: 0 done, 1 a step failed (or the host ran out of memory or
 ** disk: the message says it was the host), 2 bad usage or a bad script
 ** (one with no commands included), 3 the
@@ -17,6 +19,7 @@
 */
 #include "panelhost/panelhost_commands.h"
 
+#include "render/panel_render.h"
 #include "report/report_commands.h"
 #include "script/script.h"
 #include "script/user_paths.h"
@@ -29,7 +32,7 @@
 
 static int usage(void)
 {
-    std::cerr << "usage: panelhost [--module FILE.gau] [--build-dir DIR] [--out DIR] SCRIPT\n"
+    std::cerr << "usage: panelhost [--module FILE.gau] [--build-dir DIR] [--out DIR] [--smooth on|off] SCRIPT\n"
                  "       (panelhost --help lists every command)\n";
     return 2;
 }
@@ -64,6 +67,8 @@ int panelhost_run_command(const PanelhostArgs &args)
         if ((a == "--module" || a == "--build-dir" || a == "--out") && k + 1 < args.size()) {
             std::string value = args[++k];
             (a == "--module" ? options.module_override : a == "--out" ? options.output_dir : build_dir) = value;
+        } else if (a == "--smooth" && k + 1 < args.size() && (args[k + 1] == "on" || args[k + 1] == "off")) {
+            set_render_smoothing(args[++k] == "on");
         } else if (a.size() > 1 && a[0] == '-') {
             return usage();
         } else if (script_path.empty()) {

@@ -162,7 +162,7 @@ static void narrow_span(double a, double b, double lo, double hi, int *from, int
 }
 
 void draw_sampled(RenderImage &img, const Texture &tex, const SampleMap &map0, PixelRect clip,
-                  const Texture *mask, int mask_x, int mask_y)
+                  const Texture *mask, int mask_x, int mask_y, bool smooth)
 {
     if (tex.levels.empty() || (mask && mask->levels.empty()))
         return;
@@ -187,8 +187,9 @@ void draw_sampled(RenderImage &img, const Texture &tex, const SampleMap &map0, P
     if (r.x0 >= r.x1 || r.y0 >= r.y1)
         return;
 
-    /* Level k's texel centres lie at level-0 points 2^k (i + 0.5) - 0.5. */
-    const int level = std::min(levels_for_map(map0), (int)tex.levels.size()) - 1;
+    /* Level k's texel centres lie at level-0 points 2^k (i + 0.5) - 0.5.
+    ** Unsmoothed drawing takes the nearest texel of the bitmap itself. */
+    const int level = smooth ? std::min(levels_for_map(map0), (int)tex.levels.size()) - 1 : 0;
     const TextureLevel &lv = tex.levels[(size_t)level];
     const double k = std::ldexp(1.0, -level);
     const double off = 0.5 * k - 0.5;
@@ -225,6 +226,14 @@ void draw_sampled(RenderImage &img, const Texture &tex, const SampleMap &map0, P
                 continue;
             if (mask_row && !mask_row[x - mask_x])
                 continue;
+            if (!smooth) {
+                /* The texel whose centre is nearest: tx + 1/2 truncated. */
+                const int nx = (tx + 0x8000) >> 16, ny = (ty + 0x8000) >> 16;
+                const uint32_t t = lv.row(std::min(ny, lv.height))[std::min(nx, lv.width)];
+                if (t >> 24)
+                    out[x] = t & 0x00FFFFFFu;
+                continue;
+            }
             const uint32_t *t0 = lv.row(iy) + ix;
             const uint32_t *t1 = t0 + lv.stride;
             if (!(t0[0] | t0[1] | t1[0] | t1[1]))

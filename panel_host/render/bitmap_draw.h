@@ -37,8 +37,9 @@ int levels_for_map(const SampleMap &map);
 ** pixels inside clip are touched and, when mask (the texture of a window
 ** bitmap) is given, only those whose mask pixel (x - mask_x, y - mask_y)
 ** is not black; pixels outside the mask count as black.  A map with a
-** non-finite or degenerate coefficient draws nothing. */
+** non-finite or degenerate coefficient draws nothing.  With smooth
+** false, each pixel takes the bitmap's nearest texel, unfiltered. */
 void draw_sampled(RenderImage &img, const Texture &tex, const SampleMap &map, PixelRect clip,
-                  const Texture *mask, int mask_x, int mask_y);
+                  const Texture *mask, int mask_x, int mask_y, bool smooth = true);
 
 #endif

@@ -23,10 +23,23 @@
 #include <cmath>
 #include <numbers>
 
+static bool smoothing_default = true;
+
+void set_render_smoothing(bool smooth)
+{
+    smoothing_default = smooth;
+}
+
+bool render_smoothing(void)
+{
+    return smoothing_default;
+}
+
 struct PanelRenderer::Impl {
     TextureCache textures;
     TextDrawer text;
     RenderImage image;
+    bool smooth = smoothing_default;
 };
 
 /* ---------------------------------------------------------------------
@@ -61,7 +74,7 @@ static void draw_textured(PanelRenderer::Impl &r, const HostBitmap &bmp, const S
                           const HostBitmap *mask, int mask_x, int mask_y)
 {
     const Texture &tex = r.textures.get(bmp, levels_for_map(map));
-    draw_sampled(r.image, tex, map, clip, mask ? &r.textures.get(*mask, 1) : nullptr, mask_x, mask_y);
+    draw_sampled(r.image, tex, map, clip, mask ? &r.textures.get(*mask, 1) : nullptr, mask_x, mask_y, r.smooth);
 }
 
 static void draw_needle(PanelRenderer::Impl &r, const ElementHeader &h, const ElementState &st)
@@ -176,6 +189,11 @@ static void plot_tree(PanelRenderer::Impl &r, const ElementHeader *el, const Ren
 
 PanelRenderer::PanelRenderer() : impl_(std::make_unique<Impl>()) {}
 PanelRenderer::~PanelRenderer() = default;
+
+void PanelRenderer::set_smoothing(bool smooth)
+{
+    impl_->smooth = smooth;
+}
 
 void PanelRenderer::forget_cached()
 {

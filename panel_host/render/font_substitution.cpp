@@ -6,23 +6,31 @@
 #include <windows.h>
 
 #include <map>
+#include <utility>
 
 /* ---------------------------------------------------------------------
-** Substitutes, tried in order for each requested face.
-** requested face, substitute face, font file (Debian package)
+** Substitutes, tried in order for each requested face and weight: a
+** row serves weights up to its max_weight.
+** requested face, max weight, substitute face, font file (Debian package)
 */
 struct FontSubstitute {
     const char *requested;
+    int max_weight;
     const char *face;
     const char *file;
 };
 
+/* Weights up to this are light (FW_LIGHT is 300, FW_NORMAL 400). */
+#define LIGHT_WEIGHT 349
+
 static const FontSubstitute font_substitutes[] = {
     /* Courier New's metrics: the torque readout's three digits fit its box as designed. */
-    {"Courier New", "Liberation Mono", "/usr/share/fonts/truetype/liberation/LiberationMono-Regular.ttf"},   /* fonts-liberation */
-    {"Courier New", "Liberation Mono", "/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf"},  /* fonts-liberation2 */
+    {"Courier New", 1000,         "Liberation Mono",        "/usr/share/fonts/truetype/liberation/LiberationMono-Regular.ttf"},      /* fonts-liberation */
+    {"Courier New", 1000,         "Liberation Mono",        "/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf"},     /* fonts-liberation2 */
+    /* Light and narrow where the element asks for a light weight (the HSI's readouts). */
+    {"Glass Gauge", LIGHT_WEIGHT, "Roboto Condensed Light", "/usr/share/fonts/truetype/roboto/unhinted/RobotoCondensed-Light.ttf"}, /* fonts-roboto-unhinted */
     /* A narrow, open sans that stays legible at the HSI's 12-pixel boxes. */
-    {"Glass Gauge", "DejaVu Sans Condensed", "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf"},    /* fonts-dejavu-extra */
+    {"Glass Gauge", 1000,         "DejaVu Sans Condensed",  "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf"},             /* fonts-dejavu-extra */
 };
 
 static int CALLBACK count_face(const LOGFONTA *, const TEXTMETRICA *, DWORD, LPARAM count)
@@ -53,12 +61,12 @@ static bool load_font_file(const char *unix_path)
     return AddFontResourceExA(path.c_str(), FR_PRIVATE, nullptr) > 0;
 }
 
-static std::string choose_face(const std::string &requested)
+static std::string choose_face(const std::string &requested, int weight)
 {
     if (face_installed(requested.c_str()))
         return requested;
     for (const FontSubstitute &s : font_substitutes) {
-        if (requested != s.requested)
+        if (requested != s.requested || weight > s.max_weight)
             continue;
         /* Loaded even where Wine already lists the face from the system's
         ** fonts, so that the file named here is the one drawn with. */
@@ -69,16 +77,19 @@ static std::string choose_face(const std::string &requested)
     return requested;
 }
 
-std::string resolve_font_face(const std::string &requested)
+std::string resolve_font_face(const std::string &requested, int weight)
 {
-    static std::map<std::string, std::string> chosen;
-    auto it = chosen.find(requested);
+    /* Weight 0 is GDI's default, normal. */
+    const bool light = weight > 0 && weight <= LIGHT_WEIGHT;
+    static std::map<std::pair<std::string, bool>, std::string> chosen;
+    auto key = std::make_pair(requested, light);
+    auto it = chosen.find(key);
     if (it == chosen.end())
-        it = chosen.emplace(requested, choose_face(requested)).first;
+        it = chosen.emplace(key, choose_face(requested, light ? LIGHT_WEIGHT : 1000)).first;
     return it->second;
 }
 
-std::string render_font_face(const char *requested)
+std::string render_font_face(const char *requested, int weight)
 {
-    return resolve_font_face(requested ? requested : "");
+    return resolve_font_face(requested ? requested : "", weight);
 }

@@ -3,17 +3,19 @@
 ** Gauges name Windows faces ("Courier New"; "Glass Gauge", which the
 ** simulator itself supplies) that a Wine prefix usually lacks.  Where the
 ** requested face is missing, a look-alike from a Debian font package is
-** loaded for this process and used under its own face name.
+** loaded for this process and used under its own face name; a light
+** weight (up to 349) gets a light substitute where the table has one.
 */
 #ifndef FONT_SUBSTITUTION_H
 #define FONT_SUBSTITUTION_H
 
 #include <string>
 
-/* The face to select for `requested`: itself when installed, else the
-** first substitute whose font is installed or whose file loads, else
-** itself again (GDI then falls back to its default face).  Results are
-** kept for the life of the process, as the loaded fonts are. */
-std::string resolve_font_face(const std::string &requested);
+/* The face to select for `requested` at `weight` (CreateFontA's: 0 is
+** the default, 300 light, 400 normal): itself when installed, else the
+** first substitute for that weight whose font is installed or whose file
+** loads, else itself again (GDI then falls back to its default face).
+** Results are kept for the life of the process, as the loaded fonts are. */
+std::string resolve_font_face(const std::string &requested, int weight);
 
 #endif

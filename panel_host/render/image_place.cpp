@@ -29,5 +29,5 @@ void draw_image_in_box(RenderImage &dst, const RenderImage &src, int x, int y, i
     const Texture &tex = cache.get(bmp, levels_for_map(map));
     PixelRect clip{std::max(x, 0), std::max(y, 0), (int)std::min((long long)x + width, (long long)dst.width),
                    (int)std::min((long long)y + height, (long long)dst.height)};
-    draw_sampled(dst, tex, map, clip, nullptr, 0, 0);
+    draw_sampled(dst, tex, map, clip, nullptr, 0, 0, render_smoothing());
 }

@@ -47,11 +47,21 @@ public:
     /* Drops everything kept between plots. */
     void forget_cached();
 
+    /* Smoothing of turned and scaled bitmaps (bilinear, from reduced
+    ** copies below half size); off takes each pixel from the bitmap's
+    ** nearest texel.  A renderer starts with render_smoothing(). */
+    void set_smoothing(bool smooth);
+
     struct Impl;
 
 private:
     std::unique_ptr<Impl> impl_;
 };
+
+/* The smoothing every renderer made from now on starts with (on unless
+** set): panelhost's --smooth off sets it for the whole run. */
+void set_render_smoothing(bool smooth);
+bool render_smoothing(void);
 
 /* One-shot plot: the same picture as PanelRenderer::plot. */
 RenderImage plot_elements_image(const ElementHeader *root, const RenderScene &scene);
@@ -79,13 +89,14 @@ RenderImage image_scaled(const RenderImage &img, int factor);
 ** height, as a panel window shows a gauge: pure black is transparent; at
 ** src's own size it is copied pixel for pixel, else sampled bilinearly
 ** like a scaled bitmap (a copy reduced by 2 x 2 averages below half
-** size).  Only dst's pixels inside the box are touched. */
+** size; the nearest pixel with render_smoothing() off).  Only dst's
+** pixels inside the box are touched. */
 void draw_image_in_box(RenderImage &dst, const RenderImage &src, int x, int y, int width, int height);
 
-/* The face that string elements asking for `requested` are drawn with:
-** the requested face where the system has it, else its substitute from
-** a Debian font package (README.md), else `requested` itself, which GDI
-** then maps to its default face. */
-std::string render_font_face(const char *requested);
+/* The face that string elements asking for `requested` at `weight` are
+** drawn with: the requested face where the system has it, else its
+** substitute for that weight from a Debian font package (README.md),
+** else `requested` itself, which GDI then maps to its default face. */
+std::string render_font_face(const char *requested, int weight = 400);
 
 #endif

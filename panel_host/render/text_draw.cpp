@@ -99,7 +99,7 @@ struct TextDrawer::Gdi {
         ** antialiasing, never coloured sub-pixel edges. */
         HFONT f = CreateFontA(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, (DWORD)charset, OUT_DEFAULT_PRECIS,
                               CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                              resolve_font_face(face).c_str());
+                              resolve_font_face(face, weight).c_str());
         fonts.emplace(key, f);
         return f;
     }

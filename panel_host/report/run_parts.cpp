@@ -105,6 +105,8 @@ void CsvOutput::finish(ScriptRun &)
 */
 RenderImage current_picture(ScriptRun &run)
 {
+    if (run.window_chosen())
+        return run.panel()->window_picture(); /* a panel's script: the window */
     ElementServices &elements = run.session().elements();
     if (elements.elements().empty() || !elements.root())
         throw HostError("nothing to draw: the gauge has not installed its elements (run 'install' first)");

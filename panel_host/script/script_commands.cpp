@@ -190,8 +190,9 @@ static ScriptAction parse_click(const ScriptLine &line, ScriptParser &)
     int32_t x = ScriptParser::integer(line.arg(0));
     int32_t y = ScriptParser::integer(line.arg(1));
     return [x, y](ScriptRun &run) {
-        ClickResult result = run.session().click(x, y);
-        run.say("click " + std::to_string(x) + "," + std::to_string(y) + ": " + result.outcome);
+        /* A panel's script without a chosen gauge clicks in window pixels. */
+        std::string outcome = run.window_chosen() ? run.panel()->click_window(x, y) : run.session().click(x, y).outcome;
+        run.say("click " + std::to_string(x) + "," + std::to_string(y) + ": " + outcome);
         run.take_new_key_events();
     };
 }

@@ -39,6 +39,8 @@ static bool file_exists(const std::string &path)
 
 void ScriptRun::load(const std::string &name)
 {
+    if (panel_)
+        throw HostError("module " + name + ": a panel's script loads no module (the panel.cfg's gauge lines do)");
     std::string wanted = options_.module_override.empty() ? name : options_.module_override;
     std::string path;
     if (file_exists(wanted)) {
@@ -74,6 +76,14 @@ void ScriptRun::load(const std::string &name)
 
 GaugeSession &ScriptRun::session()
 {
+    if (panel_) {
+        if (chosen_)
+            return *chosen_;
+        auto gauges = panel_->gauges();
+        if (gauges.empty())
+            throw HostError("the panel window has no running gauge");
+        return *gauges.front().second;
+    }
     if (!session_)
         throw HostError("no module loaded (a 'module' line must come first)");
     return *session_;
@@ -184,16 +194,27 @@ static std::string element_title(const HostElement &e, const std::string &name)
 
 void ScriptRun::take_new_key_events()
 {
+    if (panel_) {
+        auto gauges = panel_->gauges();
+        for (auto &[label, s] : gauges)
+            take_key_events_of(*s, panel_keys_taken_[s], gauges.size() > 1 ? label + ": " : "");
+        return;
+    }
     if (!session_)
         return;
-    KeyEventLog &log = session_->keys();
-    if (keys_taken_ > log.size())
-        keys_taken_ = 0; /* the log was cleared */
-    std::vector<KeyEvent> fresh = log.since(keys_taken_);
-    keys_taken_ = log.size();
+    take_key_events_of(*session_, keys_taken_, "");
+}
+
+void ScriptRun::take_key_events_of(GaugeSession &s, size_t &taken, const std::string &label)
+{
+    KeyEventLog &log = s.keys();
+    if (taken > log.size())
+        taken = 0; /* the log was cleared */
+    std::vector<KeyEvent> fresh = log.since(taken);
+    taken = log.size();
     for (const KeyEvent &k : fresh) {
-        say("update " + std::to_string(k.update_number) + ": key event " + std::to_string(k.event) + " (" +
-            host_hex(k.event) + ") value " + std::to_string(k.value));
+        say("update " + std::to_string(k.update_number) + ": " + label + "key event " + std::to_string(k.event) +
+            " (" + host_hex(k.event) + ") value " + std::to_string(k.value));
         for (auto &part : parts_)
             if (part)
                 part->key_event(*this, k);
@@ -208,7 +229,17 @@ void ScriptRun::remember_state()
 
 void ScriptRun::trace_changes()
 {
-    GaugeSession &s = session();
+    if (!panel_) {
+        trace_changes_of(session(), "");
+        return;
+    }
+    auto gauges = panel_->gauges();
+    for (auto &[label, s] : gauges)
+        trace_changes_of(*s, gauges.size() > 1 ? label + ": " : "");
+}
+
+void ScriptRun::trace_changes_of(GaugeSession &s, const std::string &label)
+{
     for (const auto &e : s.elements().elements()) {
         std::vector<std::string> facts = element_facts(*e);
         std::vector<std::string> &seen = seen_[e->record];
@@ -219,14 +250,19 @@ void ScriptRun::trace_changes()
         }
         seen = std::move(facts);
         if (!changed.empty())
-            say("update " + std::to_string(s.update_number()) + ": " + element_title(*e, element_name(*e)) + ": " +
-                changed);
+            say("update " + std::to_string(s.update_number()) + ": " + label + element_title(*e, element_name(*e)) +
+                ": " + changed);
     }
 }
 
 void ScriptRun::update()
 {
-    session().update();
+    if (panel_) {
+        for (auto &gauge : panel_->gauges())
+            gauge.second->update();
+    } else {
+        session().update();
+    }
     if (options_.fail_allocation_at_update == session().update_number())
         throw std::bad_alloc();
     take_new_key_events();
@@ -235,6 +271,20 @@ void ScriptRun::update()
     for (auto &part : parts_)
         if (part)
             part->after_update(*this);
+}
+
+void ScriptRun::fly_panel(ScriptPanel &panel)
+{
+    session_.reset();
+    panel_ = &panel;
+    chosen_ = nullptr;
+}
+
+void ScriptRun::choose_gauge(const std::string &name)
+{
+    if (!panel_)
+        throw HostError("gauge " + name + ": only a panel's script (panelhost panel --script) has several gauges");
+    chosen_ = name.empty() ? nullptr : &panel_->gauge_named(name);
 }
 
 void ScriptRun::show_elements()

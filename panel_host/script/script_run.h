@@ -29,6 +29,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 class ScriptRun;
@@ -73,6 +74,27 @@ struct ScriptOptions {
 
 /* What `update` prints after each update. */
 enum class TraceMode { Changes, All, Quiet };
+
+/* The gauges of a panel window that a script flies (panelhost panel
+** --script), all reading one variable store.  The run's session is the
+** gauge the script chose with `gauge NAME`, the first gauge until then;
+** with none chosen, clicks are in window pixels and pictures show the
+** window. */
+class ScriptPanel {
+public:
+    virtual ~ScriptPanel() = default;
+    /* The running gauges in the order of their first lines, each with
+    ** the label traces give it ("gauge01 velkaro!velkaro"). */
+    virtual std::vector<std::pair<std::string, GaugeSession *>> gauges() = 0;
+    /* The gauge a `gauge` line names; throws HostError saying what the
+    ** window holds when none matches. */
+    virtual GaugeSession &gauge_named(const std::string &name) = 0;
+    /* A click at window pixel (x, y), handed to the gauge drawn on top
+    ** there; returns what the trace says of it. */
+    virtual std::string click_window(int x, int y) = 0;
+    /* The window's picture now. */
+    virtual RenderImage window_picture() = 0;
+};
 
 class ScriptRun {
 public:
@@ -121,9 +143,20 @@ public:
     /* The key events sent since the last call: traced, then handed to the parts. */
     void take_new_key_events();
 
+    /* From now on the run flies the gauges of panel (which outlives the
+    ** run) instead of a module of its own; `module` lines are refused. */
+    void fly_panel(ScriptPanel &panel);
+    ScriptPanel *panel() const { return panel_; }
+    /* `gauge NAME`: the gauge later lines address; "" goes back to the
+    ** window (clicks in window pixels, pictures of the window). */
+    void choose_gauge(const std::string &name);
+    bool window_chosen() const { return panel_ && !chosen_; }
+
 private:
     std::vector<std::string> element_facts(const HostElement &e) const;
     void trace_changes();
+    void trace_changes_of(GaugeSession &s, const std::string &label);
+    void take_key_events_of(GaugeSession &s, size_t &taken, const std::string &label);
 
     std::ostream &trace_;
     ScriptOptions options_;
@@ -134,6 +167,9 @@ private:
     std::map<const ElementHeader *, std::vector<std::string>> seen_;
     size_t keys_taken_ = 0;
     bool finished_ = false;
+    ScriptPanel *panel_ = nullptr;
+    GaugeSession *chosen_ = nullptr;
+    std::map<const GaugeSession *, size_t> panel_keys_taken_;
 };
 
 #endif

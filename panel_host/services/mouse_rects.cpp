@@ -87,7 +87,7 @@ ClickResult MouseRects::click(int x, int y)
     }
     std::string where = "area " + std::to_string(row) + " (" + std::to_string(area->box_x) + "," +
                         std::to_string(area->box_y) + " " + std::to_string(area->box_w) + "x" +
-                        std::to_string(area->box_h) + ")";
+                        std::to_string(area->box_h) + ", cursor " + std::to_string(area->cursor) + ")";
     if (!(area->click_mask & HOST_MOUSE_CLICK)) {
         result.outcome = where + " does not take clicks (click_mask " + host_hex(area->click_mask) + ")";
         return result;

@@ -162,7 +162,7 @@ TEST_F(LiveFixture, ClickRaisesTheTargetAsTheScriptCommandDoes)
     start("qorvand");
     live.command("click 39 20");
     live.update();
-    EXPECT_NE(trace.str().find("click 39,20: area 2 (28,5 22x30), handler returned 1\n"), std::string::npos);
+    EXPECT_NE(trace.str().find("click 39,20: area 2 (28,5 22x30, cursor 1), handler returned 1\n"), std::string::npos);
     EXPECT_STREQ(live.run().session().elements().element(2)->state.text, " 96");
 }
 
@@ -227,7 +227,8 @@ TEST_F(LivePanelFixture, ClickGoesToTheGaugeUnderItAtItsOwnPixel)
 {
     panel->click(10 + 39, 10 + 20);
     panel->update();
-    EXPECT_NE(trace.str().find("click 49,30: qorvand!QOR.vand at 39,20: area 2 (28,5 22x30), handler returned 1\n"),
+    EXPECT_NE(trace.str().find("click 49,30: qorvand!QOR.vand at 39,20: area 2 (28,5 22x30, cursor 1), handler "
+                               "returned 1\n"),
               std::string::npos)
         << trace.str();
     EXPECT_EQ(panel->cursor_at(49, 30), 1);

@@ -126,7 +126,7 @@ if start torque "$build/qorvand.gau" --zoom 3; then
     dump 1
     screenshot_equals "$out/torque.1.render.png"
     click_gauge 39 20
-    wait_for '^click 39,20: area 2 \(28,5 22x30\), handler returned 1$'
+    wait_for '^click 39,20: area 2 \(28,5 22x30, cursor 1\), handler returned 1$'
     wait_for '^update [0-9]+: 2 target_readout: text " 96", value 96$'
     dump 2
     screenshot_equals "$out/torque.2.render.png"
@@ -164,7 +164,7 @@ gauge01=velkaro!velkaro, 170, 10, 238, 239
 CFG
 if start panel "$out/panel.cfg" --gauges "$build" --zoom 1; then
     click_gauge 49 30
-    wait_for '^click 49,30: qorvand!QOR.vand at 39,20: area 2 \(28,5 22x30\), handler returned 1$'
+    wait_for '^click 49,30: qorvand!QOR.vand at 39,20: area 2 \(28,5 22x30, cursor 1\), handler returned 1$'
     dump 1
     screenshot_equals "$out/panel.1.render.png"
     close_window

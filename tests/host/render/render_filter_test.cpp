@@ -101,3 +101,24 @@ TEST(RenderFilter, HalfSizeKeepsThinLinesAtEveryPhase)
         EXPECT_NEAR(sums[i], 100.0, 12.0);
     }
 }
+
+/* With smoothing off (--smooth off) every pixel of the turned and scaled
+** shapes is the shape's colour or the ground's, never a blend; with it
+** on, blends appear at the edges. */
+TEST(RenderFilter, UnsmoothedDrawingTakesTheNearestTexelOnly)
+{
+    const uint32_t ground = rgb(30, 60, 90), c = rgb(200, 180, 60);
+    set_render_smoothing(false);
+    RenderImage sharp = turned_shapes(ground, c, 33.3);
+    set_render_smoothing(true);
+    RenderImage smooth = turned_shapes(ground, c, 33.3);
+    int blends_sharp = 0, blends_smooth = 0, shape = 0;
+    for (size_t k = 0; k < sharp.pixels.size(); k++) {
+        blends_sharp += sharp.pixels[k] != ground && sharp.pixels[k] != c;
+        blends_smooth += smooth.pixels[k] != ground && smooth.pixels[k] != c;
+        shape += sharp.pixels[k] == c;
+    }
+    EXPECT_EQ(blends_sharp, 0);
+    EXPECT_GT(blends_smooth, 100);
+    EXPECT_GT(shape, 1000);
+}

@@ -117,6 +117,19 @@ inline std::function<bool(uint32_t)> colour_is(uint32_t c)
     return [c](uint32_t p) { return p == c; };
 }
 
+/* Pixels within tolerance of c in each channel. */
+inline std::function<bool(uint32_t)> colour_near(uint32_t c, int tolerance)
+{
+    return [c, tolerance](uint32_t p) {
+        for (int shift = 0; shift < 24; shift += 8) {
+            int d = (int)((p >> shift) & 0xFF) - (int)((c >> shift) & 0xFF);
+            if (d > tolerance || d < -tolerance)
+                return false;
+        }
+        return true;
+    };
+}
+
 /* Pixels that differ from c. */
 inline std::function<bool(uint32_t)> colour_not(uint32_t c)
 {

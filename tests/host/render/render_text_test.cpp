@@ -51,9 +51,11 @@ TEST(RenderText, DrawnInTextColourOnBackColourInsideItsBox)
             }
         EXPECT_EQ(outside_changed, 0);
         EXPECT_EQ(inside_ground, 0);
-        /* Glyph stems are the text colour itself; the edges blend it with
-        ** the back colour (never with anything darker). */
-        Ink text = measure(img, colour_is(yellow));
+        /* Glyph stems are the text colour, or close to it for the light
+        ** face's one-pixel stems, which the grey antialiasing softens;
+        ** the edges blend it with the back colour (never with anything
+        ** darker). */
+        Ink text = measure(img, colour_near(yellow, 60));
         EXPECT_GT(text.count, 10);
         Ink ink = measure(img, [](uint32_t c) { return c != back && c != ground; });
         for (int y = 30; y < 44; y++)
@@ -81,7 +83,7 @@ TEST(RenderText, LongTextIsClippedToTheBox)
     EXPECT_EQ(changed.y0, 100);
     EXPECT_EQ(changed.x1, 129);
     EXPECT_EQ(changed.y1, 111);
-    EXPECT_GT(measure(img, colour_is(yellow)).count, 0);
+    EXPECT_GT(measure(img, colour_near(yellow, 60)).count, 0);
 }
 
 TEST(RenderText, ShowsAtMostMaxLengthCharacters)
@@ -114,8 +116,8 @@ TEST(RenderText, KeptPictureFollowsTextAndColourChanges)
     EXPECT_GT(eights.count, ones.count);
     s.text_color = 0x000000FFu; /* red */
     RenderImage red = renderer.plot(&p.root.header, p.scene);
-    EXPECT_EQ(measure(red, colour_is(yellow)).count, 0);
-    EXPECT_GT(measure(red, colour_is(rgb(255, 0, 0))).count, 0);
+    EXPECT_EQ(measure(red, colour_near(yellow, 60)).count, 0);
+    EXPECT_GT(measure(red, colour_near(rgb(255, 0, 0), 60)).count, 0);
 }
 
 /* The faces that stand in for the gauges' own: present in GDI under the
@@ -143,6 +145,10 @@ TEST(RenderText, MissingFacesAreDrawnWithTheirSubstitutes)
     }
     if (glass != "Glass Gauge") {
         EXPECT_EQ(glass, "DejaVu Sans Condensed");
+        /* A light weight gets the light, narrow stand-in. */
+        EXPECT_EQ(render_font_face("Glass Gauge", 300), "Roboto Condensed Light");
+        EXPECT_EQ(render_font_face("Glass Gauge", 200), "Roboto Condensed Light");
+        EXPECT_EQ(render_font_face("Glass Gauge", 0), "DejaVu Sans Condensed");
     }
 
     /* Courier New's stand-in is monospaced: iiii and WWWW are as wide. */

@@ -181,7 +181,7 @@ TEST(Script, TorqueRunTrace)
                                  "update\n"
                                  "show\n");
     EXPECT_TRUE(has_line(trace, "set torque_1 = 6553.6 (40 percent)")) << trace;
-    EXPECT_TRUE(has_line(trace, "click 75,21: area 4 (59,8 33x27), handler returned 1")) << trace;
+    EXPECT_TRUE(has_line(trace, "click 75,21: area 4 (59,8 33x27, cursor 5), handler returned 1")) << trace;
     EXPECT_TRUE(has_line(trace, "update 1: 2 target_readout: text \" 95\", value 95, shown")) << trace;
     EXPECT_TRUE(has_line(trace, "update 1: 3 arm: value 1, shown")) << trace;
     EXPECT_FALSE(has_line(trace, "update 2: 3 arm: value 1")) << "unchanged: not repeated\n" << trace;
