@@ -4,14 +4,10 @@
 
 #include "base/host_text.h"
 #include "render/panel_render.h"
-#include "report/file_bytes.h"
-#include "services/torque_units.h"
-
-#include <cmath>
 
 LivePanel::LivePanel(std::ostream &trace, const std::string &cfg_path, int window,
-                     std::vector<std::string> gauge_dirs)
-    : trace_(trace), cfg_(read_panel_cfg(cfg_path))
+                     std::vector<std::string> gauge_dirs, ScriptOptions options)
+    : LiveSession(trace, std::move(options), true), cfg_(read_panel_cfg(cfg_path))
 {
     if (cfg_.windows.empty())
         throw HostError(cfg_path + ": no [WindowNN] section");
@@ -19,12 +15,16 @@ LivePanel::LivePanel(std::ostream &trace, const std::string &cfg_path, int windo
     if (!cfg_.window(number))
         throw HostError(cfg_path + ": no [Window" + std::string(number < 10 ? "0" : "") + std::to_string(number) +
                         "] section");
-    PanelOptions options;
-    options.gauge_dirs = gauge_dirs.empty() ? default_gauge_dirs(cfg_path) : std::move(gauge_dirs);
-    view_ = std::make_unique<PanelView>(cfg_, std::vector<int>{number}, options);
+    PanelOptions panel_options;
+    panel_options.gauge_dirs = gauge_dirs.empty() ? default_gauge_dirs(cfg_path) : std::move(gauge_dirs);
+    view_ = std::make_unique<PanelView>(cfg_, std::vector<int>{number}, panel_options);
+    script_window_ = std::make_unique<PanelScriptWindow>(*view_, view_->windows().front());
 }
 
-LivePanel::~LivePanel() = default;
+LivePanel::~LivePanel()
+{
+    run().finish(); /* the run's parts end before the gauges they read */
+}
 
 std::string LivePanel::title()
 {
@@ -35,13 +35,16 @@ std::string LivePanel::title()
 void LivePanel::start()
 {
     view_->start();
-    trace_ << "panel " << title() << ":\n";
+    run().fly_panel(*script_window_);
+    say("panel " + title() + ":");
     for (const PanelPlacement &p : window().placements) {
-        trace_ << "  " << p.line->key << " " << p.line->reference() << ": ";
+        std::string line = "  " + p.line->key + " " + p.line->reference() + ": ";
         if (p.drawn())
-            trace_ << "at " << p.box.x << "," << p.box.y << " " << p.box.width << "x" << p.box.height << "\n";
+            line += "at " + std::to_string(p.box.x) + "," + std::to_string(p.box.y) + " " + std::to_string(p.box.width) +
+                    "x" + std::to_string(p.box.height);
         else
-            trace_ << "not shown: " << p.problem() << "\n";
+            line += "not shown: " + p.problem();
+        say(line);
     }
 }
 
@@ -53,26 +56,16 @@ bool LivePanel::flying()
     return false;
 }
 
-void LivePanel::update()
-{
-    view_->update();
-    updates_++;
-    engine_after_update();
-    if (listener_)
-        listener_();
-}
-
 void LivePanel::reset()
 {
     view_->kill();
-    keys_seen_.clear();
     start();
 }
 
 void LivePanel::finish()
 {
     if (flying())
-        trace_ << "kill\n";
+        say("kill");
     view_->kill();
 }
 
@@ -81,32 +74,12 @@ RenderImage LivePanel::picture()
     return view_->picture(window());
 }
 
-void LivePanel::save_picture(const std::string &path)
-{
-    RenderImage img = picture();
-    write_whole_file(path, png_file_bytes(img));
-    trace_ << "png " << path << " (" << img.width << "x" << img.height << ") after update " << updates_ << "\n";
-}
-
 /* ---------------------------------------------------------------------
 ** Pointer
 */
 const PanelPlacement *LivePanel::gauge_at(int x, int y, int *gx, int *gy)
 {
     return view_->placement_at(window(), x, y, gx, gy);
-}
-
-void LivePanel::click(int x, int y)
-{
-    int gx = 0, gy = 0;
-    const PanelPlacement *p = gauge_at(x, y, &gx, &gy);
-    std::string at = "click " + std::to_string(x) + "," + std::to_string(y) + ": ";
-    if (!p) {
-        trace_ << at << "no gauge there\n";
-        return;
-    }
-    ClickResult result = p->instrument->session->click(gx, gy);
-    trace_ << at << p->line->reference() << " at " << gx << "," << gy << ": " << result.outcome << "\n";
 }
 
 int32_t LivePanel::cursor_at(int x, int y)
@@ -143,13 +116,12 @@ std::string LivePanel::probe(int x, int y)
         for (const HostElement *e : probe.hidden)
             text += "; hidden here: " + describe_element(*e, e->name);
     }
-    trace_ << text << "\n";
+    say(text);
     return text;
 }
 
 /* ---------------------------------------------------------------------
-** Variables: the window's `set` lines (live_variables.h) applied to the
-** panel's one store
+** Variables: those of every shown gauge, on the panel's one store
 */
 std::vector<LiveVariable> LivePanel::variables()
 {
@@ -168,100 +140,3 @@ std::vector<LiveVariable> LivePanel::variables()
     return all;
 }
 
-/* "set NAME FORM VALUE" or "set NAME null", as live_variables.h makes them. */
-void LivePanel::store(const std::string &set_line)
-{
-    std::vector<ScriptWord> w = split_script_line(set_line);
-    uint32_t token = ScriptParser::token(w.at(1).text);
-    VariableStore &vars = view_->vars();
-    const std::string &form = w.at(2).text;
-    if (form == "null")
-        vars.set_null_text(token);
-    else if (form == "text")
-        vars.set_text(token, w.at(3).text);
-    else if (form == "int")
-        vars.set_int(token, ScriptParser::integer(w.at(3).text));
-    else if (form == "percent")
-        vars.set_double(token, torque_raw_for_percent(ScriptParser::number(w.at(3).text)));
-    else
-        vars.set_double(token, ScriptParser::number(w.at(3).text));
-    trace_ << "set " << vars.describe(token) << "\n";
-}
-
-void LivePanel::set_variable(const LiveVariable &var, const std::string &typed)
-{
-    store(live_set_line(var, typed));
-}
-
-void LivePanel::set_null(const LiveVariable &var)
-{
-    store(live_null_line(var));
-}
-
-void LivePanel::nudge(const LiveVariable &var, double steps)
-{
-    std::string line = live_nudge_line(view_->vars(), var, steps);
-    if (line.empty())
-        throw HostError(var.name + " is a text: type one, or Null");
-    store(line);
-}
-
-/* ---------------------------------------------------------------------
-** Model engine, answering the key events of every gauge
-*/
-void LivePanel::engine(const std::string &what)
-{
-    if (what == "on") {
-        engine_ = std::make_unique<EngineModel>();
-        trace_ << "engine on: throttle " << host_number(engine_->throttle()) << " percent\n";
-        write_engine_torques();
-    } else if (what == "off") {
-        engine_.reset();
-        trace_ << "engine off: the torques keep their last values\n";
-    } else if (engine_ && what.rfind("throttle ", 0) == 0) {
-        engine_->set_throttle(ScriptParser::number(what.substr(9)));
-        trace_ << "engine throttle " << host_number(engine_->throttle()) << " percent by hand\n";
-    } else {
-        throw HostError("engine " + what + ": the engine is off");
-    }
-}
-
-double LivePanel::engine_throttle()
-{
-    return engine_ ? engine_->throttle() : std::nan("");
-}
-
-void LivePanel::write_engine_torques()
-{
-    for (const char *name : {"torque_1", "torque_2"})
-        view_->vars().set_double(variable_by_name(name)->token, engine_->torque_raw());
-}
-
-void LivePanel::engine_after_update()
-{
-    for (auto &in : view_->instruments()) {
-        const std::vector<KeyEvent> &events = in->session->keys().events();
-        size_t &seen = keys_seen_[in->session.get()];
-        for (; seen < events.size(); seen++) {
-            const KeyEvent &k = events[seen];
-            trace_ << "update " << updates_ << ": key event " << k.event << " (" << host_hex(k.event) << ") value "
-                   << k.value << " from " << in->reference << "\n";
-            if (engine_ && engine_->key_event(k.event))
-                trace_ << "update " << updates_ << ": engine throttle " << host_number(engine_->throttle())
-                       << " percent after " << k.event << "\n";
-        }
-    }
-    if (engine_) {
-        engine_->step();
-        write_engine_torques();
-    }
-}
-
-Script LivePanel::parse_script(const std::string &)
-{
-    throw HostError("scenarios play in the live window of a single gauge, not of a panel");
-}
-
-void LivePanel::play(const Script &)
-{
-}

@@ -6,19 +6,22 @@
 #include "render/panel_render.h"
 #include "report/file_bytes.h"
 #include "report/report_commands.h"
+#include "panel/panel_script.h"
 #include "report/run_parts.h"
 
 #include <cmath>
 
-static ScriptCommands all_commands(void)
+static ScriptCommands all_commands(bool panel_commands)
 {
     ScriptCommands commands = builtin_script_commands();
     add_report_commands(commands);
+    if (panel_commands)
+        add_panel_script_commands(commands);
     return commands;
 }
 
-LiveSession::LiveSession(std::ostream &trace, ScriptOptions options)
-    : commands_(all_commands()), run_(trace, std::move(options))
+LiveSession::LiveSession(std::ostream &trace, ScriptOptions options, bool panel_commands)
+    : commands_(all_commands(panel_commands)), run_(trace, std::move(options))
 {
 }
 

@@ -23,7 +23,8 @@
 
 class LiveSession : public LiveTarget {
 public:
-    LiveSession(std::ostream &trace, ScriptOptions options);
+    /* panel_commands: the scenario language has `gauge NAME` too (a panel's run). */
+    LiveSession(std::ostream &trace, ScriptOptions options, bool panel_commands = false);
 
     ScriptRun &run() { return run_; }
     void say(const std::string &line) override { run_.say(line); }

@@ -1,9 +1,9 @@
 /* live_command.cpp: panelhost live, which flies a gauge or a panel
 ** window in a window of its own.
 **
-**   panelhost live MODULE.gau [--script SCENARIO] [--build-dir DIR]  COMMON
-**   panelhost live PANEL.CFG [--window N] [--gauges DIR]             COMMON
-**   COMMON: [--speed N] [--zoom N] [--out DIR] [--selftest-dump PREFIX]
+**   panelhost live MODULE.gau [--build-dir DIR]             COMMON
+**   panelhost live PANEL.CFG [--window N] [--gauges DIR]    COMMON
+**   COMMON: [--script SCENARIO] [--speed N] [--zoom N] [--out DIR] [--selftest-dump PREFIX]
 **
 ** A module is looked up as `run` looks up a script's module; a panel's
 ** modules as `panelhost panel` looks them up.  The gauges start as the
@@ -39,8 +39,8 @@ struct LiveArgs {
 static int usage(const std::string &why)
 {
     std::cerr << "panelhost live: " << why << "\nusage: panelhost live "
-              << "(MODULE.gau [--script SCENARIO] [--build-dir DIR] | PANEL.CFG [--window N] [--gauges DIR])\n"
-              << "                      [--speed N] [--zoom N] [--out DIR]\n";
+              << "(MODULE.gau [--build-dir DIR] | PANEL.CFG [--window N] [--gauges DIR])\n"
+              << "                      [--script SCENARIO] [--speed N] [--zoom N] [--out DIR]\n";
     return 2;
 }
 
@@ -95,37 +95,39 @@ static std::string parse_live_args(const PanelhostArgs &args, LiveArgs &a)
     }
     if (a.module.empty())
         return "which module or panel.cfg?";
-    bool panel = is_panel_cfg(a.module);
-    if (panel && !a.script.empty())
-        return "--script plays in the window of a single gauge, not of a panel";
-    if (!panel && (a.window >= 0 || !a.gauges.empty()))
+    if (!is_panel_cfg(a.module) && (a.window >= 0 || !a.gauges.empty()))
         return "--window and --gauges are for a panel.cfg";
     return "";
 }
 
-/* The gauge or the panel window, started; throws like its start. */
+/* The gauge or the panel window, started, and the scenario read; throws
+** like their start. */
 static std::unique_ptr<LiveTarget> start_target(const LiveArgs &a, std::ostream &trace, Script *script)
 {
+    ScriptOptions options;
+    options.output_dir = a.out_dir;
+    std::unique_ptr<LiveSession> live;
     if (is_panel_cfg(a.module)) {
         std::vector<std::string> dirs;
         if (!a.gauges.empty())
             dirs.push_back(a.gauges);
-        auto panel = std::make_unique<LivePanel>(trace, a.module, a.window, dirs);
+        auto panel = std::make_unique<LivePanel>(trace, a.module, a.window, dirs, options);
+        if (!a.script.empty())
+            *script = panel->parse_script(a.script); /* checked whole before any gauge starts */
         panel->start();
-        return panel;
+        live = std::move(panel);
+    } else {
+        if (!a.build_dir.empty())
+            options.search_dirs.push_back(a.build_dir);
+        if (const char *env = std::getenv("GAUGE_BUILD_DIR"))
+            options.search_dirs.push_back(env);
+        options.search_dirs.push_back(panelhost_exe_directory());
+        live = std::make_unique<LiveSession>(trace, options);
+        if (!a.script.empty())
+            *script = live->parse_script(a.script);
+        live->start(a.module);
     }
-    ScriptOptions options;
-    options.output_dir = a.out_dir;
-    if (!a.build_dir.empty())
-        options.search_dirs.push_back(a.build_dir);
-    if (const char *env = std::getenv("GAUGE_BUILD_DIR"))
-        options.search_dirs.push_back(env);
-    options.search_dirs.push_back(panelhost_exe_directory());
-    auto session = std::make_unique<LiveSession>(trace, options);
-    if (!a.script.empty())
-        *script = session->parse_script(a.script);
-    session->start(a.module);
-    return session;
+    return live;
 }
 
 int panelhost_live_command(const PanelhostArgs &args)

@@ -45,9 +45,9 @@ const PanelhostCommand panelhost_command_table[] = {
      "--script SCENARIO  fly the window with a scenario script in place of the updates: its gauges share\n"
      "                   one variable store; 'gauge NAME' directs clicks and element references\n"
      "--smooth off       draw turned and scaled bitmaps and scaled gauges unfiltered\n"},
-    {"live", "(MODULE.gau [--script SCENARIO] [--build-dir DIR] | PANEL.CFG [--window N] [--gauges DIR]) [--speed N] [--zoom N] [--out DIR]",
+    {"live", "(MODULE.gau [--build-dir DIR] | PANEL.CFG [--window N] [--gauges DIR]) [--script SCENARIO] [--speed N] [--zoom N] [--out DIR]",
      "flies a gauge or a panel window live in a window: clicks, variables, engine", panelhost_live_command,
-     "--script SCENARIO  play a scenario in the window (a single gauge)\n"
+     "--script SCENARIO  play a scenario in the window (a panel's: 'gauge NAME' directs clicks)\n"
      "--build-dir DIR    look for modules in DIR first\n"
      "--window N         the panel's window N ([WindowNN]); default its first\n"
      "--gauges DIR       look for a panel's modules in DIR\n"

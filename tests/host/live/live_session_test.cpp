@@ -217,7 +217,7 @@ struct LivePanelFixture : ::testing::Test {
                                                 "gauge00=qorvand!QOR.vand, 10, 10, 141, 43\n"
                                                 "gauge01=velkaro!velkaro, 170, 10, 238, 239\n"
                                                 "gauge02=missing!nothing, 10, 80, 100, 50\n";
-        panel = std::make_unique<LivePanel>(trace, cfg, -1, std::vector<std::string>{built_file("")});
+        panel = std::make_unique<LivePanel>(trace, cfg, -1, std::vector<std::string>{built_file("")}, ScriptOptions());
         panel->start();
         panel->update(); /* the gauges' first pictures, which map window pixels to theirs */
     }
@@ -227,8 +227,8 @@ TEST_F(LivePanelFixture, ClickGoesToTheGaugeUnderItAtItsOwnPixel)
 {
     panel->click(10 + 39, 10 + 20);
     panel->update();
-    EXPECT_NE(trace.str().find("click 49,30: qorvand!QOR.vand at 39,20: area 2 (28,5 22x30, cursor 1), handler "
-                               "returned 1\n"),
+    EXPECT_NE(trace.str().find("click 49,30: gauge00 qorvand!QOR.vand at 39,20: area 2 (28,5 22x30, cursor 1), "
+                               "handler returned 1\n"),
               std::string::npos)
         << trace.str();
     EXPECT_EQ(panel->cursor_at(49, 30), 1);
@@ -268,9 +268,21 @@ TEST_F(LivePanelFixture, EngineAnswersTheHoldOfThePanelsTorqueGauge)
     for (int k = 0; k < 400; k++)
         panel->update();
     /* 66 percent torque against the target 95: the hold raises, and the engine's lever follows. */
-    EXPECT_NE(trace.str().find(": key event 65598 (0x1003E) value 0 from qorvand!QOR.vand\n"), std::string::npos)
-        << trace.str().substr(0, 2000);
+    EXPECT_NE(trace.str().find(": gauge00 qorvand!QOR.vand: key event 65598 (0x1003E) value 0\n"), std::string::npos)
+        << trace.str().substr(0, 3000);
     EXPECT_NE(trace.str().find(": engine throttle 62 percent after 65598\n"), std::string::npos);
     EXPECT_GT(panel->engine_throttle(), 62.0);
-    EXPECT_THROW(panel->parse_script("x.txt"), HostError);
+}
+
+TEST_F(LivePanelFixture, ScenarioFliesThePanelWithGaugeLines)
+{
+    std::string path = built_file("live_test_panel_script.txt");
+    std::ofstream(path, std::ios::binary) << "set torque_1 percent 60\n"
+                                             "gauge qorvand!QOR.vand\n"
+                                             "click 39 20\n"
+                                             "gauge\n"
+                                             "update 2\n";
+    panel->play(panel->parse_script(path));
+    EXPECT_NE(trace.str().find("live: " + path + " done"), std::string::npos) << trace.str();
+    EXPECT_NE(trace.str().find("target_readout: text \" 96\""), std::string::npos) << trace.str();
 }

@@ -164,7 +164,7 @@ gauge01=velkaro!velkaro, 170, 10, 238, 239
 CFG
 if start panel "$out/panel.cfg" --gauges "$build" --zoom 1; then
     click_gauge 49 30
-    wait_for '^click 49,30: qorvand!QOR.vand at 39,20: area 2 \(28,5 22x30, cursor 1\), handler returned 1$'
+    wait_for '^click 49,30: gauge00 qorvand!QOR.vand at 39,20: area 2 \(28,5 22x30, cursor 1\), handler returned 1$'
     dump 1
     screenshot_equals "$out/panel.1.render.png"
     close_window
