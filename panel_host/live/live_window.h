@@ -65,7 +65,7 @@ public:
     LRESULT view_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 
 private:
-    /* live_window.cpp: creation, layout, pacing, commands */
+    /* live_window.cpp: creation, layout, pacing; live_window_commands.cpp: commands */
     void create();
     void layout();
     void after_update();
