@@ -70,6 +70,7 @@ void ScriptRun::load(const std::string &name)
     keys_taken_ = 0;
     path = shown_path(path);
     session_ = std::make_unique<GaugeSession>(path);
+    session_->fail_allocations_in_update(options_.fail_allocation_at_update);
     const GaugeHeader *h = session_->gauge();
     say("module " + path + ": gauge \"" + h->name + "\", version " + std::to_string(h->version) + ", " +
         std::to_string(h->size_mm) + " mm");
@@ -274,8 +275,6 @@ void ScriptRun::update()
     } else {
         session().update();
     }
-    if (options_.fail_allocation_at_update == session().update_number())
-        throw std::bad_alloc();
     take_new_key_events();
     if (trace_mode_ != TraceMode::Quiet)
         trace_changes();
