@@ -25,10 +25,10 @@
 #include "panel/panel_page.h"
 #include "panel/panel_script.h"
 #include "panel/panel_view.h"
+#include "report/file_bytes.h"
 #include "report/report_commands.h"
 #include "script/script.h"
 #include "script/user_paths.h"
-#include "report/file_bytes.h"
 
 #include <charconv>
 #include <iostream>
@@ -37,12 +37,12 @@ namespace {
 struct PanelArgs {
     std::string cfg, out = ".", script;
     std::vector<std::string> gauges; /* --gauges, in order given */
-    int window = -1; /* -1: the first window */
+    int window = -1;                 /* -1: the first window */
     bool all = false;
     int scale = 1, updates = 1;
     bool updates_given = false;
 };
-}
+} // namespace
 
 static int usage(const std::string &why)
 {
@@ -120,8 +120,8 @@ static std::string file_stem(const std::string &path)
 static void print_window(const PanelWindowView &w)
 {
     const PanelWindowCfg &c = *w.cfg;
-    std::cout << "[" << c.section << "]" << (c.title.empty() ? "" : " " + c.title) << ": "
-              << w.background.width << " x " << w.background.height << " px"
+    std::cout << "[" << c.section << "]" << (c.title.empty() ? "" : " " + c.title) << ": " << w.background.width
+              << " x " << w.background.height << " px"
               << (c.file.empty() ? ", no background" : ", background " + c.file) << "\n";
     if (!w.background_problem.empty())
         std::cout << "  " << w.background_problem << "\n";
