@@ -18,7 +18,7 @@
 
 /* ---------------------------------------------------------------------
 ** The fault report names the gauge that was running: the one whose
-** session is the services' backend (each call into a gauge makes it so).
+** session is the current one (each call into a gauge makes it so).
 ** It only reads, since the heap may be what the gauge broke.
 */
 static const PanelView *noted_view = nullptr;
