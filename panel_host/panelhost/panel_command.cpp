@@ -164,8 +164,9 @@ static int fly_window(const Script &script, const PanelArgs &a, PanelView &view)
 {
     ScriptOptions options;
     options.output_dir = a.out;
-    ScriptRun run(std::cout, options);
+    /* The window outlives the run, whose end may still ask it for gauges. */
     PanelScriptWindow window(view, view.windows().at(0));
+    ScriptRun run(std::cout, options);
     try {
         run.fly_panel(window);
         run_script(script, run);
