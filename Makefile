@@ -15,7 +15,9 @@
 #               $(BUILD)/bench/results.json
 #   make lint   cppcheck and clang-tidy on the project's own sources
 #   make soak   the long tier of the hostile-value sweeps: a million updates
-#               of each gauge in the panel host (make test runs the fast one)
+#               of each gauge in the panel host (make test runs the fast one),
+#               and script runs of ten million updates of each gauge in
+#               constant memory
 # BUILD selects the build directory (default build/); the Wine prefix
 # lives inside it.
 
@@ -77,6 +79,7 @@ bench: configure
 
 soak: build
 	@SWEEP_TIER=soak GAUGE_BUILD_DIR=$(abspath $(BUILD)) $(WITH_WINE) scripts/wine-run $(BUILD)/tests/host/sweep/sweep_test.exe
+	@SCRIPT_SOAK=1 GAUGE_BUILD_DIR=$(abspath $(BUILD)) $(WITH_WINE) scripts/wine-run $(BUILD)/tests/host/script/flat_memory_test.exe
 
 lint: configure
 	@sh scripts/lint.sh $(BUILD)

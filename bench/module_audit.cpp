@@ -1,10 +1,11 @@
 /* module_audit.cpp: section sizes, the import check and the heap census. */
 #include "module_audit.h"
-#include "bare_host.h"
+#include "services/bare_host.h"
 #include "formatter_hooks.h"
 #include "module_form.h"
 #include "module_imports.h"
 #include "pe_image.h"
+#include "base/memory_census.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -73,40 +74,6 @@ static void check_imports(HMODULE module, const std::string &name, ModuleAudit &
             a.missing.push_back(std::string(allowed[k]->dll) + "!" + allowed[k]->function);
     ImageExtras x = module_extras(module);
     a.image_extras = x.delay_imports || x.bound_imports || x.tls;
-}
-
-/* ---------------------------------------------------------------------
-** Census
-*/
-HeapCensus take_census()
-{
-    HeapCensus c;
-    HANDLE heaps[256];
-    DWORD n = GetProcessHeaps(256, heaps);
-    if (n > 256)
-        n = 256;
-    c.heaps = n;
-    for (DWORD k = 0; k < n; k++) {
-        if (!HeapLock(heaps[k]))
-            continue;
-        PROCESS_HEAP_ENTRY e;
-        std::memset(&e, 0, sizeof e);
-        while (HeapWalk(heaps[k], &e)) {
-            if (e.wFlags & PROCESS_HEAP_ENTRY_BUSY) {
-                c.blocks++;
-                c.bytes += e.cbData;
-            }
-        }
-        HeapUnlock(heaps[k]);
-    }
-    MEMORY_BASIC_INFORMATION m;
-    for (char *p = nullptr; VirtualQuery(p, &m, sizeof m) == sizeof m; p = (char *)m.BaseAddress + m.RegionSize) {
-        if (m.State == MEM_COMMIT && m.Type == MEM_PRIVATE)
-            c.committed += m.RegionSize;
-        if ((char *)m.BaseAddress + m.RegionSize < p)
-            break;
-    }
-    return c;
 }
 
 /* The census sees a single small malloc and a single VirtualAlloc. */

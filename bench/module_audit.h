@@ -23,6 +23,7 @@
 #define BENCH_MODULE_AUDIT_H
 
 #include "bench_scenarios.h"
+#include "base/memory_census.h"
 
 #include <cstdint>
 #include <string>
@@ -34,12 +35,6 @@ struct SectionInfo {
     uint32_t raw_size = 0;      /* bytes in the file */
 };
 
-struct HeapCensus {
-    size_t heaps = 0;
-    size_t blocks = 0;          /* busy heap blocks */
-    size_t bytes = 0;           /* bytes in them */
-    size_t committed = 0;       /* committed private memory, bytes */
-};
 
 struct ModuleAudit {
     std::string module;
@@ -69,7 +64,5 @@ struct ModuleAudit {
 };
 
 ModuleAudit audit_module(const std::string &module_dir, const GaugeScenario &scenario, int updates);
-
-HeapCensus take_census();
 
 #endif

@@ -1,7 +1,7 @@
 /* update_bench.cpp: update routines, plain, split and with the formatters
 ** counted. */
 #include "update_bench.h"
-#include "bare_host.h"
+#include "services/bare_host.h"
 #include "bench_clock.h"
 #include "split_timer.h"
 #include "x87_control.h"

@@ -12,6 +12,7 @@
 ** one, hides the TO/FROM pointers and bars yet shows the readouts.
 */
 #include "hsi.h"
+#include "gauge_math.h"
 
 static void set_hidden(ElementHeader &element, bool hidden)
 {
@@ -110,6 +111,9 @@ static void readout_rule(double power)
 
 void update_visibility(void)
 {
+    /* Its comparisons raise invalid-operation on a NaN input: under a host
+    ** that unmasks that exception they must run with it masked. */
+    FpuDoubleScope scope;
     double power = display_power_var.value.d;
     double signal = nav_signal_var.value.d;
     double gps = gps_drives_nav_var.value.d;

@@ -1,4 +1,240 @@
-/* check_runtime.cpp: placeholder until the run-time checks land. */
+/* check_runtime.cpp: the run-time checks from the parent's side: one
+** worker process after another on each gauge, restarted after the case
+** that ended the last one, their lines turned into findings. */
 #include "check/check_runtime.h"
+#include "check/check_runtime_child.h"
+#include "check/check_worker.h"
+#include "base/fault_report.h"
+#include "services/service_table.h"
 
-void check_runtime(const CheckRunOptions &, CheckFindings &) {}
+#include <cstdlib>
+#include <map>
+#include <sstream>
+
+/* Workers started for one gauge at most: past this many faults and hangs
+** the rest of its cases are left out (and a note says so). */
+#define MAX_WORKERS_PER_GAUGE 40
+
+/* ---------------------------------------------------------------------
+** What each code means: its severity and why it matters
+*/
+struct CodeRow {
+    const char *code;
+    CheckSeverity severity;
+    const char *why;
+};
+
+static const CodeRow code_rows[] = {
+    /* code               severity                 why */
+    {"stack-imbalance",   CheckSeverity::Error,    "the simulator calls with __stdcall and does not repair ESP: its stack is corrupt after the call"},
+    {"callee-saved",      CheckSeverity::Error,    "the simulator keeps values in EBX, ESI, EDI and EBP across the call and works on with wrong ones"},
+    {"x87-control",       CheckSeverity::Error,    "the simulator's own arithmetic then runs at another precision, rounding or exception mask"},
+    {"x87-stack",         CheckSeverity::Error,    "a register left on (or missing from) the x87 stack makes the simulator's floating point overflow or read garbage"},
+    {"x87-exception",     CheckSeverity::Error,    "a pending unmasked exception flag faults in the simulator's next floating-point instruction"},
+    {"direction-flag",    CheckSeverity::Error,    "the simulator's string and memory copies run backwards with DF set"},
+    {"slow-call",         CheckSeverity::Warning,  "the simulator calls every gauge each frame; a slow call costs frame rate"},
+    {"text-overrun",      CheckSeverity::Error,    "the bytes beyond the text buffer are the simulator's heap: it is corrupted"},
+    {"text-unterminated", CheckSeverity::Error,    "the simulator reads the text to its NUL and runs past the buffer"},
+    {"host-word",         CheckSeverity::Error,    "the simulator relies on the words it wrote into the records and follows them"},
+    {"fault",             CheckSeverity::Error,    "a fault in a gauge ends the simulator"},
+    {"hang",              CheckSeverity::Error,    "a call that never returns freezes the simulator"},
+    {"service-slot",      CheckSeverity::Error,    "the simulator may not provide that service: the call goes nowhere"},
+    {"service-error",     CheckSeverity::Error,    "the simulator's service gets a call it cannot serve"},
+    {"slow-outlier",      CheckSeverity::Note,     "a few calls over the budget among many are as likely the machine's pauses as the gauge's"},
+    {"stale-state",       CheckSeverity::Warning,  "a gauge the simulator re-installs (a panel reload, a new flight) starts from leftovers"},
+    {"allocation",        CheckSeverity::Warning,  "memory that grows with every frame runs out on a long flight"},
+    {"unknown-token",     CheckSeverity::Note,     "the host serves these as doubles; say their kind with --var if they are not"},
+    {"run-incomplete",    CheckSeverity::Note,     "cases left out were not checked"},
+};
+
+static const CodeRow &row_of(const std::string &code)
+{
+    for (const CodeRow &row : code_rows)
+        if (code == row.code)
+            return row;
+    static const CodeRow unknown = {"", CheckSeverity::Error, ""};
+    return unknown;
+}
+
+/* ---------------------------------------------------------------------
+** Gathering: one finding per code, gauge and place; later ones counted
+*/
+class Gathered {
+public:
+    Gathered(CheckFindings &out, std::string gauge) : out_(out), gauge_(std::move(gauge)) {}
+
+    /* severity and why from the table, or as given (why non-empty). */
+    void add(const std::string &code, const std::string &where, uint32_t offset, int element,
+             const std::string &inputs, const std::string &detail, CheckSeverity severity = CheckSeverity::Error,
+             const std::string &why = "")
+    {
+        std::string key = code + "|" + where + "|" + std::to_string(element);
+        auto seen = index_.find(key);
+        if (seen != index_.end()) {
+            counts_[seen->second]++;
+            return;
+        }
+        const CodeRow &row = row_of(code);
+        CheckFinding f;
+        f.severity = why.empty() ? row.severity : severity;
+        f.code = code;
+        f.gauge = gauge_;
+        f.where = where;
+        f.module_offset = offset;
+        f.element_index = element;
+        f.inputs = inputs;
+        f.detail = detail;
+        f.why = why.empty() ? row.why : why;
+        index_[key] = out_.items.size();
+        counts_[out_.items.size()] = 1;
+        out_.add(std::move(f));
+    }
+    void set_gauge(const std::string &gauge) { gauge_ = gauge; }
+
+    /* "seen in N cases" on findings that came back. */
+    void finish()
+    {
+        for (auto [at, n] : counts_)
+            if (n > 1)
+                out_.items[at].detail += " (seen in " + std::to_string(n) + " runs)";
+    }
+
+private:
+    CheckFindings &out_;
+    std::string gauge_;
+    std::map<std::string, size_t> index_;
+    std::map<size_t, int> counts_;
+};
+
+static std::vector<std::string> fields_of(const std::string &line)
+{
+    std::vector<std::string> out;
+    std::stringstream in(line);
+    std::string f;
+    while (std::getline(in, f, '\t'))
+        out.push_back(f);
+    return out;
+}
+
+/* What one worker said. */
+struct WorkerRun {
+    int cases = -1;
+    int last_case = -1;
+    bool done = false;
+    bool hang_seen = false;
+    bool setup_error = false;
+    std::string last_inputs;
+    std::vector<std::string> gauges;
+};
+
+/* The worker's lines in order; its gauge's name (from the first line)
+** goes on every finding after it. */
+static WorkerRun read_lines(const std::string &out, const CheckRunOptions &o, int gauge_index, Gathered &g)
+{
+    WorkerRun run;
+    std::stringstream in(out);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::vector<std::string> f = fields_of(line);
+        if (f.empty())
+            continue;
+        if (f[0] == "gauges" && f.size() >= 2) {
+            run.gauges.assign(f.begin() + 2, f.end());
+            if (o.gauge.empty() && gauge_index < (int)run.gauges.size())
+                g.set_gauge(run.gauges[(size_t)gauge_index]);
+        }
+        else if (f[0] == "cases" && f.size() == 2)
+            run.cases = std::atoi(f[1].c_str());
+        else if (f[0] == "case" && f.size() == 3) {
+            run.last_case = std::atoi(f[1].c_str());
+            run.last_inputs = f[2];
+        }
+        else if (f[0] == "finding" && f.size() == 7)
+            g.add(f[1], f[2], (uint32_t)std::strtoul(f[3].c_str(), nullptr, 0), std::atoi(f[4].c_str()), f[5], f[6]);
+        else if (f[0] == "hang" && f.size() == 5) {
+            g.add("hang", f[1], (uint32_t)std::strtoul(f[2].c_str(), nullptr, 0), std::atoi(f[3].c_str()), f[4],
+                  "the call did not return within the watchdog's limit");
+            run.hang_seen = true;
+        } else if (f[0] == "shape" && f.size() == 8) {
+            g.add(f[2], f[3], (uint32_t)std::strtoul(f[4].c_str(), nullptr, 0), std::atoi(f[5].c_str()), "", f[6],
+                  (CheckSeverity)std::atoi(f[1].c_str()), f[7]);
+        } else if (f[0] == "setup-error") {
+            run.setup_error = true;
+            g.add("service-error", "install", 0, 0, "loading, installing and initialising the gauge",
+                  (f.size() > 1 ? f[1] : std::string("")) + "; no run-time case could run");
+        }
+        else if (f[0] == "done")
+            run.done = true;
+    }
+    return run;
+}
+
+/* A worker that ended early: the fault report, the slot stub, a hang. */
+static void read_ending(const ChildResult &r, const WorkerRun &run, Gathered &g)
+{
+    const std::string &last_inputs = run.last_inputs;
+    if (run.hang_seen)
+        return;
+    if (r.timed_out) {
+        g.add("hang", "", 0, 0, last_inputs, "the worker stopped making progress and was ended");
+        return;
+    }
+    if (r.status == GAUGE_FAULT_EXIT_CODE) {
+        CheckFaultText fault = check_parse_fault_report(r.err);
+        g.add("fault", fault.where, fault.offset, 0, fault.inputs.empty() ? last_inputs : fault.inputs, fault.what);
+        return;
+    }
+    if (r.status == UNIMPLEMENTED_SLOT_EXIT_CODE) {
+        std::string text = r.err.substr(0, r.err.find('\n'));
+        g.add("service-slot", text.substr(text.find_last_of(' ') + 1), 0, 0, last_inputs, text);
+        return;
+    }
+    g.add("fault", "", 0, 0, last_inputs, "the worker ended with status " + std::to_string(r.status) + ": " + r.err);
+}
+
+/* Runs one gauge's cases to the end, restarting after each early end. */
+static std::vector<std::string> check_gauge(const CheckRunOptions &o, int gauge_index, Gathered &g)
+{
+    int from = 0;
+    std::vector<std::string> gauges;
+    for (int workers = 0; workers < MAX_WORKERS_PER_GAUGE; workers++) {
+        ChildResult r = check_run_worker(o, gauge_index, from);
+        WorkerRun run = read_lines(r.out, o, gauge_index, g);
+        if (!run.gauges.empty())
+            gauges = run.gauges;
+        if (run.done || run.setup_error)
+            return gauges;
+        read_ending(r, run, g);
+        if (run.last_case < from)
+            return gauges; /* it ended before any case: so would the next */
+        from = run.last_case + 1;
+        if (run.cases >= 0 && from >= run.cases)
+            return gauges;
+    }
+    g.add("run-incomplete", "", 0, 0, "", "the cases from " + std::to_string(from) + " on were not run: " +
+                                              std::to_string(MAX_WORKERS_PER_GAUGE) + " workers ended early");
+    return gauges;
+}
+
+void check_runtime(const CheckRunOptions &options, CheckFindings &findings)
+{
+    /* The command names the gauges safe to run; the worker finds each by
+    ** its name.  Without that list, every gauge of the module runs. */
+    if (!options.runnable_gauges.empty()) {
+        for (const std::string &name : options.runnable_gauges) {
+            CheckRunOptions one = options;
+            one.gauge = name;
+            Gathered g(findings, name);
+            check_gauge(one, 0, g);
+            g.finish();
+        }
+        return;
+    }
+    Gathered g(findings, options.gauge);
+    std::vector<std::string> gauges = check_gauge(options, 0, g);
+    for (int k = 1; options.gauge.empty() && k < (int)gauges.size(); k++)
+        check_gauge(options, k, g);
+    g.finish();
+}

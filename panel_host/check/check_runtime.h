@@ -32,6 +32,10 @@ struct CheckRunOptions {
     ** known kinds, pointers inside the module, a readable Linkage and
     ** ImportTable).  The run-time checks run these gauges only. */
     std::vector<std::string> runnable_gauges;
+    /* The program whose check-worker command runs the cases; empty: this
+    ** program (panelhost.exe).  Tests that call check_runtime set it. */
+    std::string worker_program;
+    int hang_ms = 2000;                        /* the watchdog's limit per call */
 };
 
 /* Runs the run-time checks of every selected gauge, adding to findings.

@@ -38,5 +38,6 @@ int panelhost_help_command(const PanelhostArgs &args);
 int panelhost_check_command(const PanelhostArgs &args);
 int panelhost_panel_command(const PanelhostArgs &args);
 int panelhost_live_command(const PanelhostArgs &args);
+int panelhost_check_worker_command(const PanelhostArgs &args);
 
 #endif

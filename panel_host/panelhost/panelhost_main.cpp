@@ -46,6 +46,8 @@ const PanelhostCommand panelhost_command_table[] = {
      "                   one variable store; 'gauge NAME' directs clicks and element references\n"
      "--smooth off       draw turned and scaled bitmaps and scaled gauges unfiltered\n"},
     {"live", "MODULE.gau [--script SCENARIO] [--speed N] [--zoom N] [--build-dir DIR] [--out DIR]", "flies a gauge in a window", panelhost_live_command},
+    {"check-worker", "MODULE.gau [--gauge-index K] [--from-case N] ...", "internal: runs the cases of `check` in a child process",
+     panelhost_check_worker_command},
     {nullptr, nullptr, nullptr, nullptr},
 };
 

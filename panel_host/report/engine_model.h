@@ -13,8 +13,9 @@
 ** 105 can be held), and each engine's torque follows the lever with a
 ** first-order lag of tau updates:
 **
-**     aim     = throttle * full_torque / 100
+**     aim     = throttle / 100 * full_torque
 **     torque += (aim - torque) * (1 - exp(-1 / tau))     (tau 0: torque = aim)
+**     a step that rounds away leaves torque = aim: it has arrived
 **
 ** torque_1 and torque_2 get that torque in raw units (16384 = 100 percent).
 **
@@ -64,9 +65,7 @@ public:
     double throttle() const { return throttle_; }      /* percent of full throttle */
     double torque() const { return torque_; }          /* percent */
     double torque_raw() const;                         /* 16384 = 100 percent */
-    /* The product first: 50 x 110 / 100 is 55 as written, where
-    ** 50 / 100 x 110 would be 55.00000000000001. */
-    double aim() const { return throttle_ * full_torque_ / 100.0; }
+    double aim() const { return throttle_ / 100.0 * full_torque_; }
     double lag() const { return lag_; }
     double full_torque() const { return full_torque_; }
 

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 
 using Reader = std::function<ValueReading(ScriptRun &)>;
 
@@ -75,18 +76,27 @@ static std::string split_offset(const std::string &written, double *offset)
 /* ---------------------------------------------------------------------
 ** The forms
 */
-static ValueReading keys_of_update(ScriptRun &run)
+/* The key events of the update just run.  Each column keeps its place in
+** the log, so that a run of any length reads only the new events. */
+static Reader keys_of_update(void)
 {
-    GaugeSession &s = run.session();
-    std::string keys;
-    for (const KeyEvent &k : s.keys().events()) {
-        if (k.update_number != s.update_number())
-            continue;
-        if (!keys.empty())
-            keys += ' ';
-        keys += std::to_string(k.event);
-    }
-    return text_reading(keys);
+    auto seen = std::make_shared<size_t>(0);
+    return [seen](ScriptRun &run) {
+        GaugeSession &s = run.session();
+        KeyEventLog &log = s.keys();
+        if (*seen > log.size())
+            *seen = 0; /* another session's log */
+        std::string keys;
+        for (const KeyEvent &k : log.since(*seen)) {
+            if (k.update_number != s.update_number())
+                continue;
+            if (!keys.empty())
+                keys += ' ';
+            keys += std::to_string(k.event);
+        }
+        *seen = log.size();
+        return text_reading(keys);
+    };
 }
 
 static Reader element_reader(const std::string &name, size_t dot, const ScriptParser &parser, bool *is_text)
@@ -145,7 +155,7 @@ static Reader base_reader(const std::string &name, const ScriptParser &parser, b
         return [](ScriptRun &run) { return integer_reading(run.session().update_number()); };
     if (name == "key") {
         *is_text = true;
-        return keys_of_update;
+        return keys_of_update();
     }
     if (name == "throttle")
         return [](ScriptRun &run) {

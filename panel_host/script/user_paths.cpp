@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <vector>
 
 #include <windows.h>
 
@@ -59,14 +60,24 @@ static bool is_folder(DWORD attributes)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-std::string file_above(const std::string &path)
+/* The folders above path, outermost first ("a", "a/b" for "a/b/c.csv");
+** a drive ("C:") is no folder to look at or make. */
+static std::vector<std::string> folders_above(const std::string &path)
 {
+    std::vector<std::string> folders;
     for (size_t k = 1; k < path.size(); k++) {
         if (path[k] != '/' && path[k] != '\\')
             continue;
         std::string dir = path.substr(0, k);
-        if (dir.size() == 2 && dir[1] == ':')
-            continue;
+        if (!(dir.size() == 2 && dir[1] == ':'))
+            folders.push_back(dir);
+    }
+    return folders;
+}
+
+std::string file_above(const std::string &path)
+{
+    for (const std::string &dir : folders_above(path)) {
         DWORD attributes = GetFileAttributesA(dir.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES)
             return "";
@@ -78,12 +89,7 @@ std::string file_above(const std::string &path)
 
 void make_parent_folders(const std::string &path)
 {
-    for (size_t k = 1; k < path.size(); k++) {
-        if (path[k] != '/' && path[k] != '\\')
-            continue;
-        std::string dir = path.substr(0, k);
-        if (dir.size() == 2 && dir[1] == ':')
-            continue;
+    for (const std::string &dir : folders_above(path)) {
         DWORD attributes = GetFileAttributesA(dir.c_str());
         if (is_folder(attributes))
             continue;

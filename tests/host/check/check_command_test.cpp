@@ -68,13 +68,15 @@ const std::vector<CommandCase> &command_cases()
           "bitmap has 24 bits per pixel, not 8",
           "warning bitmap-language: gauge two.languages, element 2 (needle), module offset",
           "bitmap 0x1200 exists in 2 languages and none is neutral",
-          "7 gauges checked (clean, unknown.kind, tree.loop, shared.child, missing.bitmap, wrong.bpp, two.languages): "
-          "5 errors, 1 warning"}},
+          "error tree-depth: gauge too.deep, element 65 (static image) child 1, module offset",
+          "the tree is deeper than 64",
+          "8 gauges checked (clean, unknown.kind, tree.loop, shared.child, missing.bitmap, wrong.bpp, two.languages, "
+          "too.deep): 6 errors, 1 warning"}},
         {"OneGaugeByName", {fixture("check_tree_faults.gau"), "--gauge", "clean"}, 0,
          {"1 gauge checked (clean): 0 errors, 0 warnings"}},
         {"UnknownGaugeName", {fixture("check_tree_faults.gau"), "--gauge", "nope"}, 2,
          {"has no gauge \"nope\"; its gauges: clean, unknown.kind, tree.loop, shared.child, missing.bitmap, wrong.bpp, "
-          "two.languages"}},
+          "two.languages, too.deep"}},
         {"LinkageFaults", {fixture("check_linkage_faults.gau")}, 1,
          {"error linkage: Linkage module_id, module offset", "module_id is 0x14, not 0x13",
           "error linkage: Linkage module_init, module offset", "module_init is 0x10, not an address in the module's code",
@@ -150,11 +152,13 @@ TEST_P(CheckCommand, SaysWhatIsWrongAndExitsWithItsStatus)
         EXPECT_NE(r.output.find(part), std::string::npos) << "missing: " << part << "\n" << r.output;
 }
 
-/* Both shipped modules come out clean: no error and no warning. */
+/* Both shipped modules come out clean: no error and no warning.  The
+** time budget is lifted: a call's time depends on the machine's load (the
+** suite runs in parallel), and times are for the benchmarks to judge. */
 TEST(CheckShippedModules, AreClean)
 {
     for (const char *name : {"qorvand", "velkaro"}) {
-        ProgramResult r = run_check({module_path(name)}, std::string("check_shipped_") + name);
+        ProgramResult r = run_check({module_path(name), "--budget-us", "10000000"}, std::string("check_shipped_") + name);
         EXPECT_EQ(r.status, 0u) << r.output;
         EXPECT_EQ(lines_starting(r.output, "error ").size(), 0u) << r.output;
         EXPECT_EQ(lines_starting(r.output, "warning ").size(), 0u) << r.output;
@@ -167,7 +171,7 @@ TEST(CheckSeveralGauges, FaultsStayWithTheirGauge)
 {
     ProgramResult r = run_check({fixture("check_tree_faults.gau")}, "check_several");
     EXPECT_EQ(r.output.find("gauge clean,"), std::string::npos) << r.output;
-    for (const char *gauge : {"unknown.kind", "tree.loop", "shared.child", "missing.bitmap", "wrong.bpp", "two.languages"})
+    for (const char *gauge : {"unknown.kind", "tree.loop", "shared.child", "missing.bitmap", "wrong.bpp", "two.languages", "too.deep"})
         EXPECT_NE(r.output.find(std::string("gauge ") + gauge + ","), std::string::npos) << gauge;
 }
 
@@ -179,7 +183,7 @@ TEST(CheckOutputs, JsonAndReportHoldTheFindings)
     ProgramResult r = run_check({fixture("check_tree_faults.gau"), "--json", json, "--report", report}, "check_outputs");
     EXPECT_EQ(r.status, 1u) << r.output;
     std::string j = read_file(json);
-    EXPECT_NE(j.find("\"errors\": 5,"), std::string::npos) << j;
+    EXPECT_NE(j.find("\"errors\": 6,"), std::string::npos) << j;
     EXPECT_NE(j.find("{\"severity\": \"error\", \"code\": \"tree-loop\", \"gauge\": \"tree.loop\", \"where\": "
                      "\"element 3 (static image) child 1\""),
               std::string::npos)

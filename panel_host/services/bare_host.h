@@ -1,5 +1,6 @@
 /* bare_host.h: a service table that allocates nothing, for the stretch in
-** which the benchmark counts heap blocks while the gauge runs.
+** which the benchmark and the module checker count heap blocks while the
+** gauge runs.
 **
 ** It stands in for the host's table on an installed gauge: update_elements
 ** calls every callback of the installed tree in tree order, as the host's
@@ -8,8 +9,8 @@
 ** their calls.  The list of callbacks is made before the table is put in,
 ** so no service call in the counted stretch reaches the heap.
 */
-#ifndef BENCH_BARE_HOST_H
-#define BENCH_BARE_HOST_H
+#ifndef PANEL_HOST_BARE_HOST_H
+#define PANEL_HOST_BARE_HOST_H
 
 #include "gauge_records.h"
 #include "panel_services.h"

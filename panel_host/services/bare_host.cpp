@@ -1,5 +1,5 @@
 /* bare_host.cpp: the non-allocating services. */
-#include "bare_host.h"
+#include "services/bare_host.h"
 #include "services/service_table.h"
 
 static BareHost *bare = nullptr;

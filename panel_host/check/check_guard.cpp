@@ -1,0 +1,150 @@
+/* check_guard.cpp: guarded text buffers and the watch on host words. */
+#include "check/check_guard.h"
+#include "base/host_text.h"
+#include "services/element_services.h"
+
+#include <cstddef>
+#include <cstring>
+
+#define FRONT_FILL 0x5A
+#define BACK_FILL 0xA5
+
+/* The words of a record that the host owns, by element kind (a kind of
+** -1 holds for every kind), as 32-bit word numbers in the record. */
+struct HostWordRow {
+    int kind;
+    size_t word;
+    const char *name;
+};
+
+static const HostWordRow host_word_rows[] = {
+    /* kind                   word                                          name */
+    {-1,                      GAUGE_WORD_AT(ElementHeader, resource_id),    "resource id"},
+    {-1,                      GAUGE_WORD_AT(ElementHeader, children),       "children pointer"},
+    {ELEMENT_STATIC_IMAGE,    GAUGE_WORD_AT(StaticImageElement, image),     "image record pointer"},
+    {ELEMENT_STRING,          GAUGE_WORD_AT(StringElement, text),           "text pointer"},
+};
+
+/* The host's fields of a ModuleVar. */
+static const struct {
+    size_t word;
+    const char *name;
+} var_host_words[] = {
+    {GAUGE_WORD_AT(ModuleVar, var_ptr),    "var_ptr"},
+    {GAUGE_WORD_AT(ModuleVar, var_type),   "var_type"},
+    {GAUGE_WORD_AT(ModuleVar, host_value), "host_value[0]"},
+    {GAUGE_WORD_AT(ModuleVar, host_value) + 1, "host_value[1]"},
+};
+
+void CheckGuards::watch(void *address, const std::string &word, const std::string &owner, int element_index)
+{
+    uint32_t *p = (uint32_t *)address;
+    words_.push_back(HostWord{p, *p, word + " of " + owner, element_index});
+}
+
+void CheckGuards::refill(TextGuard &g)
+{
+    std::memset(g.buffer.data(), FRONT_FILL, GUARD);
+    std::memset(g.buffer.data() + GUARD + g.length, BACK_FILL, GUARD);
+}
+
+void CheckGuards::arm(const std::vector<CheckElement> &elements, const std::vector<ModuleVar *> &module_vars,
+                      uint32_t *services_word)
+{
+    texts_.clear();
+    words_.clear();
+    texts_.reserve(elements.size());
+    for (const CheckElement &e : elements) {
+        if (e.record->element_kind != ELEMENT_STRING)
+            continue;
+        StringElement *s = (StringElement *)e.record;
+        TextGuard g{e.index, e.label, (size_t)(s->max_length < 0 ? 0 : s->max_length) + 1, {}};
+        g.buffer.assign(g.length + 2 * GUARD, 0);
+        refill(g);
+        texts_.push_back(std::move(g));
+        s->text = texts_.back().text();
+    }
+    for (const CheckElement &e : elements) {
+        uint32_t *words = (uint32_t *)e.record;
+        for (const HostWordRow &row : host_word_rows)
+            if (row.kind < 0 || (uint32_t)row.kind == e.record->element_kind)
+                watch(words + row.word, std::string(row.name) + " (word " + std::to_string(row.word) + ")", e.label,
+                      e.index);
+        int n = 0;
+        for (ElementHeader *const *child = e.record->children; child && *child; child++, n++)
+            watch((void *)child, "child pointer " + std::to_string(n), e.label, e.index);
+        int k = 0;
+        for (ModuleVar *var : element_module_vars(e.record)) {
+            for (const auto &w : var_host_words)
+                watch((uint32_t *)var + w.word, std::string(w.name) + " of source " + std::to_string(k), e.label,
+                      e.index);
+            k++;
+        }
+    }
+    for (ModuleVar *var : module_vars)
+        for (const auto &w : var_host_words)
+            watch((uint32_t *)var + w.word, w.name,
+                  "module variable " + host_hex(var->token) + " at " + host_hex((uintptr_t)var), 0);
+    if (services_word)
+        watch(services_word, "services pointer", "the ImportTable entry", 0);
+    armed_ = true;
+}
+
+void CheckGuards::check_text(int element_index)
+{
+    if (!armed_)
+        return;
+    for (TextGuard &g : texts_) {
+        if (g.element_index != element_index)
+            continue;
+        const uint8_t *b = g.buffer.data();
+        size_t front = 0, back = 0;
+        for (size_t k = 0; k < GUARD; k++) {
+            front += b[k] != FRONT_FILL;
+            back += b[GUARD + g.length + k] != BACK_FILL;
+        }
+        bool terminated = std::memchr(g.text(), 0, g.length) != nullptr;
+        if (front || back) {
+            std::string side = front && back ? "before and after" : front ? "before" : "after";
+            report_("text-overrun",
+                    "the string callback wrote " + std::to_string(front + back) + " guard bytes " + side +
+                        " its text buffer of " + std::to_string(g.length) + " bytes (max_length " +
+                        std::to_string(g.length - 1) + " and the NUL)",
+                    g.element_index);
+        } else if (!terminated) {
+            report_("text-unterminated",
+                    "no NUL within the " + std::to_string(g.length) + " bytes of its text buffer (max_length " +
+                        std::to_string(g.length - 1) + " and the NUL)",
+                    g.element_index);
+        }
+        if (front || back || !terminated) {
+            refill(g);
+            g.text()[g.length - 1] = 0;
+        }
+    }
+}
+
+void CheckGuards::check_host_words()
+{
+    if (!armed_)
+        return;
+    for (HostWord &w : words_) {
+        if (*w.address == w.value)
+            continue;
+        report_("host-word",
+                "the gauge changed the " + w.what + " from " + host_hex(w.value) + " to " + host_hex(*w.address) +
+                    "; the host owns that word",
+                w.element_index);
+        *w.address = w.value;
+    }
+}
+
+std::string CheckGuards::text_of(int element_index) const
+{
+    for (const TextGuard &g : texts_)
+        if (g.element_index == element_index) {
+            const char *t = (const char *)g.buffer.data() + GUARD;
+            return std::string(t, strnlen(t, g.length));
+        }
+    return "";
+}

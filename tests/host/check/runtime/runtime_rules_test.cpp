@@ -1,0 +1,102 @@
+/* runtime_rules_test.cpp: each fixture gauge breaks one rule; the checker
+** names that rule, at the call that broke it, with the inputs that made
+** it, and finishes the run (a fault or a hang included). */
+#include "runtime_check.h"
+
+#include <gtest/gtest.h>
+
+struct RuleCase {
+    const char *module;
+    const char *code;
+    const char *where;  /* part of the finding's place */
+    const char *inputs; /* part of its inputs, "" = any */
+    const char *detail; /* part of what was seen, "" = any */
+    double budget_us = 1e6; /* the slow call's row: the default budget */
+};
+
+static const RuleCase rule_cases[] = {
+    /* module                       code                 where                               inputs                detail */
+    {"runtime_stack_imbalance.gau", "stack-imbalance",   "value callback of needle element 2", "",                 "popped 0 bytes"},
+    {"runtime_callee_saved.gau",    "callee-saved",      "mouse handler of click area 2",    "click",              "EBX"},
+    {"runtime_control_word.gau",    "x87-control",       "string callback of string element 3", "",                "0x7F"},
+    {"runtime_x87_stack.gau",       "x87-stack",         "value callback of needle element 2", "",                 "2 values"},
+    {"runtime_text_overrun.gau",    "text-overrun",      "string callback of string element 3", "",                "after"},
+    {"runtime_text_unterminated.gau", "text-unterminated", "string callback of string element 3", "",              "no NUL"},
+    {"runtime_host_word.gau",       "host-word",         "value callback of needle element 2", "+inf",             "image record pointer"},
+    {"runtime_hostile_fault.gau",   "fault",             "value callback of needle element 2", "= NaN",            "access violation"},
+    {"runtime_hang.gau",            "hang",              "string callback of string element 3", "1e300",           ""},
+    {"runtime_stale_state.gau",     "stale-state",       "install routine",                  "",                   "needle element 2"},
+    {"runtime_heap_alloc.gau",      "allocation",        "update routine",                   "",                   "heap blocks"},
+    {"runtime_service_slot.gau",    "service-slot",      "5",                                "",                   "slot 5"},
+    {"runtime_rect_outside.gau",    "rect-outside",      "mouse rectangle 2",                "",                   ""},
+    {"runtime_slow_call.gau",       "slow-call",         "value callback of needle element 2", "",                 "slowest calls: value callback", 1000},
+};
+
+class BrokenRule : public testing::TestWithParam<RuleCase> {};
+
+TEST_P(BrokenRule, IsFoundAtTheCallThatBrokeIt)
+{
+    const RuleCase &c = GetParam();
+    CheckFindings f = run_check(runtime_fixture(c.module), 300, c.budget_us);
+    const CheckFinding *found = nullptr;
+    for (const CheckFinding &x : f.items)
+        if (x.code == c.code && !found)
+            found = &x;
+    ASSERT_NE(found, nullptr) << c.module << ": no " << c.code << " in\n" << findings_text(f);
+    EXPECT_EQ(found->gauge, "runtime.fixture");
+    EXPECT_NE(found->where.find(c.where), std::string::npos) << findings_text(f);
+    EXPECT_NE(found->inputs.find(c.inputs), std::string::npos) << findings_text(f);
+    EXPECT_NE(found->detail.find(c.detail), std::string::npos) << findings_text(f);
+    EXPECT_FALSE(found->why.empty());
+    /* Nothing else is wrong with the fixture: other findings are of the
+    ** same rule, or notes. */
+    for (const CheckFinding &x : f.items) {
+        if (x.code != c.code) {
+            EXPECT_EQ(x.severity, CheckSeverity::Note) << c.module << "\n" << findings_text(f);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, BrokenRule, testing::ValuesIn(rule_cases),
+                         [](const testing::TestParamInfo<RuleCase> &info) {
+                             std::string name = info.param.code;
+                             for (char &ch : name)
+                                 if (ch == '-')
+                                     ch = '_';
+                             return name;
+                         });
+
+/* The clean build of the fixture breaks nothing and its tokens, none the
+** host knows, are listed in one note. */
+TEST(CleanFixture, BreaksNothingAndListsItsUnknownTokens)
+{
+    CheckFindings f = run_check(runtime_fixture("runtime_clean.gau"));
+    ASSERT_EQ(f.items.size(), 1u) << findings_text(f);
+    EXPECT_EQ(f.items[0].code, "unknown-token");
+    EXPECT_EQ(f.items[0].severity, CheckSeverity::Note);
+    EXPECT_NE(f.items[0].detail.find("0x9A0, 0x9A1, 0x9A2"), std::string::npos) << findings_text(f);
+}
+
+/* A module with two gauges: each runs in its own workers, the finding
+** names the gauge that broke the rule, and --gauge picks one. */
+TEST(TwoGauges, EachGaugeIsRunAndNamed)
+{
+    CheckFindings all = run_check(runtime_fixture("runtime_two_gauges.gau"));
+    int imbalances = 0;
+    for (const CheckFinding &x : all.items) {
+        if (x.severity == CheckSeverity::Note)
+            continue;
+        EXPECT_EQ(x.code, "stack-imbalance") << findings_text(all);
+        EXPECT_EQ(x.gauge, "second.gauge") << findings_text(all);
+        imbalances++;
+    }
+    EXPECT_EQ(imbalances, 1) << findings_text(all);
+
+    CheckRunOptions first = run_options(runtime_fixture("runtime_two_gauges.gau"));
+    first.gauge = "first.gauge";
+    CheckFindings one;
+    check_runtime(first, one);
+    EXPECT_FALSE(one.has_error()) << findings_text(one);
+    ASSERT_FALSE(one.items.empty());
+    EXPECT_EQ(one.items[0].gauge, "first.gauge");
+}
