@@ -13,6 +13,8 @@
 
 /* The ground of a window without a readable background. */
 #define EMPTY_GROUND_COLOR 0x00303030u
+/* The largest side of a ground made for a window without a background. */
+#define MAX_GROUND_SIDE 8192
 /* The side, in window units, of a placeholder whose gauge has no size. */
 #define PLACEHOLDER_SIDE 48
 
@@ -229,11 +231,14 @@ void PanelView::place(PanelWindowView &w)
     }
     if (w.background.width == 0) {
         const PanelWindowCfg &c = *w.cfg;
-        if (c.size_mm_width)
-            w.background = plain_ground(*c.size_mm_width, c.size_mm_height ? *c.size_mm_height : *c.size_mm_width,
-                                        EMPTY_GROUND_COLOR);
-        else
-            w.background = plain_ground(right, bottom, EMPTY_GROUND_COLOR);
+        int width = c.size_mm_width ? *c.size_mm_width : right;
+        int height = c.size_mm_width ? (c.size_mm_height ? *c.size_mm_height : width) : bottom;
+        if (width > MAX_GROUND_SIDE || height > MAX_GROUND_SIDE)
+            w.background_problem = "the window's ground is held to " + std::to_string(MAX_GROUND_SIDE) +
+                                   " pixels a side (it would be " + std::to_string(width) + " x " +
+                                   std::to_string(height) + ")";
+        w.background = plain_ground(std::min(width, MAX_GROUND_SIDE), std::min(height, MAX_GROUND_SIDE),
+                                    EMPTY_GROUND_COLOR);
     }
 }
 

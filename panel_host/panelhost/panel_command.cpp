@@ -109,6 +109,9 @@ static std::string parse_args(const PanelhostArgs &args, PanelArgs &a)
     return "";
 }
 
+/* The largest side of a picture the command writes. */
+#define MAX_PICTURE_SIDE 16384
+
 static std::string file_stem(const std::string &path)
 {
     size_t slash = path.find_last_of("\\/");
@@ -137,7 +140,11 @@ static int write_outputs(const PanelArgs &a, const PanelCfg &cfg, PanelView &vie
         char number[8];
         std::snprintf(number, sizeof number, "%02d", w.cfg->number);
         std::string file = stem + "_window" + number + ".png";
-        write_whole_file(a.out + "/" + file, png_file_bytes(image_scaled(view.picture(w), a.scale)));
+        RenderImage picture = view.picture(w);
+        if ((long long)picture.width * a.scale > MAX_PICTURE_SIDE || (long long)picture.height * a.scale > MAX_PICTURE_SIDE)
+            throw HostError("--scale " + std::to_string(a.scale) + ": [" + w.cfg->section + "] would be over " +
+                            std::to_string(MAX_PICTURE_SIDE) + " pixels a side");
+        write_whole_file(a.out + "/" + file, png_file_bytes(image_scaled(picture, a.scale)));
         pictures.push_back({&w, file, a.scale});
         std::cout << "wrote " << a.out << "/" << file << "\n";
     }

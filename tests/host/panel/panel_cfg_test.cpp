@@ -99,15 +99,17 @@ TEST(PanelCfg, MalformedGaugeLinesSayFileLineAndWhat)
     };
     const Case cases[] = {
         {"gauge00=m!g, 1", "expected module!gauge, x, y[, w[, h]]", false},
-        {"gauge00=m!g, a, 2", "x is not a whole number: 'a'", false},
-        {"gauge00=m!g, 1, 2.5", "y is not a whole number: '2.5'", false},
+        {"gauge00=m!g, a, 2", "x is not a whole number from -100000 to 100000: 'a'", false},
+        {"gauge00=m!g, 1, 2.5", "y is not a whole number from -100000 to 100000: '2.5'", false},
+        {"gauge00=m!g, 3000000000, 2", "x is not a whole number from -100000 to 100000: '3000000000'", false},
         {"gauge00=!g, 1, 2", "no module name before '!'", false},
         {"gauge00=m!, 1, 2", "no gauge name after '!'", false},
         {"gauge00=..\\m!g, 1, 2", "module name '..\\m' is a path, not a file name in the gauges folder", false},
-        {"gauge00=m!g, 1, 2, -5", "width is not a positive whole number: '-5'", true},
-        {"gauge00=m!g, 1, 2, 0, 9", "width is not a positive whole number: '0'", true},
+        {"gauge00=m!g, 1, 2, -5", "width is not a whole number from 1 to 100000: '-5'", true},
+        {"gauge00=m!g, 1, 2, 0, 9", "width is not a whole number from 1 to 100000: '0'", true},
+        {"gauge00=m!g, 1, 2, 100001", "width is not a whole number from 1 to 100000: '100001'", true},
         {"gauge00=m!g, 1, 2, , 40", "a height without a width", true},
-        {"gauge00=m!g, 1, 2, 10, x", "height is not a positive whole number: 'x'", true},
+        {"gauge00=m!g, 1, 2, 10, x", "height is not a whole number from 1 to 100000: 'x'", true},
     };
     for (const Case &c : cases) {
         PanelCfg cfg = parse_panel_cfg(std::string("[Window00]\n\n") + c.line + "\n", "dir/p.cfg");
@@ -124,7 +126,7 @@ TEST(PanelCfg, WindowProblemsAndRepeatedSections)
     ASSERT_EQ(cfg.windows.size(), 1u);
     EXPECT_EQ(cfg.windows[0].gauges.size(), 2u);
     ASSERT_EQ(cfg.problems.size(), 2u);
-    EXPECT_EQ(cfg.problems[0], "p.cfg:2: size_mm is not width[, height] in positive whole numbers: 'wide'");
+    EXPECT_EQ(cfg.problems[0], "p.cfg:2: size_mm is not width[, height] in whole numbers from 1 to 100000: 'wide'");
     EXPECT_EQ(cfg.problems[1], "p.cfg:4: [Window00] again: its keys join the first one (line 1)");
     EXPECT_TRUE(parse_panel_cfg("[Views]\n", "p.cfg").windows.empty());
     EXPECT_THROW(read_panel_cfg("no/such/panel.cfg"), PanelCfgError);

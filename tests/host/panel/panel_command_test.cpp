@@ -42,7 +42,7 @@ TEST(PanelCommand, AllWindowsWithPlaceholdersExitOneAndListWhy)
              "[Window01] Overhead: 300 x 200 px, no background",
              "gauge01 nothere!thing at 120,10 60x30 px (60.0 x 30.0 mm): placeholder: module nothere.gau not found",
              "two_windows.cfg:20: expected module!gauge, x, y[, w[, h]]",
-             "two_windows.cfg:21: width is not a positive whole number: '0'",
+             "two_windows.cfg:21: width is not a whole number from 1 to 100000: '0'",
          })
         EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
     for (const char *file : {"two_windows_window00.png", "two_windows_window01.png", "two_windows.html"})
