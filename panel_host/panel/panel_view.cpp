@@ -86,6 +86,9 @@ PanelInstrument *PanelView::instrument_for(const PanelGaugeLine &line, std::stri
     in->reference = line.reference();
     in->module_path = module->path();
     in->session = std::make_unique<GaugeSession>(*module, gauge, vars_);
+    for (const auto &[reference, fault] : options_.faulted)
+        if (reference == in->reference)
+            in->problem = fault;
     PanelInstrument *raw = in.get();
     raw->session->elements().set_plot_hook([raw](const ElementHeader *root, const RenderScene &scene) {
         raw->picture = raw->renderer.plot(root, scene);
@@ -113,7 +116,7 @@ static void read_background(PanelWindowView &w, const std::string &cfg_path)
 }
 
 PanelView::PanelView(const PanelCfg &cfg, const std::vector<int> &windows, const PanelOptions &options)
-    : cfg_(cfg), modules_(options.gauge_dirs)
+    : cfg_(cfg), options_(options), modules_(options.gauge_dirs)
 {
     noted_view = this;
     set_fault_note(running_gauge_note);

@@ -34,10 +34,15 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct PanelOptions {
     std::vector<std::string> gauge_dirs; /* module folders, searched in order */
+    /* Gauges (by the reference of their first line) that faulted in an
+    ** earlier run of the same panel, with the fault: they are not run
+    ** again but shown as placeholders with that reason. */
+    std::vector<std::pair<std::string, std::string>> faulted;
 };
 
 /* One gauge of a module, running, drawn wherever the panel places it. */
@@ -112,6 +117,7 @@ private:
     void run_step(PanelInstrument &in, Call call);
 
     const PanelCfg &cfg_;
+    PanelOptions options_;
     ModuleSet modules_;
     VariableStore vars_;
     std::vector<std::unique_ptr<PanelInstrument>> instruments_;

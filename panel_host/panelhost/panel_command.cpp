@@ -14,6 +14,9 @@
 ** --script flies the window with a scenario script in place of the
 ** updates (panel_script.h): its png and frame steps draw the window, and
 ** its failures keep run's exit statuses.
+** A gauge that faults (an access violation, ...) in a preview without a
+** script is shown as a placeholder with the fault as its reason: the
+** preview runs in a child process, again without each faulting gauge.
 ** --smooth off draws turned and scaled bitmaps, and gauges shown at
 ** another size, unfiltered (nearest pixel).  Standard output lists each gauge line with its box and state.
 ** Exit status: 0 every gauge drawn, 1 some placeholders (or a background
@@ -21,6 +24,8 @@
 ** without the window asked for.
 */
 #include "panelhost/panelhost_commands.h"
+
+#include "panelhost/panel_fault_retry.h"
 
 #include "panel/panel_page.h"
 #include "panel/panel_script.h"
@@ -220,6 +225,8 @@ int panelhost_panel_command(const PanelhostArgs &args)
     std::string fault = parse_args(args, a);
     if (!fault.empty())
         return usage(fault);
+    if (a.script.empty() && !is_preview_child())
+        return preview_in_children();
     PanelCfg cfg;
     if (int status = read_cfg(a, cfg))
         return status;
@@ -234,6 +241,7 @@ int panelhost_panel_command(const PanelhostArgs &args)
 
     PanelOptions options;
     options.gauge_dirs = a.gauges.empty() ? default_gauge_dirs(a.cfg) : a.gauges;
+    options.faulted = faulted_from_environment();
     int window = a.window >= 0 ? a.window : cfg.windows[0].number;
     PanelView view(cfg, a.all ? std::vector<int>{} : std::vector<int>{window}, options);
     view.start();

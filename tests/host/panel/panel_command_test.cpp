@@ -176,3 +176,21 @@ TEST(PanelScript, AFaultNamesThePanelsGauge)
     EXPECT_EQ(r.status, 4u) << r.output;
     EXPECT_NE(r.output.find("in the panel's gauge fault_fixture!fault.fixture ("), std::string::npos) << r.output;
 }
+
+/* A gauge that faults in its install routine is a placeholder with the
+** fault as its reason, and the rest of the window is still drawn. */
+TEST(PanelCommand, AGaugeThatFaultsIsAPlaceholderAndTheRestIsDrawn)
+{
+    std::string out = out_dir("crash");
+    ProgramResult r = run_panel(out, {cfg_file("crash.cfg"), "--gauges", PANEL_FIXTURE_DIR, "--out", out});
+    EXPECT_EQ(r.status, 1u) << r.output;
+    EXPECT_NE(r.output.find("gauge00 multi_gauge!multi.crash at 5,5 40x30 px (40.0 x 30.0 mm): placeholder: the "
+                            "gauge faulted: access violation (0xC0000005) writing address 0x00000000"),
+              std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find(", in the install routine"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("gauge01 multi_gauge!multi.bar at 50,5 30x15 px (30.0 x 15.0 mm): drawn"),
+              std::string::npos)
+        << r.output;
+    EXPECT_TRUE(file_exists(out + "/crash_window00.png"));
+}
