@@ -13,7 +13,10 @@
 #   make bench  times updates and drawn frames, measures the modules and
 #               checks they allocate nothing; one table, and
 #               $(BUILD)/bench/results.json
-#   make lint   cppcheck and clang-tidy on the project's own sources
+#   make lint   the layout check (FORMAT_CHECK=0 leaves it out), cppcheck
+#               and clang-tidy on the project's own sources
+#   make format lays out the C++ sources with clang-format (.clang-format;
+#               FILES=... for some only)
 #   make soak   the long tier of the hostile-value sweeps: a million updates
 #               of each gauge in the panel host (make test runs the fast one),
 #               and script runs of ten million updates of each gauge in
@@ -29,7 +32,7 @@ WITH_WINE := scripts/with-wine
 UBSAN_BUILD ?= build-ubsan
 COVERAGE_BUILD ?= build-coverage
 
-.PHONY: setup configure build test demo dist reference art ubsan coverage bench soak lint clean
+.PHONY: setup configure build test demo dist reference art ubsan coverage bench soak lint format clean
 
 setup:
 	@sh scripts/setup.sh
@@ -81,8 +84,12 @@ soak: build
 	@SWEEP_TIER=soak GAUGE_BUILD_DIR=$(abspath $(BUILD)) $(WITH_WINE) scripts/wine-run $(BUILD)/tests/host/sweep/sweep_test.exe
 	@SCRIPT_SOAK=1 GAUGE_BUILD_DIR=$(abspath $(BUILD)) $(WITH_WINE) scripts/wine-run $(BUILD)/tests/host/script/flat_memory_test.exe
 
+FORMAT_CHECK ?= 1
 lint: configure
-	@sh scripts/lint.sh $(BUILD)
+	@FORMAT_CHECK=$(FORMAT_CHECK) sh scripts/lint.sh $(BUILD)
+
+format: setup
+	@sh scripts/format.sh $(FILES)
 
 clean:
 	rm -rf $(BUILD)

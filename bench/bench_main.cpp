@@ -206,6 +206,8 @@ int main(int argc, char **argv)
             for (const GaugeScenario &s : update_scenarios()) {
                 progress("update routines", s.key);
                 r.updates.push_back(bench_updates(s, r.options));
+                progress("against the baseline", s.key);
+                bench_against_baseline(r.updates.back(), r.options);
             }
         if (r.options.frames_part)
             for (const GaugeScenario &s : frame_scenarios()) {

@@ -92,6 +92,13 @@ std::string format_table(const BenchResults &r)
     for (const UpdateResult &u : r.updates)
         t += format("    %-13s %s\n", u.scenario->key, u.scenario->title);
 
+    t += "\nAgainst plain code: the update routine with a bare host, ns; the baseline is the same sources built\n"
+         "without the precision guard (not exact at 64-bit precision)\n";
+    t += format("  %-13s %-22s %-22s %s\n", "scenario", "ours", "baseline", "ours/baseline");
+    for (const UpdateResult &u : r.updates)
+        t += format("  %-13s %-22s %-22s %.3f\n", u.scenario->key, spread(u.ours_bare_ns).c_str(),
+                    spread(u.baseline_bare_ns).c_str(), u.over_baseline);
+
     t += format("\nOne frame drawn by the host's renderer, us (%d per repetition)\n", r.options.frames);
     t += format("  %-9s %-9s %-22s %-22s %-22s %s\n", "gauge", "size", "still", "moving", "update step",
                 "hour (64,800 frames): render, with updates");
@@ -194,6 +201,9 @@ std::string format_json(const BenchResults &r)
         j += "      \"formatter_ns\": " + summary_json(u.formatter_ns) + ",\n";
         j += "      \"gauge_ns_host_x87_64_bit\": " + summary_json(u.gauge_x87_64_ns) + ",\n";
         j += "      \"bare_host_update_ns\": " + summary_json(u.bare_host_ns) + ",\n";
+        j += "      \"ours_bare_host_update_ns\": " + summary_json(u.ours_bare_ns) + ",\n";
+        j += "      \"baseline_bare_host_update_ns\": " + summary_json(u.baseline_bare_ns) + ",\n";
+        j += format("      \"bare_host_over_baseline\": %.4f,\n", u.over_baseline);
         j += format("      \"formatter_calls_per_update\": %.3f, \"gauge_stretches_per_update\": %.3f, "
                     "\"stretch_cost_ns\": %.3f}%s\n",
                     u.formatter_calls, u.stretches, u.stretch_cost_ns, k + 1 < r.updates.size() ? "," : "");

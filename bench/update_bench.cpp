@@ -6,6 +6,7 @@
 #include "split_timer.h"
 #include "x87_control.h"
 
+#include <string>
 #include <vector>
 
 /* The host's call log and key log grow with every call; they are emptied
@@ -50,6 +51,32 @@ static double bare_run(GaugeSession &session, BareHost &bare, int updates)
     entry->services = host_table;
     return qpc_elapsed_ns(t0, t1) / updates;
 }
+
+std::string baseline_module(const std::string &module)
+{
+    return "bench/" + module.substr(0, module.rfind('.')) + "_baseline.gau";
+}
+
+/* A gauge brought into a scenario with the bare host's table ready; the
+** host serves one session at a time, so ours and the baseline take turns. */
+struct BareSubject {
+    GaugeSession session;
+    BareHost bare;
+
+    static std::vector<ElementHeader *> elements_of(GaugeSession &session, const GaugeScenario &scenario)
+    {
+        enter_scenario(session, scenario);
+        std::vector<ElementHeader *> elements;
+        for (const auto &e : session.elements().elements())
+            elements.push_back(e->record);
+        return elements;
+    }
+    BareSubject(const std::string &path, const GaugeScenario &scenario)
+        : session(path), bare(elements_of(session, scenario))
+    {
+    }
+    double run(int updates) { return bare_run(session, bare, updates); }
+};
 
 UpdateResult bench_updates(const GaugeScenario &scenario, const BenchOptions &options)
 {
@@ -116,4 +143,25 @@ UpdateResult bench_updates(const GaugeScenario &scenario, const BenchOptions &op
     r.stretches = stretches;
     r.formatter_calls = formatter_calls;
     return r;
+}
+
+/* Bare runs of our module and of its baseline, taking turns one
+** repetition each (a warm-up run first in each turn), so that a drift of
+** the machine's speed falls on both alike. */
+void bench_against_baseline(UpdateResult &r, const BenchOptions &options)
+{
+    const GaugeScenario &scenario = *r.scenario;
+    std::string paths[2] = {options.module_dir + "/" + scenario.module,
+                            options.module_dir + "/" + baseline_module(scenario.module)};
+    std::vector<double> samples[2];
+    for (int turn = 0; turn < 2 * options.repetitions; turn++) {
+        int which = turn % 2;
+        BareSubject subject(paths[which], scenario);
+        subject.run(options.updates);
+        samples[which].push_back(subject.run(options.updates));
+        subject.session.kill();
+    }
+    r.ours_bare_ns = summarize(samples[0]);
+    r.baseline_bare_ns = summarize(samples[1]);
+    r.over_baseline = r.baseline_bare_ns.median > 0 ? r.ours_bare_ns.median / r.baseline_bare_ns.median : 0;
 }

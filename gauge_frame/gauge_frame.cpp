@@ -4,6 +4,7 @@
 ** of the host is examined and no pointer is tested.
 */
 #include "gauge_frame.h"
+#include "gauge_math.h"
 
 /* ---------------------------------------------------------------------
 ** Module records
@@ -80,9 +81,14 @@ void GAUGE_CALL gauge_initialize(void)
     host()->initialize_elements(root());
 }
 
+constinit bool gauge_fpu_settled = false;
+
 void GAUGE_CALL gauge_update(void)
 {
     const GaugeFrameConfig &config = gauge_frame_config;
+    uint16_t host_word;
+    __asm__ volatile("fnstcw %0" : "=m"(host_word));
+    gauge_fpu_settled = fpu_double_word(host_word) == host_word;
     if (config.refresh_order == REFRESH_BEFORE_ELEMENTS) {
         refresh_module_vars();
         host()->update_elements(root());
@@ -92,6 +98,7 @@ void GAUGE_CALL gauge_update(void)
     }
     if (config.after_update)
         config.after_update();
+    gauge_fpu_settled = false;
 }
 
 void GAUGE_CALL gauge_generate(uint32_t generate_arg)

@@ -15,17 +15,14 @@
 /* The refresh of the module variables runs either before update_elements,
 ** so that callbacks see this update's values, or after it, so that they
 ** see the previous update's and only after_update sees this update's. */
-enum GaugeRefreshOrder {
-    REFRESH_BEFORE_ELEMENTS,
-    REFRESH_AFTER_ELEMENTS
-};
+enum GaugeRefreshOrder { REFRESH_BEFORE_ELEMENTS, REFRESH_AFTER_ELEMENTS };
 
 struct GaugeFrameConfig {
     MouseRect *mouse_rects;        /* null: the gauge has no click areas */
     ModuleVar *const *module_vars; /* null-terminated (never null); bound and refreshed in this order */
     GaugeRefreshOrder refresh_order;
-    void (*after_install)(void);   /* last step of install, or null */
-    void (*after_update)(void);    /* last step of update, or null */
+    void (*after_install)(void); /* last step of install, or null */
+    void (*after_update)(void);  /* last step of update, or null */
 };
 
 /* Defined by each gauge module. */
@@ -47,19 +44,12 @@ extern "C" struct ImportTable ImportTable;
 
 /* Header fields shared by both gauges, so a gauge's header row shows only
 ** its name, element list and width. */
-#define GAUGE_HEADER(name_text, element_list_, width_mm) \
-    {                                                   \
-        .version = GAUGE_VERSION,                       \
-        .name = name_text,                              \
-        .element_list = element_list_,                  \
-        .query_routine = gauge_query,                   \
-        .install_routine = gauge_install,               \
-        .initialize_routine = gauge_initialize,         \
-        .update_routine = gauge_update,                 \
-        .generate_routine = gauge_generate,             \
-        .draw_routine = gauge_draw,                     \
-        .kill_routine = gauge_kill,                     \
-        .size_mm = width_mm,                            \
+#define GAUGE_HEADER(name_text, element_list_, width_mm)                                                               \
+    {                                                                                                                  \
+        .version = GAUGE_VERSION, .name = name_text, .element_list = element_list_, .query_routine = gauge_query,      \
+        .install_routine = gauge_install, .initialize_routine = gauge_initialize, .update_routine = gauge_update,      \
+        .generate_routine = gauge_generate, .draw_routine = gauge_draw, .kill_routine = gauge_kill,                    \
+        .size_mm = width_mm,                                                                                           \
     }
 
 #endif

@@ -18,18 +18,35 @@
 ** it differs from the host's, and our exception flags are cleared only
 ** when the host's word unmasks an exception (clearing flags that are set
 ** costs over a hundred cycles; under a host that masks every exception,
-** as Windows programs do, a flag left set can raise nothing). */
+** as Windows programs do, a flag left set can raise nothing).
+**
+** Most callbacks run inside the frame's own update routine, which reads
+** the host's word once: when it is already the scope's word (the Windows
+** default 0x27F is), gauge_fpu_settled is true for the rest of the routine
+** and the scopes opened meanwhile have nothing to read, set or restore. */
+inline uint16_t fpu_double_word(uint16_t host_word)
+{
+    return (uint16_t)((host_word & ~0x0F00u) | 0x0200u | 0x003Fu);
+}
+
+extern bool gauge_fpu_settled; /* gauge_frame.cpp */
+
+#ifndef GAUGE_NO_PRECISION_GUARD
 class FpuDoubleScope {
 public:
-    FpuDoubleScope()
+    FpuDoubleScope() : settled_(gauge_fpu_settled)
     {
+        if (settled_)
+            return;
         __asm__ volatile("fnstcw %0" : "=m"(saved_));
-        wanted_ = (uint16_t)((saved_ & ~0x0F00u) | 0x0200u | 0x003Fu);
+        wanted_ = fpu_double_word(saved_);
         if (wanted_ != saved_)
             __asm__ volatile("fldcw %0" : : "m"(wanted_));
     }
     ~FpuDoubleScope()
     {
+        if (settled_)
+            return;
         if ((saved_ & 0x003Fu) != 0x003Fu)
             __asm__ volatile("fnclex");
         if (wanted_ != saved_)
@@ -39,9 +56,20 @@ public:
     FpuDoubleScope &operator=(const FpuDoubleScope &) = delete;
 
 private:
+    bool settled_;
     uint16_t saved_ = 0;
     uint16_t wanted_ = 0;
 };
+#else
+/* The benchmark's baseline build (bench/CMakeLists.txt): the same sources
+** as plain code, without the guard; not exact at 64-bit precision. */
+class FpuDoubleScope {
+public:
+    FpuDoubleScope() {}
+    FpuDoubleScope(const FpuDoubleScope &) = delete;
+    FpuDoubleScope &operator=(const FpuDoubleScope &) = delete;
+};
+#endif
 
 /* Truncation toward zero to a signed 32-bit integer, defined for every
 ** double: NaN gives 0, values beyond the range give the nearest limit.

@@ -31,8 +31,8 @@ struct ElementHeader;
 ** Callback kinds
 */
 typedef void(GAUGE_CALL *ModuleRoutine)(void);
-typedef void(GAUGE_CALL *GaugeRoutine)(void);             /* query, initialize, update, draw, kill */
-typedef void(GAUGE_CALL *GaugeRoutineArg)(uint32_t arg);  /* install, generate */
+typedef void(GAUGE_CALL *GaugeRoutine)(void);            /* query, initialize, update, draw, kill */
+typedef void(GAUGE_CALL *GaugeRoutineArg)(uint32_t arg); /* install, generate */
 typedef double(GAUGE_CALL *ValueCallback)(ModuleVar *source);
 typedef double(GAUGE_CALL *StringCallback)(double first_source_value);
 typedef int32_t(GAUGE_CALL *MouseHandler)(uint32_t host_a, uint32_t host_b);
@@ -50,10 +50,10 @@ union VarValue {
 };
 
 struct ModuleVar {
-    uint32_t token;      /* host's number of the variable; 0 = none */
-    uint32_t var_ptr;    /* host */
-    uint32_t var_type;   /* host */
-    VarValue value;      /* host writes it (bind_var, refresh_var, element services) */
+    uint32_t token;         /* host's number of the variable; 0 = none */
+    uint32_t var_ptr;       /* host */
+    uint32_t var_type;      /* host */
+    VarValue value;         /* host writes it (bind_var, refresh_var, element services) */
     uint32_t host_value[2]; /* host */
 };
 
@@ -67,12 +67,7 @@ struct FailureRecord {
 ** MouseRect: 11 words.  A list is one kind-1 record, the kind-2 click
 ** areas, one kind-3 record and one kind-0 record, in that order.
 */
-enum {
-    RECT_END_OF_LIST = 0,
-    RECT_PARENT = 1,
-    RECT_CLICK_AREA = 2,
-    RECT_END_OF_AREAS = 3
-};
+enum { RECT_END_OF_LIST = 0, RECT_PARENT = 1, RECT_CLICK_AREA = 2, RECT_END_OF_AREAS = 3 };
 
 struct MouseRect {
     uint32_t rect_kind;
@@ -103,21 +98,21 @@ enum {
 
 struct ElementHeader {
     uint32_t element_kind;
-    int32_t resource_id;        /* -1 for a string */
+    int32_t resource_id; /* -1 for a string */
     int32_t position_x, position_y;
     uint32_t reserved_a[2];
     int32_t offset_x, offset_y; /* needle: pivot in its bitmap; sprite: turning centre */
     GaugeHeader *gauge;
     uint32_t reserved_b;
-    ElementHeader *const *children;       /* null-terminated, or null */
-    const FailureRecord *failures;        /* ends with {0, 0}, or null */
+    ElementHeader *const *children; /* null-terminated, or null */
+    const FailureRecord *failures;  /* ends with {0, 0}, or null */
     uint32_t image_flags;
     uint32_t reserved_c[2];
 };
 
 struct StaticImageElement {
     ElementHeader header;
-    void *image;                /* host: its record of the loaded bitmap */
+    void *image; /* host: its record of the loaded bitmap */
     uint32_t reserved_a[4];
 };
 
@@ -135,7 +130,7 @@ struct StringElement {
     ModuleVar sources[3];
     uint32_t reserved_a[9];
     StringCallback callback;
-    char *text;                 /* host: buffer of max_length + 1 bytes */
+    char *text; /* host: buffer of max_length + 1 bytes */
     uint32_t reserved_b;
     int32_t box_width, box_height;
     uint32_t reserved_c[2];
@@ -145,13 +140,13 @@ struct StringElement {
     int32_t font_weight;
     int32_t font_charset;
     uint32_t format_flags;
-    int32_t max_length;         /* characters, the terminating zero not counted */
+    int32_t max_length; /* characters, the terminating zero not counted */
     uint32_t reserved_e[3];
 };
 
 struct SliderElement {
     ElementHeader header;
-    uint32_t x_axis[11];        /* unused: no slider moves along x */
+    uint32_t x_axis[11]; /* unused: no slider moves along x */
     ModuleVar source_y;
     ValueCallback callback_y;
     double scale_y;
@@ -163,7 +158,7 @@ struct IconElement {
     ModuleVar source;
     ValueCallback callback;
     uint32_t reserved_a[5];
-    int32_t image_count;        /* image n is bitmap resource_id + 3n */
+    int32_t image_count; /* image n is bitmap resource_id + 3n */
     uint32_t reserved_b[5];
 };
 
@@ -186,7 +181,7 @@ struct SpriteElement {
 ** GaugeHeader, Linkage and ImportTable: how the host finds a gauge.
 */
 struct GaugeHeader {
-    uint32_t version;           /* 610 */
+    uint32_t version; /* 610 */
     const char *name;
     ElementHeader *const *element_list; /* the root, then null */
     GaugeRoutine query_routine;
@@ -203,7 +198,7 @@ struct GaugeHeader {
 
 #define GAUGE_MODULE_ID 0x13u
 #define GAUGE_IMPORT_ID 0x0Fu
-#define GAUGE_VERSION 610u
+#define GAUGE_VERSION   610u
 
 struct Linkage {
     uint32_t module_id;
@@ -217,11 +212,11 @@ struct PanelServices;
 
 struct ImportEntry {
     uint32_t import_id;
-    PanelServices *services;    /* host: set before any routine runs */
+    PanelServices *services; /* host: set before any routine runs */
 };
 
 struct ImportTable {
-    ImportEntry entries[2];     /* the services entry, then {0, 0} */
+    ImportEntry entries[2]; /* the services entry, then {0, 0} */
 };
 
 #pragma pack(pop)
@@ -231,7 +226,7 @@ struct ImportTable {
 */
 static_assert(sizeof(void *) == 4, "records hold 32-bit pointers: build for i686");
 
-#define GAUGE_WORDS(type) (sizeof(type) / 4)
+#define GAUGE_WORDS(type)          (sizeof(type) / 4)
 #define GAUGE_WORD_AT(type, field) (offsetof(type, field) / 4)
 
 static_assert(sizeof(VarValue) == 8, "VarValue is two words");

@@ -16,32 +16,32 @@
 ** Host variable tokens read by the gauge.
 */
 enum HsiToken : uint32_t {
-    NO_VAR = 0x000,                    /* names no variable */
-    VAR_READOUT_TRIGGER = 0x001,       /* double, ignored by the readouts */
-    VAR_BEARING_SOURCE_VALID = 0x014,  /* double, non-zero = valid */
-    VAR_DME_DISTANCE = 0x01F,          /* double, nautical miles */
-    VAR_DME_GROUND_SPEED = 0x020,      /* double, knots; the host lists 0x20 as its DME speed */
-    VAR_RELATIVE_BEARING = 0x027,      /* double, degrees from the heading */
-    VAR_NAV_DEVIATION = 0x028,         /* double, deviation units */
-    VAR_GLIDESLOPE_DEVIATION = 0x029,  /* double, deviation units */
-    VAR_TO_FROM = 0x02B,               /* int32: 1 TO, 2 FROM */
-    VAR_GLIDESLOPE_VALID = 0x02C,      /* double, exactly 1.0 = valid */
-    VAR_SELECTED_COURSE = 0x02D,       /* double, degrees */
-    VAR_NAV_IDENT = 0x02F,             /* text pointer */
-    VAR_NAV_SIGNAL = 0x031,            /* double, above 0.0 = signal */
-    VAR_HEADING = 0x051,               /* double, degrees */
-    VAR_SELECTED_HEADING = 0x06B,      /* double, degrees */
-    VAR_WIND_SPEED = 0x157,            /* double */
-    VAR_WIND_DIRECTION = 0x158,        /* double, degrees */
-    VAR_DISPLAY_POWER = 0x2F3,         /* double, 0.0 = off */
-    VAR_GPS_GROUND_SPEED = 0x340,      /* double, metres per second */
-    VAR_GPS_DISTANCE = 0x343,          /* double, metres */
-    VAR_GPS_BEARING = 0x344,           /* double, radians; exactly 0.0 = no waypoint */
-    VAR_GPS_CROSS_TRACK = 0x345,       /* double, metres */
-    VAR_GPS_DESIRED_TRACK = 0x346,     /* double, radians */
-    VAR_GPS_WAYPOINT_IDENT = 0x347,    /* text pointer */
-    VAR_GPS_DRIVES_NAV = 0x350,        /* double, 1.0 = the display follows the GPS */
-    VAR_NAV_IS_LOCALIZER = 0x35A,      /* double, exactly 1.0 = localizer */
+    NO_VAR = 0x000,                   /* names no variable */
+    VAR_READOUT_TRIGGER = 0x001,      /* double, ignored by the readouts */
+    VAR_BEARING_SOURCE_VALID = 0x014, /* double, non-zero = valid */
+    VAR_DME_DISTANCE = 0x01F,         /* double, nautical miles */
+    VAR_DME_GROUND_SPEED = 0x020,     /* double, knots; the host lists 0x20 as its DME speed */
+    VAR_RELATIVE_BEARING = 0x027,     /* double, degrees from the heading */
+    VAR_NAV_DEVIATION = 0x028,        /* double, deviation units */
+    VAR_GLIDESLOPE_DEVIATION = 0x029, /* double, deviation units */
+    VAR_TO_FROM = 0x02B,              /* int32: 1 TO, 2 FROM */
+    VAR_GLIDESLOPE_VALID = 0x02C,     /* double, exactly 1.0 = valid */
+    VAR_SELECTED_COURSE = 0x02D,      /* double, degrees */
+    VAR_NAV_IDENT = 0x02F,            /* text pointer */
+    VAR_NAV_SIGNAL = 0x031,           /* double, above 0.0 = signal */
+    VAR_HEADING = 0x051,              /* double, degrees */
+    VAR_SELECTED_HEADING = 0x06B,     /* double, degrees */
+    VAR_WIND_SPEED = 0x157,           /* double */
+    VAR_WIND_DIRECTION = 0x158,       /* double, degrees */
+    VAR_DISPLAY_POWER = 0x2F3,        /* double, 0.0 = off */
+    VAR_GPS_GROUND_SPEED = 0x340,     /* double, metres per second */
+    VAR_GPS_DISTANCE = 0x343,         /* double, metres */
+    VAR_GPS_BEARING = 0x344,          /* double, radians; exactly 0.0 = no waypoint */
+    VAR_GPS_CROSS_TRACK = 0x345,      /* double, metres */
+    VAR_GPS_DESIRED_TRACK = 0x346,    /* double, radians */
+    VAR_GPS_WAYPOINT_IDENT = 0x347,   /* text pointer */
+    VAR_GPS_DRIVES_NAV = 0x350,       /* double, 1.0 = the display follows the GPS */
+    VAR_NAV_IS_LOCALIZER = 0x35A,     /* double, exactly 1.0 = localizer */
 };
 
 #define DEGREES_PER_RADIAN 57.29578
@@ -50,9 +50,18 @@ enum HsiToken : uint32_t {
 ** The three ways a flag held in a double is tested.  Each rule names the
 ** one it uses; a value such as 0.5 or -1.0 takes different branches.
 */
-static inline bool flag_is_one(double x) { return x == 1.0; }
-static inline bool is_positive(double x) { return x > 0.0; }
-static inline bool is_nonzero(double x) { return x != 0.0; }
+static inline bool flag_is_one(double x)
+{
+    return x == 1.0;
+}
+static inline bool is_positive(double x)
+{
+    return x > 0.0;
+}
+static inline bool is_nonzero(double x)
+{
+    return x != 0.0;
+}
 
 /* ---------------------------------------------------------------------
 ** Records (hsi_records.cpp), in chain order.

@@ -11,11 +11,11 @@
 ** "GPS-driven" here is gps_drives_nav non-zero, wider than the exact 1.0
 ** that the readouts and the visibility step call GPS mode.
 */
-#include "hsi.h"
 #include "gauge_math.h"
+#include "hsi.h"
 
 #define GPS_DEVIATION_PER_METRE 0.011
-#define GPS_DEVIATION_LIMIT 120.0
+#define GPS_DEVIATION_LIMIT     120.0
 
 static bool gps_driven(void)
 {

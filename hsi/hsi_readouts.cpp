@@ -8,15 +8,15 @@
 ** present when nav_signal is above 0; gps_bearing exactly 0.0 means no
 ** GPS waypoint.  Numbers for "%d" go through trunc_to_int32.
 */
-#include "hsi.h"
 #include "gauge_math.h"
+#include "hsi.h"
 #include "win_format.h"
 
 #define KNOTS_PER_METRE_PER_SECOND 1.936
-#define NAUTICAL_MILES_PER_METRE 0.000539
-#define SPEED_CAP 999.0
-#define DISTANCE_CAP 999.0
-#define WIND_SPEED_CAP 99.0
+#define NAUTICAL_MILES_PER_METRE   0.000539
+#define SPEED_CAP                  999.0
+#define DISTANCE_CAP               999.0
+#define WIND_SPEED_CAP             99.0
 
 /* "%f" of the most negative double is a sign, 309 digits, a point and six
 ** decimals; with the four letters in front it needs 322 bytes.  sprintf

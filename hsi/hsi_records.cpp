@@ -9,8 +9,14 @@
 /* ---------------------------------------------------------------------
 ** Failure list, attached to every element but the root.
 */
-constinit const FailureRecord hsi_failures[] = {{1, 3}, {0, 0}};
+constinit const FailureRecord hsi_failures[] = {
+    {1, 3},
+    {0, 0}
+};
 
+// Record tables aligned by hand (the formatter joins the designated
+// initialisers of the row macros and splits the rows).
+// clang-format off
 /* ---------------------------------------------------------------------
 ** The chain: each element's children list holds exactly the next element
 ** of the table below, then null; wind_arrow, the last, has none.
@@ -217,6 +223,7 @@ constinit static ModuleVar *const hsi_module_vars[] = {
     &glideslope_valid_var,
     nullptr,
 };
+// clang-format on
 
 /* ---------------------------------------------------------------------
 ** Frame: the elements are updated before the refresh, so the callbacks

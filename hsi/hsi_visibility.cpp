@@ -98,9 +98,8 @@ static void glideslope_rule(double power, double gps)
 
 /* Rule 5: the seven readouts and the wind arrow follow the power alone. */
 constinit static ElementHeader *const powered_elements[] = {
-    &heading_readout.header, &wind_readout.header, &waypoint_readout.header,
-    &distance_readout.header, &source_readout.header, &speed_readout.header,
-    &course_readout.header, &wind_arrow.header,
+    &heading_readout.header, &wind_readout.header,  &waypoint_readout.header, &distance_readout.header,
+    &source_readout.header,  &speed_readout.header, &course_readout.header,   &wind_arrow.header,
 };
 
 static void readout_rule(double power)

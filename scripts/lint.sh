@@ -1,11 +1,27 @@
 #!/bin/sh
-# lint.sh BUILD_DIR: cppcheck and clang-tidy (configured in .clang-tidy) on
-# the project's own sources, using the compile commands of a cross build
-# configured in BUILD_DIR.  Exits non-zero on any finding.
+# lint.sh BUILD_DIR: the layout check (scripts/format.sh --check, unless
+# FORMAT_CHECK=0), then cppcheck and clang-tidy (configured in .clang-tidy)
+# on the project's own sources, using the compile commands of a cross
+# build configured in BUILD_DIR.  Exits non-zero on any finding.
 set -e
 build="$1"
 cd "$(dirname "$0")/.."
-cxx_include=/usr/lib/gcc/i686-w64-mingw32/12-posix/include/c++
+
+if [ "${FORMAT_CHECK:-1}" != 0 ]; then
+    echo "lint: format"
+    sh scripts/format.sh --check
+fi
+
+# The cross compiler's own C++ header directories, as it reports them
+# (clang-tidy, parsing for the same target, does not know where they are).
+cxx=$(sed -n 's/^set(CMAKE_CXX_COMPILER \(.*\))$/\1/p' cmake/i686-w64-mingw32.cmake)
+cxx_includes=$("$cxx" -E -x c++ - -v </dev/null 2>&1 |
+    sed -n '/#include <...> search starts here:/,/End of search list\./p' | grep '^ .*/c++' |
+    sed 's/^ */--extra-arg=-isystem/' | tr '\n' ' ')
+if [ -z "$cxx_includes" ]; then
+    echo "lint: the compiler '$cxx' (cmake/i686-w64-mingw32.cmake) named no C++ header directories"
+    exit 1
+fi
 all=$(git ls-files '*.cpp' | grep -v '^tests/ub/')
 # GoogleTest's macros are beyond cppcheck's parser; it checks the rest.
 product=$(echo "$all" | grep -v '^tests/')
@@ -27,13 +43,11 @@ echo "$all" | xargs -P "$(nproc)" -I{} sh -c '
         --extra-arg=-Wno-ignored-optimization-argument \
         --extra-arg=-Wno-unused-command-line-argument \
         --extra-arg=-Wno-unknown-warning-option \
-        --extra-arg=-isystem$1 \
-        --extra-arg=-isystem$1/i686-w64-mingw32 \
-        --extra-arg=-isystem$1/backward \
+        $1 \
         "{}" 2>&1)
     if echo "$out" | grep -qE "^($2/[^:]*|[^/][^:]*):[0-9]+:[0-9]+: (warning|error):|^error:"; then
         echo "$out" | grep -A3 -E "^($2/[^:]*|[^/][^:]*):[0-9]+:[0-9]+: (warning|error):|^error:"
         exit 1
     fi
-' "$build" "$cxx_include" "$(pwd)"
+' "$build" "$cxx_includes" "$(pwd)"
 echo "lint: clean"

@@ -5,8 +5,18 @@
 ** first engine's torque in a band around the target and, when the shared
 ** countdown has run out, sends that band's key event and reloads the count.
 */
-#include "torque_hold.h"
 #include "gauge_math.h"
+#include "torque_hold.h"
+
+/* This file alone is built without -ffloat-store (gauge_math.h): the
+** stores it adds to every double here buy nothing.  Under the scope's
+** 53-bit precision an x87 result differs from the double one only where
+** the double's exponent would overflow or go subnormal; the torque's
+** percent, (raw / 16384) * 100, stays below 1.1e306 for any finite raw,
+** and where it is subnormal it is below every bound it meets (0 .. 110)
+** either way; target + offset lies in [20, 110].  So every comparison,
+** and so every event and reload, is the same as with the stores. */
+#pragma GCC optimize("no-float-store")
 
 double target_torque = TARGET_AT_INSTALL;
 double hold_mode = HOLD_OFF;
@@ -33,13 +43,13 @@ struct HoldBand {
 };
 
 static const HoldBand hold_bands[] = {
-    /* test   offset  reload  event */
-    {BELOW, -30.0, 1, KEY_TORQUE_UP_FAST},
+    /* test  offset reload event */
+    {BELOW, -30.0, 1,  KEY_TORQUE_UP_FAST},
     {BELOW, -10.0, 10, KEY_TORQUE_UP_FAST},
-    {BELOW, -5.0, 30, KEY_TORQUE_UP},
-    {ABOVE, +5.0, 30, KEY_TORQUE_DOWN},
-    {ABOVE, +1.0, 50, KEY_TORQUE_DOWN},
-    {BELOW, 0.0, 50, KEY_TORQUE_UP},
+    {BELOW, -5.0,  30, KEY_TORQUE_UP     },
+    {ABOVE, +5.0,  30, KEY_TORQUE_DOWN   },
+    {ABOVE, +1.0,  50, KEY_TORQUE_DOWN   },
+    {BELOW, 0.0,   50, KEY_TORQUE_UP     },
 };
 
 /* The host's torque scale: 16384 is 100 percent.  Divide, then multiply. */
@@ -59,11 +69,14 @@ static bool hold_engaged(double p1, double p2)
     return false;
 }
 
+/* The bound is left unnamed, so that it stays in a register: with target
+** in [50, 105] and the offsets above, target + offset is a double of
+** normal range whose 53-bit rounding is the stored double's (a named
+** variable is stored and read back, -ffloat-store, at each of the six). */
 static const HoldBand *band_of(double p1, double target)
 {
     for (const HoldBand &band : hold_bands) {
-        double bound = target + band.offset;
-        if (band.test == BELOW ? p1 < bound : p1 > bound)
+        if (band.test == BELOW ? p1 < target + band.offset : p1 > target + band.offset)
             return &band;
     }
     return nullptr;

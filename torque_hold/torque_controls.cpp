@@ -1,8 +1,8 @@
 /* torque_controls.cpp: the pilot's controls of the torque-hold gauge: the
 ** four click handlers, the target readout and the ON lamp.
 */
-#include "torque_hold.h"
 #include "gauge_math.h"
+#include "torque_hold.h"
 #include "win_format.h"
 
 /* A target click also holds the next key event back: 21 counting steps

@@ -9,18 +9,18 @@
 #include "gauge_frame.h"
 
 /* hold_mode values; every test of the mode is an exact equality. */
-#define HOLD_OFF 0.0
+#define HOLD_OFF   0.0
 #define HOLD_ARMED 1.0
-#define HOLD_ON 2.0
+#define HOLD_ON    2.0
 
 #define TARGET_AT_INSTALL 95.0
-#define TARGET_MIN 50.0
-#define TARGET_MAX 105.0
+#define TARGET_MIN        50.0
+#define TARGET_MAX        105.0
 
 /* Simulator key events sent to raise or lower the torque, value 0. */
 #define KEY_TORQUE_UP_FAST 65598u /* 0x1003E */
-#define KEY_TORQUE_UP 65600u      /* 0x10040 */
-#define KEY_TORQUE_DOWN 65602u    /* 0x10042 */
+#define KEY_TORQUE_UP      65600u /* 0x10040 */
+#define KEY_TORQUE_DOWN    65602u /* 0x10042 */
 
 extern double target_torque;
 extern double hold_mode;

@@ -12,8 +12,14 @@ constinit ModuleVar torque_2_var = {.token = 0xab};
 
 static ModuleVar *const torque_module_vars[] = {&torque_1_var, &torque_2_var, nullptr};
 
-static const FailureRecord torque_gauge_failures[] = {{1, 3}, {0, 0}};
+static const FailureRecord torque_gauge_failures[] = {
+    {1, 3},
+    {0, 0}
+};
 
+// Record tables aligned by hand (the formatter joins the designated
+// initialisers of the row macros and splits the rows).
+// clang-format off
 /* ---------------------------------------------------------------------
 ** Element tree: panel_background with three children, no grandchildren.
 */
@@ -110,3 +116,4 @@ const GaugeFrameConfig gauge_frame_config = {
     .after_install = torque_hold_reset,
     .after_update = nullptr,
 };
+// clang-format on

@@ -53,6 +53,13 @@ static Linkage *linkage_of(HMODULE module, const std::string &path)
     return linkage;
 }
 
+/* The list runs until its null, past the two entries that the record
+** type declares, so it is walked by pointer. */
+static GaugeHeader **gauge_list(Linkage *linkage)
+{
+    return &linkage->gauge_headers[0];
+}
+
 static std::string bounded_name(const char *name)
 {
     return name ? std::string(name, strnlen(name, 64)) : std::string("(no name)");
@@ -64,8 +71,9 @@ std::vector<std::string> CheckSession::gauge_names(const std::string &module_pat
     std::vector<std::string> names;
     try {
         Linkage *linkage = linkage_of(module, module_path);
-        for (int k = 0; k < MAX_GAUGES && linkage->gauge_headers[k]; k++)
-            names.push_back(bounded_name(linkage->gauge_headers[k]->name));
+        GaugeHeader **headers = gauge_list(linkage);
+        for (int k = 0; k < MAX_GAUGES && headers[k]; k++)
+            names.push_back(bounded_name(headers[k]->name));
     } catch (...) {
         FreeLibrary(module);
         throw;
@@ -87,15 +95,16 @@ CheckSession::CheckSession(const std::string &module_path, int gauge_index, Chec
     module_ = module;
     try {
         Linkage *linkage = linkage_of(module, module_path);
+        GaugeHeader **headers = gauge_list(linkage);
         int count = 0;
-        while (count < MAX_GAUGES && linkage->gauge_headers[count])
+        while (count < MAX_GAUGES && headers[count])
             count++;
         if (gauge_index < 0 || gauge_index >= count)
             throw HostError(module_path + ": no gauge number " + std::to_string(gauge_index + 1));
-        GaugeHeader *gauge = linkage->gauge_headers[gauge_index];
+        GaugeHeader *gauge = headers[gauge_index];
         if (gauge_index > 0) {
-            patch_word(&linkage->gauge_headers[gauge_index], word_of(linkage->gauge_headers[0]));
-            patch_word(&linkage->gauge_headers[0], word_of(gauge));
+            patch_word(&headers[gauge_index], word_of(headers[0]));
+            patch_word(&headers[0], word_of(gauge));
         }
         gauge_name_ = bounded_name(gauge->name);
         thunks_ = std::make_unique<CheckThunks>(word_of(module));

@@ -241,7 +241,7 @@ static void check_x87(CheckCallFrame &f)
         report(*f.callee, "x87-stack",
                std::to_string(used) + " values on the x87 register stack after the call, " +
                    (f.returns_st0 ? "exactly 1 (the result) belongs there" : "none belong there"));
-    unsigned pending = s.status & 0x3F & ~f.host_cw & 0x3F;
+    unsigned pending = s.status & ~f.host_cw & 0x3Fu;
     if (pending)
         report(*f.callee, "x87-exception",
                "exception flags " + host_hex(pending) + " left pending that the host's control word " +

@@ -65,7 +65,7 @@ int panelhost_run_command(const PanelhostArgs &args)
     for (size_t k = 0; k < args.size(); k++) {
         const std::string &a = args[k];
         if ((a == "--module" || a == "--build-dir" || a == "--out") && k + 1 < args.size()) {
-            std::string value = args[++k];
+            const std::string &value = args[++k];
             (a == "--module" ? options.module_override : a == "--out" ? options.output_dir : build_dir) = value;
         } else if (a == "--smooth" && k + 1 < args.size() && (args[k + 1] == "on" || args[k + 1] == "off")) {
             set_render_smoothing(args[++k] == "on");

@@ -20,7 +20,10 @@ inline std::string built_file(const std::string &name)
 }
 
 /* The built module NAME, given without ".gau". */
-inline std::string module_path(const std::string &name) { return built_file(name + ".gau"); }
+inline std::string module_path(const std::string &name)
+{
+    return built_file(name + ".gau");
+}
 
 inline bool modules_instrumented()
 {

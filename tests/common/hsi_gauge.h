@@ -15,20 +15,21 @@
 
 /* Host variable tokens, written out from the gauge's documented list. */
 namespace tok {
-constexpr uint32_t readout_trigger = 0x01, bearing_source_valid = 0x14, dme_distance = 0x1F,
-                   dme_ground_speed = 0x20, relative_bearing = 0x27, nav_deviation = 0x28,
-                   glideslope_deviation = 0x29, to_from = 0x2B, glideslope_valid = 0x2C, selected_course = 0x2D,
-                   nav_ident = 0x2F, nav_signal = 0x31, heading = 0x51, selected_heading = 0x6B,
-                   wind_speed = 0x157, wind_direction = 0x158, display_power = 0x2F3, gps_ground_speed = 0x340,
-                   gps_distance = 0x343, gps_bearing = 0x344, gps_cross_track = 0x345, gps_desired_track = 0x346,
-                   gps_waypoint_ident = 0x347, gps_drives_nav = 0x350, nav_is_localizer = 0x35A;
+constexpr uint32_t readout_trigger = 0x01, bearing_source_valid = 0x14, dme_distance = 0x1F, dme_ground_speed = 0x20,
+                   relative_bearing = 0x27, nav_deviation = 0x28, glideslope_deviation = 0x29, to_from = 0x2B,
+                   glideslope_valid = 0x2C, selected_course = 0x2D, nav_ident = 0x2F, nav_signal = 0x31, heading = 0x51,
+                   selected_heading = 0x6B, wind_speed = 0x157, wind_direction = 0x158, display_power = 0x2F3,
+                   gps_ground_speed = 0x340, gps_distance = 0x343, gps_bearing = 0x344, gps_cross_track = 0x345,
+                   gps_desired_track = 0x346, gps_waypoint_ident = 0x347, gps_drives_nav = 0x350,
+                   nav_is_localizer = 0x35A;
 }
 
 /* The twelve module variables' tokens, in binding order. */
 inline constexpr uint32_t module_var_tokens[12] = {
-    tok::relative_bearing, tok::gps_drives_nav, tok::bearing_source_valid, tok::gps_desired_track,
-    tok::gps_bearing,      tok::heading,        tok::to_from,              tok::nav_signal,
-    tok::gps_cross_track,  tok::nav_is_localizer, tok::display_power,      tok::glideslope_valid,
+    tok::relative_bearing,  tok::gps_drives_nav, tok::bearing_source_valid,
+    tok::gps_desired_track, tok::gps_bearing,    tok::heading,
+    tok::to_from,           tok::nav_signal,     tok::gps_cross_track,
+    tok::nav_is_localizer,  tok::display_power,  tok::glideslope_valid,
 };
 
 /* The elements in tree order, each the only child of the one before:

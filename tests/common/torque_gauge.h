@@ -17,8 +17,8 @@
 
 /* Key events: throttle up by a big step, up and down by a small one. */
 #define KEY_UP_FAST 65598u /* 0x1003E */
-#define KEY_UP 65600u      /* 0x10040 */
-#define KEY_DOWN 65602u    /* 0x10042 */
+#define KEY_UP      65600u /* 0x10040 */
+#define KEY_DOWN    65602u /* 0x10042 */
 
 /* Element indexes in tree order (0 is the gauge's root list). */
 enum { PANEL_BACKGROUND = 1, TARGET_READOUT = 2, ARM_LAMP = 3, ON_LAMP = 4 };

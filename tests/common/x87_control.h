@@ -17,7 +17,10 @@ constexpr uint16_t FPU_PRECISION_64 = 0x037F;
 /* Both, in the order the tests run them. */
 inline constexpr uint16_t fpu_precisions[] = {FPU_PRECISION_53, FPU_PRECISION_64};
 
-inline void set_fpu_control(uint16_t cw) { __asm__ volatile("fldcw %0" : : "m"(cw)); }
+inline void set_fpu_control(uint16_t cw)
+{
+    __asm__ volatile("fldcw %0" : : "m"(cw));
+}
 
 inline uint16_t fpu_control()
 {

@@ -163,10 +163,7 @@ private:
             give_text_buffers(*c);
     }
 
-    static void GAUGE_CALL install_mouse_rects(MouseRect *rects, GaugeHeader *, uint32_t *)
-    {
-        current_->rects = rects;
-    }
+    static void GAUGE_CALL install_mouse_rects(MouseRect *rects, GaugeHeader *, uint32_t *) { current_->rects = rects; }
     static void GAUGE_CALL mouse_service(MouseRect *, GaugeHeader *) {}
     static void GAUGE_CALL send_key_event(uint32_t event, uint32_t value)
     {

@@ -49,10 +49,18 @@ protected:
                 out.push_back((const void *)fn);
         };
         switch (e->element_kind) {
-        case ELEMENT_NEEDLE: add(((NeedleElement *)e)->callback); break;
-        case ELEMENT_STRING: add(((StringElement *)e)->callback); break;
-        case ELEMENT_SLIDER: add(((SliderElement *)e)->callback_y); break;
-        case ELEMENT_ICON: add(((IconElement *)e)->callback); break;
+        case ELEMENT_NEEDLE:
+            add(((NeedleElement *)e)->callback);
+            break;
+        case ELEMENT_STRING:
+            add(((StringElement *)e)->callback);
+            break;
+        case ELEMENT_SLIDER:
+            add(((SliderElement *)e)->callback_y);
+            break;
+        case ELEMENT_ICON:
+            add(((IconElement *)e)->callback);
+            break;
         case ELEMENT_SPRITE: {
             SpriteElement *s = (SpriteElement *)e;
             add(s->x.callback);
@@ -60,7 +68,8 @@ protected:
             add(s->rot.callback);
             break;
         }
-        default: break;
+        default:
+            break;
         }
         return out;
     }
@@ -92,10 +101,10 @@ TEST_P(ModuleLoad, RecordsPointIntoTheRelocatedImage)
     EXPECT_TRUE(m.contains(h.name));
     ASSERT_TRUE(m.contains(h.element_list));
     EXPECT_EQ(h.element_list[1], nullptr);
-    for (const void *routine : {(const void *)h.query_routine, (const void *)h.install_routine,
-                                (const void *)h.initialize_routine, (const void *)h.update_routine,
-                                (const void *)h.generate_routine, (const void *)h.draw_routine,
-                                (const void *)h.kill_routine})
+    for (const void *routine :
+         {(const void *)h.query_routine, (const void *)h.install_routine, (const void *)h.initialize_routine,
+          (const void *)h.update_routine, (const void *)h.generate_routine, (const void *)h.draw_routine,
+          (const void *)h.kill_routine})
         EXPECT_TRUE(m.contains(routine)) << routine;
 
     std::set<ElementHeader *> seen;

@@ -15,8 +15,7 @@ namespace {
 
 /* Runs call with the x87 at precision cw; fails if the call leaves the
 ** control word changed. */
-template <typename Call>
-auto at_precision(uint16_t cw, Call call)
+template <typename Call> auto at_precision(uint16_t cw, Call call)
 {
     set_fpu_control(cw);
     auto result = call();
@@ -78,7 +77,7 @@ TEST_F(TorquePrecision, BandEdgesAtBothPrecisions)
         std::vector<uint32_t> events;
     } rows[] = {
         {13926.4, {65600}}, /* 85.0, t - 10: band 3, not band 2's 65598 */
-        {15564.8, {}},      /* 95.0, t: the dead band, not band 6 */
+        {15564.8, {}     }, /* 95.0, t: the dead band, not band 6 */
     };
     for (uint16_t cw : fpu_precisions)
         for (auto &row : rows) {
@@ -135,12 +134,12 @@ protected:
 TEST_F(HsiPrecision, GpsAnglesAndDesiredTrackAtBothPrecisions)
 {
     struct {
-        double radians;  /* desired track and waypoint bearing */
-        double angle;    /* both pointers, heading 0 */
+        double radians; /* desired track and waypoint bearing */
+        double angle;   /* both pointers, heading 0 */
         const char *text;
     } rows[] = {
         /* r * 57.29578 rounded once; rounded to 64 bits first it ends in ...016 */
-        {0x1.800088c04805p+0, 0x1.57c6cbdabc017p+6, "DTK 085"},
+        {0x1.800088c04805p+0,  0x1.57c6cbdabc017p+6, "DTK 085"},
         /* 360 + r * 57.29578; through 64 bits it ends in ...eb6 */
         {-0x1.8006d35d2d05p+0, 0x1.120ce48ffeeb5p+8, "DTK 274"},
     };
@@ -150,10 +149,11 @@ TEST_F(HsiPrecision, GpsAnglesAndDesiredTrackAtBothPrecisions)
             host.var(0x344).value.d = row.radians; /* gps_bearing */
             double course = at_precision(cw, [&] { return course_pointer->callback(&course_pointer->source); });
             double bearing = at_precision(cw, [&] { return bearing_pointer->callback(&bearing_pointer->source); });
-            double track = at_precision(cw, [&] { return course_readout->callback(course_readout->sources[0].value.d); });
+            double track =
+                at_precision(cw, [&] { return course_readout->callback(course_readout->sources[0].value.d); });
             std::ostringstream where;
-            where << std::hexfloat << "r " << row.radians << ", expected " << row.angle << std::hex
-                  << ", control word " << cw << ": ";
+            where << std::hexfloat << "r " << row.radians << ", expected " << row.angle << std::hex << ", control word "
+                  << cw << ": ";
             EXPECT_EQ(course, row.angle) << where.str() << "course pointer " << std::hexfloat << course;
             EXPECT_EQ(bearing, row.angle) << where.str() << "bearing pointer " << std::hexfloat << bearing;
             EXPECT_EQ(track, row.angle) << where.str() << "desired track " << std::hexfloat << track;

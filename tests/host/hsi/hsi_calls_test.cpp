@@ -17,10 +17,12 @@ std::vector<std::string> names_of(const std::vector<CallRecord> &calls)
     return names;
 }
 
-uint32_t word(const void *p) { return (uint32_t)(uintptr_t)p; }
+uint32_t word(const void *p)
+{
+    return (uint32_t)(uintptr_t)p;
+}
 
-template <typename Routine>
-std::vector<CallRecord> calls_of(GaugeSession &s, Routine routine)
+template <typename Routine> std::vector<CallRecord> calls_of(GaugeSession &s, Routine routine)
 {
     size_t mark = s.call_log().size();
     routine();
@@ -118,7 +120,7 @@ TEST(HsiFreshness, CallbacksSeeThePreviousUpdateAndVisibilityThisOne)
     v.set_double(tok::gps_bearing, 1.0);
     s.install();
     s.initialize();
-    v.set_double(tok::heading, 200.0);      /* ... then changed before the first update */
+    v.set_double(tok::heading, 200.0); /* ... then changed before the first update */
     v.set_double(tok::gps_drives_nav, 0.0);
     v.set_double(tok::nav_signal, 1.0);
     v.set_int(tok::to_from, 1);
@@ -160,12 +162,12 @@ TEST_F(HsiGauge, ToFromIsReadAsAnInteger)
         bool to_shown, from_shown;
     } rows[] = {
         /* double  value  TO     FROM */
-        {false, 1, true, false},
-        {false, 2, false, true},
-        {false, 0, false, false},
-        {false, 3, false, false},
-        {true, 1.0, false, false},
-        {true, 2.0, false, false},
+        {false, 1,   true,  false},
+        {false, 2,   false, true },
+        {false, 0,   false, false},
+        {false, 3,   false, false},
+        {true,  1.0, false, false},
+        {true,  2.0, false, false},
     };
     for (const Row &r : rows) {
         if (r.as_double)

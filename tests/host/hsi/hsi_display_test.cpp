@@ -49,7 +49,7 @@ protected:
         set(tok::dme_distance, 12.34);
         set(tok::dme_ground_speed, 250.0);
         set(tok::gps_ground_speed, 129.5);
-        set(tok::gps_distance, 100000.0);   /* 53.9 nautical miles */
+        set(tok::gps_distance, 100000.0); /* 53.9 nautical miles */
         set(tok::gps_desired_track, -PI / 2);
         vars().set_text(tok::nav_ident, "SEA");
         vars().set_text(tok::gps_waypoint_ident, "KSEA");
@@ -80,10 +80,9 @@ TEST_F(HsiDisplay, LocalizerWithoutAStation)
     vars().set_int(tok::to_from, 1);
     settle();
     expect_texts({"CRS 045", "LOC1", "   ", "DME ---", " --- ", "270/15", "090"}, "localizer");
-    EXPECT_EQ(drawn_governed(),
-              (std::vector<std::string>{"localizer_deviation_bar", "heading_readout", "wind_readout",
-                                        "waypoint_readout", "distance_readout", "source_readout", "speed_readout",
-                                        "course_readout", "wind_arrow"}));
+    EXPECT_EQ(drawn_governed(), (std::vector<std::string>{"localizer_deviation_bar", "heading_readout", "wind_readout",
+                                                          "waypoint_readout", "distance_readout", "source_readout",
+                                                          "speed_readout", "course_readout", "wind_arrow"}));
 }
 
 TEST_F(HsiDisplay, GpsWithAWaypoint)

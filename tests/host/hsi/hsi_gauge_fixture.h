@@ -23,9 +23,9 @@
 
 /* The fifteen elements the visibility step governs. */
 inline const char *const governed_elements[15] = {
-    "to_pointer",      "from_pointer",   "bearing_pointer",  "course_deviation_bar", "localizer_deviation_bar",
-    "glideslope_scale", "glideslope_pointer", "heading_readout", "wind_readout",      "waypoint_readout",
-    "distance_readout", "source_readout", "speed_readout",    "course_readout",       "wind_arrow",
+    "to_pointer",       "from_pointer",       "bearing_pointer", "course_deviation_bar", "localizer_deviation_bar",
+    "glideslope_scale", "glideslope_pointer", "heading_readout", "wind_readout",         "waypoint_readout",
+    "distance_readout", "source_readout",     "speed_readout",   "course_readout",       "wind_arrow",
 };
 
 inline const char *const always_drawn_elements[5] = {

@@ -136,19 +136,19 @@ TEST_F(HsiGauge, BitmapsAsLoaded)
         int width, height, window_width, window_height;
     } rows[] = {
         /* element                   width height  window */
-        {"hsi_background",           238, 239,   0,   0},
-        {"compass_rose",             299, 299, 150, 150},
-        {"rose_overlay",             212, 224,   0,   0},
-        {"heading_bug",               15,   8,   0,   0},
-        {"bearing_pointer",           13, 146,   0,   0},
-        {"course_pointer",            75, 132,   0,   0},
-        {"to_pointer",                17,   9,   0,   0},
-        {"from_pointer",              17,   9,   0,   0},
-        {"course_deviation_bar",     150, 150, 150, 150},
-        {"localizer_deviation_bar",  150, 150, 150, 150},
-        {"glideslope_scale",          17,  82,   0,   0},
-        {"glideslope_pointer",        16,  13,   0,   0},
-        {"wind_arrow",                 5,  28,   0,   0},
+        {"hsi_background",          238, 239, 0,   0  },
+        {"compass_rose",            299, 299, 150, 150},
+        {"rose_overlay",            212, 224, 0,   0  },
+        {"heading_bug",             15,  8,   0,   0  },
+        {"bearing_pointer",         13,  146, 0,   0  },
+        {"course_pointer",          75,  132, 0,   0  },
+        {"to_pointer",              17,  9,   0,   0  },
+        {"from_pointer",            17,  9,   0,   0  },
+        {"course_deviation_bar",    150, 150, 150, 150},
+        {"localizer_deviation_bar", 150, 150, 150, 150},
+        {"glideslope_scale",        17,  82,  0,   0  },
+        {"glideslope_pointer",      16,  13,  0,   0  },
+        {"wind_arrow",              5,   28,  0,   0  },
     };
     for (const Row &r : rows) {
         const ElementState &s = el(r.name).state;

@@ -17,7 +17,10 @@ constexpr double NM_PER_M = 0.000539; /* the gauge's factors, to choose raw valu
 constexpr double KTS_PER_MS = 1.936;
 
 /* The raw GPS distance that converts to about nm nautical miles. */
-constexpr double metres(double nm) { return nm / NM_PER_M; }
+constexpr double metres(double nm)
+{
+    return nm / NM_PER_M;
+}
 
 /* The rows at an edge convert to the intended side of it in double
 ** arithmetic, as the gauge computes. */
@@ -56,16 +59,16 @@ TEST_F(HsiReadoutTexts, Course)
     } rows[] = {
         /* gps   track     course  text */
         {1.0, -PI / 2, 123.0, "DTK 269"}, /* just below 270: 57.29578 and truncation */
-        {1.0, PI / 2, 123.0, "DTK 090"},
-        {1.0, -PI, 123.0, "DTK 179"},
-        {1.0, 0.0, 123.0, "DTK 000"},
-        {1.0, 2 * PI, 123.0, "DTK 360"},
-        {0.0, PI / 2, 0.4, "CRS 000"},
-        {0.0, PI / 2, 45.9, "CRS 045"},
-        {0.5, PI / 2, 0.4, "CRS 000"},    /* 0.5 and 2.0 are not GPS mode */
-        {0.5, PI / 2, 45.9, "CRS 045"},
-        {2.0, PI / 2, 0.4, "CRS 000"},
-        {2.0, PI / 2, 45.9, "CRS 045"},
+        {1.0, PI / 2,  123.0, "DTK 090"},
+        {1.0, -PI,     123.0, "DTK 179"},
+        {1.0, 0.0,     123.0, "DTK 000"},
+        {1.0, 2 * PI,  123.0, "DTK 360"},
+        {0.0, PI / 2,  0.4,   "CRS 000"},
+        {0.0, PI / 2,  45.9,  "CRS 045"},
+        {0.5, PI / 2,  0.4,   "CRS 000"}, /* 0.5 and 2.0 are not GPS mode */
+        {0.5, PI / 2,  45.9,  "CRS 045"},
+        {2.0, PI / 2,  0.4,   "CRS 000"},
+        {2.0, PI / 2,  45.9,  "CRS 045"},
     };
     for (const Row &r : rows) {
         set(tok::gps_drives_nav, r.gps);
@@ -91,17 +94,17 @@ TEST_F(HsiReadoutTexts, Speed)
         const char *text;
     } rows[] = {
         /* gps  signal  gps m/s                 dme kts  text */
-        {1.0, 0.0, 0.0, 120.0, "  0 KTS"},
-        {1.0, 0.0, 3.05, 120.0, "  5 KTS"},              /* 5.90 knots */
-        {1.0, 0.0, 129.5, 120.0, "250 KTS"},             /* 250.7 */
-        {1.0, 0.0, 600.0, 120.0, "999 KTS"},             /* 1161.6, capped */
-        {1.0, 0.0, -5.5 / KTS_PER_MS, 120.0, " -5 KTS"}, /* no lower cap */
-        {1.0, 0.0, -150.0 / KTS_PER_MS, 120.0, "-150 KT"}, /* cut to seven */
-        {0.0, 1.0, 600.0, 0.0, "  0 KTS"},               /* station present: DME speed */
-        {0.0, 1.0, 600.0, 1200.0, "999 KTS"},
-        {0.0, 1.0, 600.0, -1.0, "   "},                  /* negative: blank */
-        {0.0, 0.0, 600.0, 250.0, "   "},                 /* no station */
-        {0.5, 1.0, 600.0, 120.0, "120 KTS"},             /* 0.5 is not GPS mode */
+        {1.0, 0.0, 0.0,                 120.0,  "  0 KTS"},
+        {1.0, 0.0, 3.05,                120.0,  "  5 KTS"}, /* 5.90 knots */
+        {1.0, 0.0, 129.5,               120.0,  "250 KTS"}, /* 250.7 */
+        {1.0, 0.0, 600.0,               120.0,  "999 KTS"}, /* 1161.6, capped */
+        {1.0, 0.0, -5.5 / KTS_PER_MS,   120.0,  " -5 KTS"}, /* no lower cap */
+        {1.0, 0.0, -150.0 / KTS_PER_MS, 120.0,  "-150 KT"}, /* cut to seven */
+        {0.0, 1.0, 600.0,               0.0,    "  0 KTS"}, /* station present: DME speed */
+        {0.0, 1.0, 600.0,               1200.0, "999 KTS"},
+        {0.0, 1.0, 600.0,               -1.0,   "   "    }, /* negative: blank */
+        {0.0, 0.0, 600.0,               250.0,  "   "    }, /* no station */
+        {0.5, 1.0, 600.0,               120.0,  "120 KTS"}, /* 0.5 is not GPS mode */
     };
     for (const Row &r : rows) {
         set(tok::gps_drives_nav, r.gps);
@@ -120,27 +123,27 @@ TEST_F(HsiReadoutTexts, Distance)
         const char *text;
     } rows[] = {
         /* gps  bearing  signal  dme nm  gps m                    text */
-        {1.0, 0.5, 0.0, 5.0, 0.0, "GPS 0.0"},
-        {1.0, 0.5, 0.0, 5.0, metres(0.96), "GPS 0.9"},
-        {1.0, 0.5, 0.0, 5.0, metres(9.99), "GPS 9.9"},
-        {1.0, 0.5, 0.0, 5.0, metres(10.0) - 1.0, "GPS 9.9"},   /* a metre short of 10 */
-        {1.0, 0.5, 0.0, 5.0, metres(9.9999996), "GPS 10."},    /* six decimals carry */
-        {1.0, 0.5, 0.0, 5.0, metres(10.0), "GPS10.0"},
-        {1.0, 0.5, 0.0, 5.0, metres(10.0) + 1.0, "GPS10.0"},   /* a metre past it */
-        {1.0, 0.5, 0.0, 5.0, metres(99.9), "GPS99.9"},
-        {1.0, 0.5, 0.0, 5.0, metres(100.0), "GPS 100"},
-        {1.0, 0.5, 0.0, 5.0, metres(123.9), "GPS 123"},
-        {1.0, 0.5, 0.0, 5.0, metres(999.0), "GPS 999"},
-        {1.0, 0.5, 0.0, 5.0, 1e9, "GPS 999"},                  /* capped */
-        {1.0, 0.5, 0.0, 5.0, metres(-0.5), "GPS -0."},
-        {1.0, 0.0, 1.0, 5.0, metres(5.0), "GPS ---"},          /* no waypoint */
-        {0.0, 0.5, 1.0, -1.0, metres(5.0), "DME ---"},
-        {0.0, 0.5, 1.0, 0.0, metres(5.0), "DME 0.0"},
-        {0.0, 0.5, 1.0, 10.0, metres(5.0), "DME10.0"},
-        {0.0, 0.5, 1.0, 100.0, metres(5.0), "DME 100"},
-        {0.0, 0.5, 1.0, 999.0, metres(5.0), "DME 999"},
-        {0.0, 0.5, 1.0, 5000.0, metres(5.0), "DME 999"},       /* capped */
-        {0.0, 0.5, 0.0, 5.0, metres(5.0), "DME ---"},          /* no station */
+        {1.0, 0.5, 0.0, 5.0,    0.0,                "GPS 0.0"},
+        {1.0, 0.5, 0.0, 5.0,    metres(0.96),       "GPS 0.9"},
+        {1.0, 0.5, 0.0, 5.0,    metres(9.99),       "GPS 9.9"},
+        {1.0, 0.5, 0.0, 5.0,    metres(10.0) - 1.0, "GPS 9.9"}, /* a metre short of 10 */
+        {1.0, 0.5, 0.0, 5.0,    metres(9.9999996),  "GPS 10."}, /* six decimals carry */
+        {1.0, 0.5, 0.0, 5.0,    metres(10.0),       "GPS10.0"},
+        {1.0, 0.5, 0.0, 5.0,    metres(10.0) + 1.0, "GPS10.0"}, /* a metre past it */
+        {1.0, 0.5, 0.0, 5.0,    metres(99.9),       "GPS99.9"},
+        {1.0, 0.5, 0.0, 5.0,    metres(100.0),      "GPS 100"},
+        {1.0, 0.5, 0.0, 5.0,    metres(123.9),      "GPS 123"},
+        {1.0, 0.5, 0.0, 5.0,    metres(999.0),      "GPS 999"},
+        {1.0, 0.5, 0.0, 5.0,    1e9,                "GPS 999"}, /* capped */
+        {1.0, 0.5, 0.0, 5.0,    metres(-0.5),       "GPS -0."},
+        {1.0, 0.0, 1.0, 5.0,    metres(5.0),        "GPS ---"}, /* no waypoint */
+        {0.0, 0.5, 1.0, -1.0,   metres(5.0),        "DME ---"},
+        {0.0, 0.5, 1.0, 0.0,    metres(5.0),        "DME 0.0"},
+        {0.0, 0.5, 1.0, 10.0,   metres(5.0),        "DME10.0"},
+        {0.0, 0.5, 1.0, 100.0,  metres(5.0),        "DME 100"},
+        {0.0, 0.5, 1.0, 999.0,  metres(5.0),        "DME 999"},
+        {0.0, 0.5, 1.0, 5000.0, metres(5.0),        "DME 999"}, /* capped */
+        {0.0, 0.5, 0.0, 5.0,    metres(5.0),        "DME ---"}, /* no station */
     };
     for (const Row &r : rows) {
         set(tok::gps_drives_nav, r.gps);
@@ -160,16 +163,16 @@ TEST_F(HsiReadoutTexts, Waypoint)
         const char *nav_ident, *gps_ident, *text;
     } rows[] = {
         /* gps  bearing  signal  nav ident  gps ident  text */
-        {1.0, 0.5, 0.0, "SEA", "KSEA", " KSEA"},
-        {1.0, 0.5, 0.0, "SEA", "BFI", "  BFI"},
-        {1.0, 0.5, 0.0, "SEA", "", "     "},
-        {1.0, 0.5, 0.0, "SEA", "ABCDEF", "ABCDE"},   /* the first five */
-        {1.0, 0.0, 1.0, "SEA", "KSEA", "-----"},     /* no waypoint */
-        {0.0, 0.5, 1.0, "ABCD", "KSEA", " ABCD"},
-        {0.0, 0.5, 1.0, "SEA", "KSEA", "  SEA"},
-        {0.0, 0.5, 1.0, "", "KSEA", "     "},
-        {0.0, 0.5, 1.0, "ABCDEF", "KSEA", "ABCDE"},
-        {0.0, 0.5, 0.0, "SEA", "KSEA", " --- "},     /* no station */
+        {1.0, 0.5, 0.0, "SEA",    "KSEA",   " KSEA"},
+        {1.0, 0.5, 0.0, "SEA",    "BFI",    "  BFI"},
+        {1.0, 0.5, 0.0, "SEA",    "",       "     "},
+        {1.0, 0.5, 0.0, "SEA",    "ABCDEF", "ABCDE"}, /* the first five */
+        {1.0, 0.0, 1.0, "SEA",    "KSEA",   "-----"}, /* no waypoint */
+        {0.0, 0.5, 1.0, "ABCD",   "KSEA",   " ABCD"},
+        {0.0, 0.5, 1.0, "SEA",    "KSEA",   "  SEA"},
+        {0.0, 0.5, 1.0, "",       "KSEA",   "     "},
+        {0.0, 0.5, 1.0, "ABCDEF", "KSEA",   "ABCDE"},
+        {0.0, 0.5, 0.0, "SEA",    "KSEA",   " --- "}, /* no station */
     };
     for (const Row &r : rows) {
         set(tok::gps_drives_nav, r.gps);

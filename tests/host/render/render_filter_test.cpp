@@ -84,7 +84,8 @@ TEST(RenderFilter, HalfSizeKeepsThinLinesAtEveryPhase)
     for (double shift : {0.0, 0.25, 0.5, 0.75, 1.0, 1.25}) {
         Panel p;
         p.background = make_bitmap(238, 239, 0);
-        HostBitmap tex = make_bitmap(299, 299, 0, [](int x, int, uint32_t) { return x == 149 ? rgb(200, 200, 200) : 0u; });
+        HostBitmap tex =
+            make_bitmap(299, 299, 0, [](int x, int, uint32_t) { return x == 149 ? rgb(200, 200, 200) : 0u; });
         HostBitmap window = make_bitmap(150, 150, rgb(1, 1, 1));
         auto &sprite = p.child<SpriteElement>(ELEMENT_SPRITE, {&tex, &window}, 44, 53, 118, 127);
         sprite.x.scale = 1.0;

@@ -54,8 +54,7 @@ public:
 ** of children arrays built by add(). */
 class Tree {
 public:
-    template <class T>
-    T &make(uint32_t kind, int x, int y, int ox = 0, int oy = 0)
+    template <class T> T &make(uint32_t kind, int x, int y, int ox = 0, int oy = 0)
     {
         auto *e = new T{};
         e->header.element_kind = kind;
@@ -86,7 +85,7 @@ private:
 /* Where the pixels chosen by `is_ink` lie. */
 struct Ink {
     int count = 0;
-    double cx = 0, cy = 0;               /* centroid */
+    double cx = 0, cy = 0;                            /* centroid */
     int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1; /* bounding box, inclusive */
 };
 

@@ -25,14 +25,14 @@ struct BugCase {
 
 static const BugCase bug_cases[] = {
     /* angle    x0   y0   x1   y1 */
-    {0,        111, 200, 125, 207}, /* below the pivot: bitmap rows 74..81 under it */
-    {90,        37, 119,  44, 133}, /* clockwise: down turns to the left */
-    {180,      111,  45, 125,  52}, /* above the pivot, y 126-81 .. 126-74 */
-    {270,      192, 119, 199, 133},
-    {540,      111,  45, 125,  52}, /* 180 + 360 */
-    {450,       37, 119,  44, 133}, /* 90 + 360 */
-    {-180,     111,  45, 125,  52},
-    {-90,      192, 119, 199, 133},
+    {0,    111, 200, 125, 207}, /* below the pivot: bitmap rows 74..81 under it */
+    {90,   37,  119, 44,  133}, /* clockwise: down turns to the left */
+    {180,  111, 45,  125, 52 }, /* above the pivot, y 126-81 .. 126-74 */
+    {270,  192, 119, 199, 133},
+    {540,  111, 45,  125, 52 }, /* 180 + 360 */
+    {450,  37,  119, 44,  133}, /* 90 + 360 */
+    {-180, 111, 45,  125, 52 },
+    {-90,  192, 119, 199, 133},
 };
 
 TEST(RenderNeedle, HeadingBugLandsWhereItsPivotSays)
@@ -98,9 +98,8 @@ TEST(RenderNeedle, AngleAndAnglePlus360DrawAlike)
 struct BarSprite {
     Panel p;
     HostBitmap texture = make_bitmap(150, 150, 0, [](int x, int, uint32_t) { return x >= 73 && x <= 76 ? white : 0u; });
-    HostBitmap window = make_bitmap(150, 150, 0, [](int x, int y, uint32_t) {
-        return std::hypot(x - 74.5, y - 74.5) <= 60 ? rgb(1, 1, 1) : 0u;
-    });
+    HostBitmap window = make_bitmap(
+        150, 150, 0, [](int x, int y, uint32_t) { return std::hypot(x - 74.5, y - 74.5) <= 60 ? rgb(1, 1, 1) : 0u; });
     SpriteElement &sprite = p.child<SpriteElement>(ELEMENT_SPRITE, {&texture, &window}, 44, 52, 118, 126);
 
     BarSprite(double shift_x, double scale_x, double turn, double scale_rot)
@@ -116,20 +115,20 @@ struct BarSprite {
 struct BarCase {
     const char *what;
     double shift_x, scale_x, turn, scale_rot;
-    double cx, cy;          /* centroid of the bar's pixels */
+    double cx, cy; /* centroid of the bar's pixels */
     bool horizontal;
 };
 
 static const BarCase bar_cases[] = {
     /* what                           shift  scale   turn  scale_rot  cx     cy     horizontal */
-    {"unshifted, unturned",            0,    -0.25,   0,   -1.0,     118.5, 126.5, false},
-    {"shift -80 x -0.25: 20 right",  -80,    -0.25,   0,   -1.0,     138.5, 126.5, false},
-    {"turned clockwise 90 (-1 x 90)", 0,     -0.25,  90,   -1.0,     118.5, 126.5, true},
+    {"unshifted, unturned",           0,   -0.25, 0,   -1.0, 118.5, 126.5, false},
+    {"shift -80 x -0.25: 20 right",   -80, -0.25, 0,   -1.0, 138.5, 126.5, false},
+    {"turned clockwise 90 (-1 x 90)", 0,   -0.25, 90,  -1.0, 118.5, 126.5, true },
     /* The shift of 20 turns with the bar: right becomes down. */
-    {"shifted, then turned 90 cw",   -80,    -0.25,  90,   -1.0,     118.5, 146.5, true},
+    {"shifted, then turned 90 cw",    -80, -0.25, 90,  -1.0, 118.5, 146.5, true },
     /* Counter-clockwise for a positive scale: right becomes up. */
-    {"shifted, turned 90 ccw",       -80,    -0.25,  90,    1.0,     118.5, 105.5, true},
-    {"shifted, turned 450 ccw",      -80,    -0.25, 450,    1.0,     118.5, 105.5, true},
+    {"shifted, turned 90 ccw",        -80, -0.25, 90,  1.0,  118.5, 105.5, true },
+    {"shifted, turned 450 ccw",       -80, -0.25, 450, 1.0,  118.5, 105.5, true },
 };
 
 TEST(RenderSprite, ShiftIsAppliedInTheTurnedFrame)
@@ -181,10 +180,10 @@ TEST(RenderSprite, CompassCardFillsItsWindowAndTurnsCounterClockwise)
         double heading;
         double cx, cy; /* marker centroid */
     } rows[] = {
-        {0, 118.5, 63.0},   /* card centre on the window centre (118.5,127.5); 129 texels up = 64.5 px */
-        {90, 54.0, 126.5},  /* top turned to the left about (118,127) */
+        {0,   118.5, 63.0 }, /* card centre on the window centre (118.5,127.5); 129 texels up = 64.5 px */
+        {90,  54.0,  126.5}, /* top turned to the left about (118,127) */
         {180, 117.5, 191.0},
-        {450, 54.0, 126.5},
+        {450, 54.0,  126.5},
     };
     for (const Row &r : rows) {
         Panel p;
@@ -227,12 +226,12 @@ TEST(RenderSlider, MovesDownByValueTimesScale)
         double value, scale;
         int top; /* y of the bitmap's top row */
     } rows[] = {
-        {0, 0.4, 118},
-        {10, 0.4, 122},      /* 4 pixels down */
-        {-10, 0.4, 114},     /* negative moves up */
-        {-91.25, 0.4, 82},   /* -36.5 rounds to -36 */
-        {7, 0.4, 121},       /* 2.8 rounds to 3 */
-        {10, 1.0, 128},
+        {0,      0.4, 118},
+        {10,     0.4, 122}, /* 4 pixels down */
+        {-10,    0.4, 114}, /* negative moves up */
+        {-91.25, 0.4, 82 }, /* -36.5 rounds to -36 */
+        {7,      0.4, 121}, /* 2.8 rounds to 3 */
+        {10,     1.0, 128},
     };
     for (const Row &r : rows) {
         Panel p;
@@ -256,11 +255,13 @@ TEST(RenderIcon, DrawsImageNumberValue)
         double value;
         int image;
     } rows[] = {
-        {0, 0}, {1, 1}, {2, 2},
-        {0.9999, 1},  /* nearest image */
-        {1.4, 1},
-        {7, 2},       /* held to the last image present */
-        {-3, 0},
+        {0,            0},
+        {1,            1},
+        {2,            2},
+        {0.9999,       1}, /* nearest image */
+        {1.4,          1},
+        {7,            2}, /* held to the last image present */
+        {-3,           0},
         {std::nan(""), 0},
     };
     for (const Row &r : rows) {

@@ -182,7 +182,10 @@ TEST(RenderText, TorqueReadoutFillsItsBox)
     struct Row {
         const char *text;
         int min_width; /* of the ink */
-    } rows[] = {{" 95", 20}, {"105", 38}};
+    } rows[] = {
+        {" 95", 20},
+        {"105", 38}
+    };
     for (const Row &r : rows) {
         p.state(&s).text = r.text;
         RenderImage img = p.plot();

@@ -25,8 +25,8 @@ TEST(EngineModel, LeverStepPerKeyEvent)
         {KEY_UP_FAST, +2.0},
         {KEY_UP,      +0.5},
         {KEY_DOWN,    -0.5},
-        {65599u,      0.0},
-        {0u,          0.0},
+        {65599u,      0.0 },
+        {0u,          0.0 },
     };
     for (const Row &row : rows) {
         EngineModel engine(50.0);

@@ -14,47 +14,47 @@ struct ParseErrorRow {
 
 static const ParseErrorRow parse_error_rows[] = {
     /* script line                      message */
-    {"png",                             "test.txt:1: missing argument to 'png'"},
-    {"png a.png scale",                 "test.txt:1: missing number after 'scale'"},
-    {"png a.png scale 0",               "test.txt:1: scale must be 1 to 16, not 0"},
-    {"frame scale 17",                  "test.txt:1: scale must be 1 to 16, not 17"},
-    {"frame scale x",                   "test.txt:1: bad integer 'x'"},
-    {"strip",                           "test.txt:1: missing argument to 'strip'"},
-    {"strip s.png 3",                   "test.txt:1: strip takes COUNT and EVERY together, or neither"},
-    {"strip s.png 0 2",                 "test.txt:1: strip COUNT and EVERY must be 1 or more"},
-    {"strip s.png 2 2 big",             "test.txt:1: unexpected 'big'"},
-    {"strip end now",                   "test.txt:1: too many arguments to 'strip'"},
-    {"report",                          "test.txt:1: missing argument to 'report'"},
-    {"report end now",                  "test.txt:1: too many arguments to 'report'"},
-    {"plot",                            "test.txt:1: missing argument to 'plot'"},
-    {"plot title",                      "test.txt:1: missing text after 'title'"},
-    {"plot y 1",                        "test.txt:1: 'y' takes LOW and HIGH"},
-    {"plot y 1 torque_1",               "test.txt:1: bad number 'torque_1'"},
-    {"plot y 5 1 torque_1",             "test.txt:1: y range 5 1 is empty"},
-    {"plot y 1 2",                      "test.txt:1: plot needs at least one value"},
-    {"plot torque_3",                   "test.txt:1: unknown variable 'torque_3'"},
-    {"plot nav_ident",                  "test.txt:1: 'nav_ident' is a text, not a number to plot"},
-    {"plot torque_1:raw",               "test.txt:1: unknown value form 'torque_1:raw'"},
-    {"plot needle.value",               "test.txt:1: unknown element 'needle'"},
-    {"plot 2.text",                     "test.txt:1: '2.text' is a text, not a number to plot"},
-    {"plot 2.colour",                   "test.txt:1: unknown element field 'colour' in '2.colour' (text, value"},
-    {"plot key+1",                      "test.txt:1: 'key+1': 'key' is a text, which takes no offset"},
-    {"plot heading+x",                  "test.txt:1: unknown variable 'heading+x'"},
-    {"engine",                          "test.txt:1: missing argument to 'engine'"},
-    {"engine start",                    "test.txt:1: engine takes on, throttle or off"},
-    {"engine throttle",                 "test.txt:1: missing argument to 'engine'"},
-    {"engine throttle 120",             "test.txt:1: throttle must be 0 to 100, not 120"},
-    {"engine throttle -1",              "test.txt:1: throttle must be 0 to 100, not -1"},
-    {"engine on throttle",              "test.txt:1: missing number after 'throttle'"},
-    {"engine on lag -1",                "test.txt:1: lag must be 0 to"},
-    {"engine on full 0",                "test.txt:1: full must be 1 to 1000, not 0"},
-    {"engine on speed 3",               "test.txt:1: unknown engine setting 'speed'"},
-    {"engine off now",                  "test.txt:1: too many arguments to 'engine'"},
-    {"repeat 3",                        "test.txt:1: missing argument to 'repeat'"},
-    {"repeat 0 update",                 "test.txt:1: repeat count must be 1 or more, not 0"},
-    {"repeat 3 frobnicate",             "test.txt:1: repeat: unknown command 'frobnicate'"},
-    {"repeat 2 click 5",                "test.txt:1: missing argument to 'click'"},
-    {"repeat 2 repeat 2 update",        "test.txt:1: repeat: a repeat does not repeat another"},
+    {"png",                      "test.txt:1: missing argument to 'png'"                                },
+    {"png a.png scale",          "test.txt:1: missing number after 'scale'"                             },
+    {"png a.png scale 0",        "test.txt:1: scale must be 1 to 16, not 0"                             },
+    {"frame scale 17",           "test.txt:1: scale must be 1 to 16, not 17"                            },
+    {"frame scale x",            "test.txt:1: bad integer 'x'"                                          },
+    {"strip",                    "test.txt:1: missing argument to 'strip'"                              },
+    {"strip s.png 3",            "test.txt:1: strip takes COUNT and EVERY together, or neither"         },
+    {"strip s.png 0 2",          "test.txt:1: strip COUNT and EVERY must be 1 or more"                  },
+    {"strip s.png 2 2 big",      "test.txt:1: unexpected 'big'"                                         },
+    {"strip end now",            "test.txt:1: too many arguments to 'strip'"                            },
+    {"report",                   "test.txt:1: missing argument to 'report'"                             },
+    {"report end now",           "test.txt:1: too many arguments to 'report'"                           },
+    {"plot",                     "test.txt:1: missing argument to 'plot'"                               },
+    {"plot title",               "test.txt:1: missing text after 'title'"                               },
+    {"plot y 1",                 "test.txt:1: 'y' takes LOW and HIGH"                                   },
+    {"plot y 1 torque_1",        "test.txt:1: bad number 'torque_1'"                                    },
+    {"plot y 5 1 torque_1",      "test.txt:1: y range 5 1 is empty"                                     },
+    {"plot y 1 2",               "test.txt:1: plot needs at least one value"                            },
+    {"plot torque_3",            "test.txt:1: unknown variable 'torque_3'"                              },
+    {"plot nav_ident",           "test.txt:1: 'nav_ident' is a text, not a number to plot"              },
+    {"plot torque_1:raw",        "test.txt:1: unknown value form 'torque_1:raw'"                        },
+    {"plot needle.value",        "test.txt:1: unknown element 'needle'"                                 },
+    {"plot 2.text",              "test.txt:1: '2.text' is a text, not a number to plot"                 },
+    {"plot 2.colour",            "test.txt:1: unknown element field 'colour' in '2.colour' (text, value"},
+    {"plot key+1",               "test.txt:1: 'key+1': 'key' is a text, which takes no offset"          },
+    {"plot heading+x",           "test.txt:1: unknown variable 'heading+x'"                             },
+    {"engine",                   "test.txt:1: missing argument to 'engine'"                             },
+    {"engine start",             "test.txt:1: engine takes on, throttle or off"                         },
+    {"engine throttle",          "test.txt:1: missing argument to 'engine'"                             },
+    {"engine throttle 120",      "test.txt:1: throttle must be 0 to 100, not 120"                       },
+    {"engine throttle -1",       "test.txt:1: throttle must be 0 to 100, not -1"                        },
+    {"engine on throttle",       "test.txt:1: missing number after 'throttle'"                          },
+    {"engine on lag -1",         "test.txt:1: lag must be 0 to"                                         },
+    {"engine on full 0",         "test.txt:1: full must be 1 to 1000, not 0"                            },
+    {"engine on speed 3",        "test.txt:1: unknown engine setting 'speed'"                           },
+    {"engine off now",           "test.txt:1: too many arguments to 'engine'"                           },
+    {"repeat 3",                 "test.txt:1: missing argument to 'repeat'"                             },
+    {"repeat 0 update",          "test.txt:1: repeat count must be 1 or more, not 0"                    },
+    {"repeat 3 frobnicate",      "test.txt:1: repeat: unknown command 'frobnicate'"                     },
+    {"repeat 2 click 5",         "test.txt:1: missing argument to 'click'"                              },
+    {"repeat 2 repeat 2 update", "test.txt:1: repeat: a repeat does not repeat another"                 },
 };
 
 TEST(ReportCommands, ParseErrorsNameFileAndLine)
@@ -73,13 +73,14 @@ TEST(ReportCommands, ParseErrorsNameFileAndLine)
 
 TEST(ReportCommands, GoodLinesParse)
 {
-    EXPECT_NO_THROW(parse_script("png a.png\npng a.png scale 3 Armed, the lamp lit\nframe\nframe scale 2 \"a caption\"\n"
-                                 "strip s.png\nstrip s.png 4 10 scale 2\nstrip end\nreport r.html\n"
-                                 "report r.html Title words\nreport end\nplot torque_1:percent\n"
-                                 "plot title \"T\" y 85 100 torque_1:percent target_readout.value+1 throttle 3.value\n"
-                                 "plot 0x88 heading-360 compass_rose.turn wind_arrow.hidden\n"
-                                 "engine on\nengine on throttle 30 lag 0 full 100\nengine throttle 0\nengine off\n"
-                                 "repeat 45 click 16 20\nrepeat 2 update 3\n"));
+    EXPECT_NO_THROW(
+        parse_script("png a.png\npng a.png scale 3 Armed, the lamp lit\nframe\nframe scale 2 \"a caption\"\n"
+                     "strip s.png\nstrip s.png 4 10 scale 2\nstrip end\nreport r.html\n"
+                     "report r.html Title words\nreport end\nplot torque_1:percent\n"
+                     "plot title \"T\" y 85 100 torque_1:percent target_readout.value+1 throttle 3.value\n"
+                     "plot 0x88 heading-360 compass_rose.turn wind_arrow.hidden\n"
+                     "engine on\nengine on throttle 30 lag 0 full 100\nengine throttle 0\nengine off\n"
+                     "repeat 45 click 16 20\nrepeat 2 update 3\n"));
 }
 
 /* ---------------------------------------------------------------------
@@ -90,8 +91,7 @@ static ProgramResult run_panelhost(const std::string &script_text, const std::st
 {
     std::string script = out_dir + "/script.txt";
     std::ofstream(script, std::ios::binary) << script_text;
-    return run_child(quoted_command({built_file("panelhost.exe"), "--out", out_dir, script}),
-                     out_dir + "/output.txt");
+    return run_child(quoted_command({built_file("panelhost.exe"), "--out", out_dir, script}), out_dir + "/output.txt");
 }
 
 class Panelhost : public ReportScript {};

@@ -13,8 +13,8 @@ PngPicture decode_png(const std::string &bytes)
 {
     PngPicture p;
     int n = 0;
-    unsigned char *data = stbi_load_from_memory((const unsigned char *)bytes.data(), (int)bytes.size(), &p.width,
-                                                &p.height, &n, 3);
+    unsigned char *data =
+        stbi_load_from_memory((const unsigned char *)bytes.data(), (int)bytes.size(), &p.width, &p.height, &n, 3);
     if (!data) {
         p.width = p.height = 0;
         return p;
@@ -25,7 +25,7 @@ PngPicture decode_png(const std::string &bytes)
     return p;
 }
 
-#define LAMP_GREEN 0x40FF40u  /* bitmap 0x2003 */
+#define LAMP_GREEN   0x40FF40u /* bitmap 0x2003 */
 #define STRIP_GROUND 0x080808u /* the face, and the dark lamp */
 
 /* The ARM lamp's middle pixel, gauge point (75, 29), in a picture enlarged scale times. */

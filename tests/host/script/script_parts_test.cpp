@@ -92,7 +92,7 @@ TEST(UserPaths, WindowsDeviceNames)
 /* ---------------------------------------------------------------------
 ** Charts in bounded memory
 */
-static ValueRef value_of(const char *label, std::function<double(int)> f, int *update)
+static ValueRef value_of(const char *label, const std::function<double(int)> &f, int *update)
 {
     return ValueRef{label, false, [f, update](ScriptRun &) {
                         ValueReading r;

@@ -64,6 +64,7 @@ static const MessageRow message_rows[] = {
     {"command misspelt",        "modul qorvand.gau\n",                                  2, "s.txt:1: unknown command 'modul' (did you mean 'module'?)"},
     {"variable misspelt",       "set haeding 3\n",                                      2, "s.txt:1: unknown variable 'haeding' (did you mean 'heading'?)"},
     {"element misspelt",        "csv x.csv arm_lmap.value\n",                           2, "s.txt:1: unknown element 'arm_lmap' (did you mean 'arm_lamp'?)"},
+    {"kind name, other kind",   "module velkaro.gau\ninstall\ncsv x.csv needle11.value needle3.value\nupdate\n", 1, "s.txt:4: element needle3: element 3 is a static image (rose_overlay), not a needle"},
     {"repeat of a misspelt",    "repeat 3 clik 5 5\n",                                  2, "s.txt:1: repeat: unknown command 'clik' (did you mean 'click'?)"},
 };
 

@@ -6,9 +6,7 @@
 
 #include <cstring>
 
-enum {
-    FACE = 1, PLAIN_NEEDLE, COUNTER, FILLER, LAMP, SLIDE, CARD, HIDDEN_FACE, CHILD
-};
+enum { FACE = 1, PLAIN_NEEDLE, COUNTER, FILLER, LAMP, SLIDE, CARD, HIDDEN_FACE, CHILD };
 
 class FixtureGauge : public ::testing::Test {
 protected:
@@ -19,8 +17,7 @@ protected:
         session->initialize();
     }
     HostElement &element(int index) { return *session->elements().element(index); }
-    template <typename Record>
-    Record *record(int index) { return (Record *)element(index).record; }
+    template <typename Record> Record *record(int index) { return (Record *)element(index).record; }
     VariableStore &vars() { return session->vars(); }
 
     std::unique_ptr<GaugeSession> session;
@@ -90,11 +87,11 @@ TEST(FixtureGaugeFaults, MissingBitmapNamesElementAndResource)
 TEST_F(FixtureGauge, UpdateValuesPerKind)
 {
     start();
-    vars().set_double(0x51, 123.5);  /* heading: plain_needle, no callback */
-    vars().set_double(0x1F, 3.0);    /* filler writes 3 characters */
-    vars().set_double(0x31, 1.0);    /* nav_signal: lamp, no callback */
-    vars().set_double(0x29, -2.5);   /* glideslope_deviation: slide */
-    vars().set_double(0x28, 0.75);   /* nav_deviation: card's y axis */
+    vars().set_double(0x51, 123.5); /* heading: plain_needle, no callback */
+    vars().set_double(0x1F, 3.0);   /* filler writes 3 characters */
+    vars().set_double(0x31, 1.0);   /* nav_signal: lamp, no callback */
+    vars().set_double(0x29, -2.5);  /* glideslope_deviation: slide */
+    vars().set_double(0x28, 0.75);  /* nav_deviation: card's y axis */
     session->update();
     EXPECT_EQ(element(PLAIN_NEEDLE).state.value, 123.5);
     EXPECT_EQ(element(COUNTER).state.value, 1.0) << "token 0: called anyway, with its own record";
@@ -183,13 +180,20 @@ struct LifecycleFaultRow {
 
 static const LifecycleFaultRow lifecycle_faults[] = {
     {"update before install", [](GaugeSession &s) { s.update_routine(); },
-     "update routine: refresh_var: module variable at"},
-    {"draw before install", [](GaugeSession &s) { s.draw(); },
-     "draw routine: plot_elements: the element tree is not installed"},
-    {"install twice", [](GaugeSession &s) { s.install(); s.install(); },
-     "install routine: install_elements: the element tree is already installed"},
-    {"update after kill", [](GaugeSession &s) { s.install(); s.kill(); s.update_routine(); },
-     "update routine: update_elements: the element tree is not installed"},
+     "update routine: refresh_var: module variable at"                                                                                               },
+    {"draw before install",   [](GaugeSession &s) { s.draw(); },
+     "draw routine: plot_elements: the element tree is not installed"                                                                                },
+    {"install twice",
+     [](GaugeSession &s) {
+         s.install();
+         s.install();
+     },                                                                    "install routine: install_elements: the element tree is already installed"},
+    {"update after kill",
+     [](GaugeSession &s) {
+         s.install();
+         s.kill();
+         s.update_routine();
+     },                                                                    "update routine: update_elements: the element tree is not installed"      },
 };
 
 TEST(FixtureGaugeFaults, RoutinesOutOfOrderAreReported)

@@ -7,39 +7,35 @@
 
 struct FaultRow {
     const char *place;
-    const char *script;     /* after "module fault_fixture.gau" */
-    const char *says[4];    /* fragments of the report, in order */
+    const char *script;  /* after "module fault_fixture.gau" */
+    const char *says[4]; /* fragments of the report, in order */
 };
 
 static const FaultRow fault_rows[] = {
     {"value callback, null write",
-     "install\nset 0x901 1\nupdate\n",
-     {"the gauge faulted: access violation (0xC0000005) writing address 0x00000000 at 0x",
-      "(fault_fixture.gau+0x", "  in the value callback of needle element 2\n"
+     "install\nset 0x901 1\nupdate\n",            {"the gauge faulted: access violation (0xC0000005) writing address 0x00000000 at 0x", "(fault_fixture.gau+0x",
+      "  in the value callback of needle element 2\n"
       "  in the host service update_elements\n"
-      "  in the update routine (update 1)\n"}},
+      "  in the update routine (update 1)\n"}                           },
     {"string callback, ud2",
-     "install\nupdate 2\nset 0x902 2\nupdate\n",
-     {"the gauge faulted: illegal instruction (0xC000001D) at 0x", "(fault_fixture.gau+0x",
+     "install\nupdate 2\nset 0x902 2\nupdate\n",  {"the gauge faulted: illegal instruction (0xC000001D) at 0x", "(fault_fixture.gau+0x",
       "  in the string callback of string element 3\n"
       "  in the host service update_elements\n"
-      "  in the update routine (update 3)\n"}},
+      "  in the update routine (update 3)\n"}                 },
     {"mouse handler, division by zero",
-     "set 0x903 3\ninstall\nupdate\nclick 5 5\n",
-     {"the gauge faulted: integer divide by zero (0xC0000094) at 0x", "(fault_fixture.gau+0x",
+     "set 0x903 3\ninstall\nupdate\nclick 5 5\n", {"the gauge faulted: integer divide by zero (0xC0000094) at 0x", "(fault_fixture.gau+0x",
       "  in the mouse handler of click area 2 (0,0 10x10)\n"}},
     {"initialize routine, stack overflow",
-     "set 0x904 4\ninstall\ninitialize\n",
-     {"the gauge faulted: stack overflow (0xC00000FD) at 0x", "(fault_fixture.gau+0x",
-      "  in the initialize routine\n"}},
+     "set 0x904 4\ninstall\ninitialize\n",        {"the gauge faulted: stack overflow (0xC00000FD) at 0x", "(fault_fixture.gau+0x",
+      "  in the initialize routine\n"}                              },
 };
 
 TEST(FaultReport, NamesWhereTheGaugeFaultedAndExitsWithFour)
 {
     for (const FaultRow &row : fault_rows) {
         SCOPED_TRACE(row.place);
-        ProgramResult r = run_panelhost(std::string("module fault_fixture.gau\n") + row.script,
-                                        "fault_report_script.txt");
+        ProgramResult r =
+            run_panelhost(std::string("module fault_fixture.gau\n") + row.script, "fault_report_script.txt");
         EXPECT_EQ(r.status, (DWORD)GAUGE_FAULT_EXIT_CODE) << r.output;
         size_t at = 0;
         for (const char *fragment : row.says) {

@@ -13,8 +13,7 @@ inline std::string fixture_file(const char *name)
 }
 
 /* The message of the HostError that call throws, or "" if none. */
-template <typename Call>
-std::string host_error_of(Call call)
+template <typename Call> std::string host_error_of(Call call)
 {
     try {
         call();

@@ -11,8 +11,8 @@
 */
 
 /* A packed DIB: header, colour table, rows; 1 x 1 unless said otherwise. */
-static std::vector<uint8_t> dib(int32_t width, int32_t height, uint16_t bits, uint32_t compression,
-                                uint32_t colours, std::vector<uint8_t> rows)
+static std::vector<uint8_t> dib(int32_t width, int32_t height, uint16_t bits, uint32_t compression, uint32_t colours,
+                                std::vector<uint8_t> rows)
 {
     uint32_t table = colours ? colours : 256;
     std::vector<uint8_t> out(40 + 4 * table + rows.size(), 0);
@@ -51,12 +51,12 @@ struct BadDibRow {
 TEST(BitmapDecoder, RefusesWhatItCannotDraw)
 {
     const BadDibRow rows[] = {
-        {"24 bits", dib(1, 1, 24, 0, 1, {0, 0, 0, 0}), "24 bits per pixel, not 8"},
-        {"RLE8", dib(1, 1, 8, 1, 1, {0, 0, 0, 0}), "compressed (method 1)"},
-        {"pixel beyond table", dib(1, 1, 8, 0, 2, {5, 0, 0, 0}), "uses colour 5 beyond its 2-entry table"},
-        {"short rows", dib(4, 4, 8, 0, 2, {0, 0, 0, 0}), "shorter than its 4 x 4 pixels"},
-        {"zero width", dib(0, 1, 8, 0, 2, {}), "is not drawable"},
-        {"truncated header", std::vector<uint8_t>(20, 0), "shorter than its header"},
+        {"24 bits",                                 dib(1, 1,24, 0, 1, {0, 0, 0, 0}), "24 bits per pixel, not 8"},
+        {"RLE8",                                        dib(1,                                1,8,1, 1, {0, 0, 0, 0}), "compressed (method 1)"},
+        {"pixel beyond table",dib(1,1,8,                               0, 2, {5, 0, 0, 0}), "uses colour 5 beyond its 2-entry table"},
+        {"short rows",                            dib(4,          4,8,0, 2, {0, 0, 0, 0}), "shorter than its 4 x 4 pixels"},
+        {"zero width",                                        dib(0,                                                                           1,                                      8,         0, 2, {}), "is not drawable"},
+        {"truncated header", std::vector<uint8_t>(20,      0),"shorter than its header"},
     };
     for (const BadDibRow &row : rows) {
         SCOPED_TRACE(row.name);
@@ -107,16 +107,16 @@ struct NamedVariable {
 
 static const NamedVariable named_variables[] = {
     /* name                   token  kind */
-    {"torque_1",              0x88,  VarKind::Double},
-    {"torque_2",              0xAB,  VarKind::Double},
-    {"readout_trigger",       0x01,  VarKind::Double},
-    {"to_from",               0x2B,  VarKind::Integer},
-    {"nav_ident",             0x2F,  VarKind::Text},
-    {"gps_waypoint_ident",    0x347, VarKind::Text},
-    {"dme_ground_speed",      0x20,  VarKind::Double},
-    {"heading",               0x51,  VarKind::Double},
-    {"gps_drives_nav",        0x350, VarKind::Double},
-    {"nav_is_localizer",      0x35A, VarKind::Double},
+    {"torque_1",           0x88,  VarKind::Double },
+    {"torque_2",           0xAB,  VarKind::Double },
+    {"readout_trigger",    0x01,  VarKind::Double },
+    {"to_from",            0x2B,  VarKind::Integer},
+    {"nav_ident",          0x2F,  VarKind::Text   },
+    {"gps_waypoint_ident", 0x347, VarKind::Text   },
+    {"dme_ground_speed",   0x20,  VarKind::Double },
+    {"heading",            0x51,  VarKind::Double },
+    {"gps_drives_nav",     0x350, VarKind::Double },
+    {"nav_is_localizer",   0x35A, VarKind::Double },
 };
 
 TEST(VariableStore, NameTable)
@@ -170,9 +170,9 @@ TEST(MouseRects, ListShapeIsChecked)
         const char *says;
     };
     const Row rows[] = {
-        {"no parent", {mark(2), mark(3), mark(0)}, "row 1 has rect_kind 2, not the parent record"},
-        {"no end of areas", {mark(1), mark(2), mark(0)}, "row 3 has rect_kind 0 where a click area"},
-        {"no end", {mark(1), mark(3), mark(2)}, "row 3 has rect_kind 2, not the end of the list"},
+        {"no parent",       {mark(2), mark(3), mark(0)}, "row 1 has rect_kind 2, not the parent record"  },
+        {"no end of areas", {mark(1), mark(2), mark(0)}, "row 3 has rect_kind 0 where a click area"      },
+        {"no end",          {mark(1), mark(3), mark(2)}, "row 3 has rect_kind 2, not the end of the list"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);

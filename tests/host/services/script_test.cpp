@@ -26,23 +26,23 @@ struct ScriptErrorRow {
 
 static const ScriptErrorRow script_error_rows[] = {
     /* script                                       message */
-    {"module qorvand.gau\ninstall\nfrobnicate 3\n", "test.txt:3: unknown command 'frobnicate'"},
-    {"set torque_3 5",                              "test.txt:1: unknown variable 'torque_3'"},
-    {"\n\nset torque_1 12x",                        "test.txt:3: bad number '12x'"},
-    {"set to_from 1.5",                             "test.txt:1: bad integer '1.5'"},
-    {"set torque_1 percent",                        "test.txt:1: missing value after 'percent'"},
-    {"set torque_1 percent 4o",                     "test.txt:1: bad number '4o'"},
-    {"set 0 5",                                     "test.txt:1: token 0 names no variable"},
-    {"update x",                                    "test.txt:1: bad integer 'x'"},
-    {"update 0",                                    "test.txt:1: update count must be 1 or more"},
-    {"click 5",                                     "test.txt:1: missing argument to 'click'"},
-    {"install 1 2",                                 "test.txt:1: too many arguments to 'install'"},
+    {"module qorvand.gau\ninstall\nfrobnicate 3\n", "test.txt:3: unknown command 'frobnicate'"                             },
+    {"set torque_3 5",                              "test.txt:1: unknown variable 'torque_3'"                              },
+    {"\n\nset torque_1 12x",                        "test.txt:3: bad number '12x'"                                         },
+    {"set to_from 1.5",                             "test.txt:1: bad integer '1.5'"                                        },
+    {"set torque_1 percent",                        "test.txt:1: missing value after 'percent'"                            },
+    {"set torque_1 percent 4o",                     "test.txt:1: bad number '4o'"                                          },
+    {"set 0 5",                                     "test.txt:1: token 0 names no variable"                                },
+    {"update x",                                    "test.txt:1: bad integer 'x'"                                          },
+    {"update 0",                                    "test.txt:1: update count must be 1 or more"                           },
+    {"click 5",                                     "test.txt:1: missing argument to 'click'"                              },
+    {"install 1 2",                                 "test.txt:1: too many arguments to 'install'"                          },
     {"csv out.csv 2.colour",                        "test.txt:1: unknown element field 'colour' in '2.colour' (text, value"},
-    {"csv out.csv needle.text",                     "test.txt:1: unknown element 'needle'"},
-    {"name 2 x\ncsv out.csv x.text y.text",         "test.txt:2: unknown element 'y'"},
-    {"echo \"open",                                 "test.txt:1: unterminated quoted text"},
-    {"trace loud",                                  "test.txt:1: trace takes changes, all or quiet"},
-    {"\"update\"",                                  "test.txt:1: unknown command 'update'"},
+    {"csv out.csv needle.text",                     "test.txt:1: unknown element 'needle'"                                 },
+    {"name 2 x\ncsv out.csv x.text y.text",         "test.txt:2: unknown element 'y'"                                      },
+    {"echo \"open",                                 "test.txt:1: unterminated quoted text"                                 },
+    {"trace loud",                                  "test.txt:1: trace takes changes, all or quiet"                        },
+    {"\"update\"",                                  "test.txt:1: unknown command 'update'"                                 },
 };
 
 TEST(Script, ErrorsNameFileAndLine)
@@ -77,28 +77,41 @@ TEST(Script, GarbageCutShortAndHugeNumbers)
 {
     const RobustnessRow rows[] = {
         /* what                  script                                              message */
-        {"binary bytes",         "update\n\x01\x02\xFF\xFE" "bin",                  "test.txt:2: control byte \\x01 at column 1 (a script is text)"},
-        {"NUL inside a line",    std::string("set torque_1 5\0\nupdate\n", 21),    "test.txt:1: control byte \\x00 at column 15"},
-        {"random bytes",         "install\n" + garbage_bytes(3000),                   "test.txt:2: "},
-        {"very long line",       "echo " + std::string(100000, 'a') + "\n",          "test.txt:1: line is 100005 characters long (at most 16384)"},
-        {"long unknown word",    std::string(5000, 'z') + "\n",                      "test.txt:1: unknown command 'zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz...' (5000 characters)"},
-        {"high bytes in a word", "\xC4\xD6 1\n",                                   "test.txt:1: unknown command '\\xC4\\xD6'"},
-        {"cut in a word",        "module qorvand.gau\ninstall\nset torque_1 perc",  "test.txt:3: bad number 'perc' (the file ends inside this line: was it cut short?)"},
-        {"cut in an exponent",   "set torque_1 1.5e+",                               "test.txt:1: bad number '1.5e+' (the file ends"},
-        {"cut in a hex number",  "set to_from 0x",                                   "test.txt:1: bad integer '0x'"},
-        {"cut in a quote",       "echo \"half",                                      "test.txt:1: unterminated quoted text (the file ends"},
-        {"cut before an argument", "click 75",                                       "test.txt:1: missing argument to 'click' (the file ends"},
-        {"double too large",     "set torque_1 1e400\n",                             "test.txt:1: number '1e400' is beyond the range of a double"},
-        {"negative too large",   "set torque_1 percent -1e400\n",                    "test.txt:1: number '-1e400' is beyond the range of a double"},
-        {"double too small",     "set heading 1e-400\n",                             "test.txt:1: number '1e-400' is too small for a double (it reads as 0)"},
-        {"int too large",        "set to_from 99999999999999999999\n",               "test.txt:1: integer '99999999999999999999' does not fit in 32 bits (-2147483648 to 2147483647)"},
-        {"int past INT32_MAX",   "set to_from 2147483648\n",                         "test.txt:1: integer '2147483648' does not fit in 32 bits"},
-        {"int below INT32_MIN",  "set to_from -2147483649\n",                        "test.txt:1: integer '-2147483649' does not fit in 32 bits"},
-        {"hex overflow",         "set to_from 0x1FFFFFFFF\n",                        "test.txt:1: integer '0x1FFFFFFFF' does not fit in 32 bits (hex up to 0xFFFFFFFF)"},
-        {"hex beyond 64 bits",   "install 0xFFFFFFFFFFFFFFFFFFFF\n",                 "test.txt:1: integer '0xFFFFFFFFFFFFFFFFFFFF' does not fit in 32 bits"},
-        {"huge update count",    "update 99999999999\n",                             "test.txt:1: integer '99999999999' does not fit in 32 bits"},
-        {"huge token",           "set 0x100000000 1\n",                              "test.txt:1: bad variable token '0x100000000'"},
-        {"huge element number",  "csv x.csv 99999999999999999999.text\n",            "test.txt:1: bad element number '99999999999999999999'"},
+        {"binary bytes",
+         "update\n\x01\x02\xFF\xFE"
+         "bin",                                                                                                                 "test.txt:2: control byte \\x01 at column 1 (a script is text)"},
+        {"NUL inside a line",                                          std::string("set torque_1 5\0\nupdate\n",                21),
+         "test.txt:1: control byte \\x00 at column 15"},
+        {"random bytes",                                                            "install\n" + garbage_bytes(3000),                                                                                                      "test.txt:2: "                                                                        },
+        {"very long line",                                                            "echo " + std::string(100000,                                                                                                    'a') + "\n",
+         "test.txt:1: line is 100005 characters long (at most 16384)"},
+        {"long unknown word", std::string(5000,                                                        'z') + "\n",
+         "test.txt:1: unknown command 'zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz...' (5000 characters)"},
+        {"high bytes in a word",                                                 "\xC4\xD6 1\n",                         "test.txt:1: unknown command '\\xC4\\xD6'"                                                                                       },
+        {"cut in a word","module qorvand.gau\ninstall\nset torque_1 perc",
+         "test.txt:3: bad number 'perc' (the file ends inside this line: was it cut short?)"},
+        {"cut in an exponent",               "set torque_1 1.5e+",                                   "test.txt:1: bad number '1.5e+' (the file ends"                                                                                                                                       },
+        {"cut in a hex number",                          "set to_from 0x","test.txt:1: bad integer '0x'"},
+        {"cut in a quote",                   "echo \"half",                                             "test.txt:1: unterminated quoted text (the file ends"                                                                                                                                                                                    },
+        {"cut before an argument",                             "click 75","test.txt:1: missing argument to 'click' (the file ends"},
+        {"double too large",                      "set torque_1 1e400\n",                                   "test.txt:1: number '1e400' is beyond the range of a double"                                                                                                                                                                                                                                    },
+        {"negative too large",                 "set torque_1 percent -1e400\n",
+         "test.txt:1: number '-1e400' is beyond the range of a double"},
+        {"double too small",             "set heading 1e-400\n",
+         "test.txt:1: number '1e-400' is too small for a double (it reads as 0)"                                                                                                                                                                                                                                                                                                                   },
+        {"int too large",                          "set to_from 99999999999999999999\n",
+         "test.txt:1: integer '99999999999999999999' does not fit in 32 bits (-2147483648 to 2147483647)"},
+        {"int past INT32_MAX","set to_from 2147483648\n",                      "test.txt:1: integer '2147483648' does not fit in 32 bits"                                                                                                                                                                                                                                                                                          },
+        {"int below INT32_MIN",                                    "set to_from -2147483649\n",
+         "test.txt:1: integer '-2147483649' does not fit in 32 bits"},
+        {"hex overflow","set to_from 0x1FFFFFFFF\n",
+         "test.txt:1: integer '0x1FFFFFFFF' does not fit in 32 bits (hex up to 0xFFFFFFFF)"                                                                                                                                                                                                                                                                                                                                         },
+        {"hex beyond 64 bits",                                    "install 0xFFFFFFFFFFFFFFFFFFFF\n",
+         "test.txt:1: integer '0xFFFFFFFFFFFFFFFFFFFF' does not fit in 32 bits"},
+        {"huge update count","update 99999999999\n",                                                "test.txt:1: integer '99999999999' does not fit in 32 bits"                                                                                                                                                                                                                                                                                                                                                     },
+        {"huge token",                                                "set 0x100000000 1\n","test.txt:1: bad variable token '0x100000000'"},
+        {"huge element number","csv x.csv 99999999999999999999.text\n",
+         "test.txt:1: bad element number '99999999999999999999'"                                                                                                                                                                                                                                                                                                                                                             },
     };
     for (const RobustnessRow &row : rows) {
         SCOPED_TRACE(row.what);
@@ -234,8 +247,10 @@ TEST(Script, RuntimeFailureNamesTheLine)
 {
     std::string message = host_error_of([] { run_text("echo start\nmodule missing.gau\n"); });
     EXPECT_NE(message.find("test.txt:2: module 'missing.gau' not found"), std::string::npos) << message;
-    message = host_error_of([] { run_text("module qorvand.gau\ninstall\nupdate\nname 7 seven\ncsv x.csv seven.value\nupdate\n",
-                                               fixture_file("")); });
+    message = host_error_of([] {
+        run_text("module qorvand.gau\ninstall\nupdate\nname 7 seven\ncsv x.csv seven.value\nupdate\n",
+                 fixture_file(""));
+    });
     EXPECT_NE(message.find("test.txt:6: element seven does not exist (the gauge has 4 elements)"), std::string::npos)
         << message;
 }

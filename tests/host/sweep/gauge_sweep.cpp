@@ -38,7 +38,8 @@ static const GaugeSweep *running_sweep = nullptr;
 static void sweep_fault_note(char *out, size_t size)
 {
     if (running_sweep)
-        std::snprintf(out, size, "during the sweep with seed 0x%llX, at update %d; to repeat: SWEEP_SEED=0x%llX SWEEP_UPDATES=%d",
+        std::snprintf(out, size,
+                      "during the sweep with seed 0x%llX, at update %d; to repeat: SWEEP_SEED=0x%llX SWEEP_UPDATES=%d",
                       (unsigned long long)running_sweep->seed(), running_sweep->updates(),
                       (unsigned long long)running_sweep->seed(), running_sweep->updates());
 }
@@ -77,21 +78,30 @@ std::string GaugeSweep::describe(const Step &s) const
         std::memcpy(&x, &s.bits, sizeof x);
         return "set " + var + " = " + describe_double(x);
     }
-    case 'i': return "set " + var + " = int " + std::to_string((int32_t)s.bits);
+    case 'i':
+        return "set " + var + " = int " + std::to_string((int32_t)s.bits);
     case 't': {
         std::string text = "set " + var + " = text of " + std::to_string(s.bits) + " characters";
         if (s.bits <= 16)
             text += " " + host_quoted(s.text);
         return text;
     }
-    case 'n': return "set " + var + " = null text";
-    case 'c': return "click " + std::to_string(s.x) + "," + std::to_string(s.y);
-    case 'k': return "kill";
-    case 'I': return "install, initialize";
-    case 'u': return "update " + std::to_string(s.update);
-    case 'q': return "query";
-    case 'g': return "generate " + std::to_string(s.bits);
-    case 'w': return "draw";
+    case 'n':
+        return "set " + var + " = null text";
+    case 'c':
+        return "click " + std::to_string(s.x) + "," + std::to_string(s.y);
+    case 'k':
+        return "kill";
+    case 'I':
+        return "install, initialize";
+    case 'u':
+        return "update " + std::to_string(s.update);
+    case 'q':
+        return "query";
+    case 'g':
+        return "generate " + std::to_string(s.bits);
+    case 'w':
+        return "draw";
     }
     return "?";
 }
@@ -112,7 +122,8 @@ void GaugeSweep::fail(const std::string &what)
     failed_ = true;
     char head[96], repeat[128];
     std::snprintf(head, sizeof head, "sweep of %s, seed 0x%llX, update %d: ",
-                  module_path_.substr(module_path_.find_last_of("/\\") + 1).c_str(), (unsigned long long)seed_, updates());
+                  module_path_.substr(module_path_.find_last_of("/\\") + 1).c_str(), (unsigned long long)seed_,
+                  updates());
     std::snprintf(repeat, sizeof repeat, "\n  to repeat: SWEEP_SEED=0x%llX SWEEP_UPDATES=%d", (unsigned long long)seed_,
                   updates());
     reporter_(head + what + "\n  last steps:" + recent_steps() + repeat);
@@ -181,8 +192,7 @@ bool GaugeSweep::check(bool in_update)
 }
 
 /* Runs call; a HostError (or any exception) from the host fails the run. */
-template <typename Call>
-bool GaugeSweep::guarded(const char *what, Call call)
+template <typename Call> bool GaugeSweep::guarded(const char *what, Call call)
 {
     if (failed_)
         return false;

@@ -25,8 +25,8 @@
 #ifndef GAUGE_SWEEP_H
 #define GAUGE_SWEEP_H
 
-#include "services/panel_host.h"
 #include "record_watch.h"
+#include "services/panel_host.h"
 #include "sweep_random.h"
 
 #include <array>
@@ -58,7 +58,7 @@ public:
 
     /* Each runs one call into the gauge and the checks; false once the
     ** run has failed (the failure is reported once). */
-    bool install();                 /* install and initialize */
+    bool install(); /* install and initialize */
     bool kill();
     bool update();
     bool click(int x, int y, ClickResult *result = nullptr);
@@ -98,7 +98,7 @@ protected:
 
 private:
     struct Step {
-        char what = 0;     /* d i t n: set; c click; k kill; I install; u update; q g w */
+        char what = 0; /* d i t n: set; c click; k kill; I install; u update; q g w */
         uint32_t token = 0;
         uint64_t bits = 0; /* double bits, int, or text length */
         int x = 0, y = 0;
@@ -108,8 +108,7 @@ private:
     void log(const Step &step);
     std::string describe(const Step &step) const;
     std::string recent_steps() const;
-    template <typename Call>
-    bool guarded(const char *what, Call call);
+    template <typename Call> bool guarded(const char *what, Call call);
 
     std::unique_ptr<GaugeSession> session_;
     std::string module_path_;

@@ -32,12 +32,31 @@ namespace {
 
 /* Tokens (the gauge's documented variables). */
 enum : uint32_t {
-    READOUT_TRIGGER = 0x01, BEARING_SOURCE_VALID = 0x14, DME_DISTANCE = 0x1F, DME_GROUND_SPEED = 0x20,
-    RELATIVE_BEARING = 0x27, NAV_DEVIATION = 0x28, GLIDESLOPE_DEVIATION = 0x29, TO_FROM = 0x2B,
-    GLIDESLOPE_VALID = 0x2C, SELECTED_COURSE = 0x2D, NAV_IDENT = 0x2F, NAV_SIGNAL = 0x31, HEADING = 0x51,
-    SELECTED_HEADING = 0x6B, WIND_SPEED = 0x157, WIND_DIRECTION = 0x158, DISPLAY_POWER = 0x2F3,
-    GPS_GROUND_SPEED = 0x340, GPS_DISTANCE = 0x343, GPS_BEARING = 0x344, GPS_CROSS_TRACK = 0x345,
-    GPS_DESIRED_TRACK = 0x346, GPS_WAYPOINT_IDENT = 0x347, GPS_DRIVES_NAV = 0x350, NAV_IS_LOCALIZER = 0x35A,
+    READOUT_TRIGGER = 0x01,
+    BEARING_SOURCE_VALID = 0x14,
+    DME_DISTANCE = 0x1F,
+    DME_GROUND_SPEED = 0x20,
+    RELATIVE_BEARING = 0x27,
+    NAV_DEVIATION = 0x28,
+    GLIDESLOPE_DEVIATION = 0x29,
+    TO_FROM = 0x2B,
+    GLIDESLOPE_VALID = 0x2C,
+    SELECTED_COURSE = 0x2D,
+    NAV_IDENT = 0x2F,
+    NAV_SIGNAL = 0x31,
+    HEADING = 0x51,
+    SELECTED_HEADING = 0x6B,
+    WIND_SPEED = 0x157,
+    WIND_DIRECTION = 0x158,
+    DISPLAY_POWER = 0x2F3,
+    GPS_GROUND_SPEED = 0x340,
+    GPS_DISTANCE = 0x343,
+    GPS_BEARING = 0x344,
+    GPS_CROSS_TRACK = 0x345,
+    GPS_DESIRED_TRACK = 0x346,
+    GPS_WAYPOINT_IDENT = 0x347,
+    GPS_DRIVES_NAV = 0x350,
+    NAV_IS_LOCALIZER = 0x35A,
 };
 
 const double PI = 3.14159265358979323846;
@@ -61,29 +80,29 @@ struct DoubleVar {
 
 const DoubleVar double_vars[] = {
     /* token                 thresholds {value, factor, limit} */
-    {READOUT_TRIGGER,        {{0, 1, 0}}},
-    {BEARING_SOURCE_VALID,   {{0, 1, 0}, {1, 1, 0}, {-1, 1, 0}}},
-    {DME_DISTANCE,           {{0, 1, 0}, {10, 1, 0}, {100, 1, 0}, {999, 1, 0}, {-1, 1, 0}}},
-    {DME_GROUND_SPEED,       {{0, 1, 0}, {999, 1, 0}, {-1, 1, 0}}},
-    {RELATIVE_BEARING,       {{0, 1, 0}, {360, 1, 0}, {-360, 1, 0}}},
-    {NAV_DEVIATION,          {{0, 1, 0}, {120, 1, 0}, {-120, 1, 0}}},
-    {GLIDESLOPE_DEVIATION,   {{0, 1, 0}, {120, 1, 0}, {-120, 1, 0}}},
-    {GLIDESLOPE_VALID,       {{1, 1, 0}, {0, 1, 0}, {0.99, 1, 0}, {2, 1, 0}}},
-    {SELECTED_COURSE,        {{0, 1, 0}, {360, 1, 0}, {-360, 1, 0}, {180, 1, 0}}},
-    {NAV_SIGNAL,             {{0, 1, 0}, {1, 1, 0}, {-1, 1, 0}}},
-    {HEADING,                {{0, 1, 0}, {360, 1, 0}, {-360, 1, 0}, {359.99, 1, 0}}},
-    {SELECTED_HEADING,       {{0, 1, 0}, {360, 1, 0}, {-360, 1, 0}}},
-    {WIND_SPEED,             {{49.5, 2, 99}, {0, 1, 0}, {-49.5, 1, 0}}},
-    {WIND_DIRECTION,         {{0, 1, 0}, {360, 1, 0}, {-360, 1, 0}}},
-    {DISPLAY_POWER,          {{0, 1, 0}, {1, 1, 0}, {-1, 1, 0}, {0.5, 1, 0}}},
-    {GPS_GROUND_SPEED,       {{999 / 1.936, 1.936, 999}, {0, 1, 0}, {-999 / 1.936, 1, 0}}},
-    {GPS_DISTANCE,           {{999 / 0.000539, 0.000539, 999}, {10 / 0.000539, 0.000539, 10},
-                              {100 / 0.000539, 0.000539, 100}, {0, 1, 0}}},
-    {GPS_BEARING,            {{0, 1, 0}, {PI, 1, 0}, {-PI, 1, 0}, {2 * PI, 1, 0}, {360 / DEG, 1, 0}}},
-    {GPS_CROSS_TRACK,        {{120 / 0.011, 0.011, 120}, {-120 / 0.011, 1, 0}, {0, 1, 0}}},
-    {GPS_DESIRED_TRACK,      {{0, 1, 0}, {PI / 2, 1, 0}, {-PI / 2, 1, 0}, {-PI, 1, 0}, {2 * PI, 1, 0}, {360 / DEG, 1, 0}}},
-    {GPS_DRIVES_NAV,         {{1, 1, 0}, {0, 1, 0}, {0.5, 1, 0}, {2, 1, 0}}},
-    {NAV_IS_LOCALIZER,       {{1, 1, 0}, {0, 1, 0}, {0.5, 1, 0}}},
+    {READOUT_TRIGGER,      {{0, 1, 0}}                                                                                 },
+    {BEARING_SOURCE_VALID, {{0, 1, 0}, {1, 1, 0}, {-1, 1, 0}}                                                          },
+    {DME_DISTANCE,         {{0, 1, 0}, {10, 1, 0}, {100, 1, 0}, {999, 1, 0}, {-1, 1, 0}}                               },
+    {DME_GROUND_SPEED,     {{0, 1, 0}, {999, 1, 0}, {-1, 1, 0}}                                                        },
+    {RELATIVE_BEARING,     {{0, 1, 0}, {360, 1, 0}, {-360, 1, 0}}                                                      },
+    {NAV_DEVIATION,        {{0, 1, 0}, {120, 1, 0}, {-120, 1, 0}}                                                      },
+    {GLIDESLOPE_DEVIATION, {{0, 1, 0}, {120, 1, 0}, {-120, 1, 0}}                                                      },
+    {GLIDESLOPE_VALID,     {{1, 1, 0}, {0, 1, 0}, {0.99, 1, 0}, {2, 1, 0}}                                             },
+    {SELECTED_COURSE,      {{0, 1, 0}, {360, 1, 0}, {-360, 1, 0}, {180, 1, 0}}                                         },
+    {NAV_SIGNAL,           {{0, 1, 0}, {1, 1, 0}, {-1, 1, 0}}                                                          },
+    {HEADING,              {{0, 1, 0}, {360, 1, 0}, {-360, 1, 0}, {359.99, 1, 0}}                                      },
+    {SELECTED_HEADING,     {{0, 1, 0}, {360, 1, 0}, {-360, 1, 0}}                                                      },
+    {WIND_SPEED,           {{49.5, 2, 99}, {0, 1, 0}, {-49.5, 1, 0}}                                                   },
+    {WIND_DIRECTION,       {{0, 1, 0}, {360, 1, 0}, {-360, 1, 0}}                                                      },
+    {DISPLAY_POWER,        {{0, 1, 0}, {1, 1, 0}, {-1, 1, 0}, {0.5, 1, 0}}                                             },
+    {GPS_GROUND_SPEED,     {{999 / 1.936, 1.936, 999}, {0, 1, 0}, {-999 / 1.936, 1, 0}}                                },
+    {GPS_DISTANCE,
+     {{999 / 0.000539, 0.000539, 999}, {10 / 0.000539, 0.000539, 10}, {100 / 0.000539, 0.000539, 100}, {0, 1, 0}}      },
+    {GPS_BEARING,          {{0, 1, 0}, {PI, 1, 0}, {-PI, 1, 0}, {2 * PI, 1, 0}, {360 / DEG, 1, 0}}                     },
+    {GPS_CROSS_TRACK,      {{120 / 0.011, 0.011, 120}, {-120 / 0.011, 1, 0}, {0, 1, 0}}                                },
+    {GPS_DESIRED_TRACK,    {{0, 1, 0}, {PI / 2, 1, 0}, {-PI / 2, 1, 0}, {-PI, 1, 0}, {2 * PI, 1, 0}, {360 / DEG, 1, 0}}},
+    {GPS_DRIVES_NAV,       {{1, 1, 0}, {0, 1, 0}, {0.5, 1, 0}, {2, 1, 0}}                                              },
+    {NAV_IS_LOCALIZER,     {{1, 1, 0}, {0, 1, 0}, {0.5, 1, 0}}                                                         },
 };
 
 /* Angles the sweep copies between, so that equal values meet. */
@@ -95,8 +114,19 @@ const int32_t to_from_patterns[] = {0, 1, 2, 3, -1, INT_MIN, INT_MAX};
 const std::vector<std::string> &identifiers()
 {
     static const std::vector<std::string> texts = {
-        "", "A", "SEA", "KSEA", "ABCDE", "ABCDEF", "%s%d%n", "\xC4\xD6\xFC\x7F\x01", std::string(1023, 'L'),
-        std::string(1024, 'M'), std::string(1025, 'N'), std::string(5000, 'X'), std::string(8192, '%'),
+        "",
+        "A",
+        "SEA",
+        "KSEA",
+        "ABCDE",
+        "ABCDEF",
+        "%s%d%n",
+        "\xC4\xD6\xFC\x7F\x01",
+        std::string(1023, 'L'),
+        std::string(1024, 'M'),
+        std::string(1025, 'N'),
+        std::string(5000, 'X'),
+        std::string(8192, '%'),
     };
     return texts;
 }
@@ -105,9 +135,9 @@ const std::vector<std::string> &identifiers()
 ** Visibility, from the values handed over for this update.
 */
 const char *const governed[] = {
-    "to_pointer",       "from_pointer",    "bearing_pointer", "course_deviation_bar", "localizer_deviation_bar",
-    "glideslope_scale", "glideslope_pointer", "heading_readout", "wind_readout",       "waypoint_readout",
-    "distance_readout", "source_readout",  "speed_readout",   "course_readout",       "wind_arrow",
+    "to_pointer",       "from_pointer",       "bearing_pointer", "course_deviation_bar", "localizer_deviation_bar",
+    "glideslope_scale", "glideslope_pointer", "heading_readout", "wind_readout",         "waypoint_readout",
+    "distance_readout", "source_readout",     "speed_readout",   "course_readout",       "wind_arrow",
 };
 const char *const never_hidden[] = {"hsi_background", "compass_rose", "rose_overlay", "heading_bug", "course_pointer"};
 

@@ -10,13 +10,20 @@
 static size_t element_words(uint32_t kind)
 {
     switch (kind) {
-    case ELEMENT_STATIC_IMAGE: return GAUGE_WORDS(StaticImageElement);
-    case ELEMENT_NEEDLE:       return GAUGE_WORDS(NeedleElement);
-    case ELEMENT_STRING:       return GAUGE_WORDS(StringElement);
-    case ELEMENT_SLIDER:       return GAUGE_WORDS(SliderElement);
-    case ELEMENT_ICON:         return GAUGE_WORDS(IconElement);
-    case ELEMENT_SPRITE:       return GAUGE_WORDS(SpriteElement);
-    default:                   return GAUGE_WORDS(ElementHeader);
+    case ELEMENT_STATIC_IMAGE:
+        return GAUGE_WORDS(StaticImageElement);
+    case ELEMENT_NEEDLE:
+        return GAUGE_WORDS(NeedleElement);
+    case ELEMENT_STRING:
+        return GAUGE_WORDS(StringElement);
+    case ELEMENT_SLIDER:
+        return GAUGE_WORDS(SliderElement);
+    case ELEMENT_ICON:
+        return GAUGE_WORDS(IconElement);
+    case ELEMENT_SPRITE:
+        return GAUGE_WORDS(SpriteElement);
+    default:
+        return GAUGE_WORDS(ElementHeader);
     }
 }
 
@@ -24,18 +31,22 @@ static size_t element_words(uint32_t kind)
 static std::vector<const ModuleVar *> element_vars(const ElementHeader *e)
 {
     switch (e->element_kind) {
-    case ELEMENT_NEEDLE: return {&((const NeedleElement *)e)->source};
+    case ELEMENT_NEEDLE:
+        return {&((const NeedleElement *)e)->source};
     case ELEMENT_STRING: {
         const StringElement *s = (const StringElement *)e;
         return {&s->sources[0], &s->sources[1], &s->sources[2]};
     }
-    case ELEMENT_SLIDER: return {&((const SliderElement *)e)->source_y};
-    case ELEMENT_ICON:   return {&((const IconElement *)e)->source};
+    case ELEMENT_SLIDER:
+        return {&((const SliderElement *)e)->source_y};
+    case ELEMENT_ICON:
+        return {&((const IconElement *)e)->source};
     case ELEMENT_SPRITE: {
         const SpriteElement *s = (const SpriteElement *)e;
         return {&s->x.source, &s->y.source, &s->rot.source};
     }
-    default: return {};
+    default:
+        return {};
     }
 }
 
@@ -109,9 +120,9 @@ void RecordWatch::take(GaugeSession &session)
     mark(gauge->element_list, null_terminated_words((const void *const *)gauge->element_list), "element_list");
 
     auto allow_var = [&](const ModuleVar *var) {
-        for (const void *word : {(const void *)&var->var_ptr, (const void *)&var->var_type,
-                                 (const void *)&var->value.words[0], (const void *)&var->value.words[1],
-                                 (const void *)&var->host_value[0], (const void *)&var->host_value[1]})
+        for (const void *word :
+             {(const void *)&var->var_ptr, (const void *)&var->var_type, (const void *)&var->value.words[0],
+              (const void *)&var->value.words[1], (const void *)&var->host_value[0], (const void *)&var->host_value[1]})
             allow(word, 0xFFFFFFFFu);
     };
     for (const auto &e : session.elements().elements()) {

@@ -33,11 +33,7 @@ public:
 
     double uniform(double low, double high) { return low + (high - low) * unit(); }
 
-    template <typename T, size_t N>
-    const T &pick(const T (&table)[N])
-    {
-        return table[below((uint32_t)N)];
-    }
+    template <typename T, size_t N> const T &pick(const T (&table)[N]) { return table[below((uint32_t)N)]; }
 
 private:
     uint64_t state_;

@@ -42,12 +42,12 @@ struct HoldBandRow {
 /* The controller's bands, tried from the top; none: the dead band. */
 const HoldBandRow hold_band_rows[] = {
     /* below  offset  reload  event */
-    {true,    -30.0,  1,      65598},
-    {true,    -10.0,  10,     65598},
-    {true,    -5.0,   30,     65600},
-    {false,   +5.0,   30,     65602},
-    {false,   +1.0,   50,     65602},
-    {true,    0.0,    50,     65600},
+    {true,  -30.0, 1,  65598},
+    {true,  -10.0, 10, 65598},
+    {true,  -5.0,  30, 65600},
+    {false, +5.0,  30, 65602},
+    {false, +1.0,  50, 65602},
+    {true,  0.0,   50, 65600},
 };
 
 struct HoldModel {
@@ -99,10 +99,10 @@ struct Box {
 };
 const Box click_boxes[] = {
     /* row              x   y  w   h */
-    {ROW_TARGET_UP,     28, 5, 22, 30},
-    {ROW_TARGET_DOWN,   5,  5, 22, 30},
-    {ROW_ARM,           59, 8, 33, 27},
-    {ROW_ON,            97, 8, 33, 27},
+    {ROW_TARGET_UP,   28, 5, 22, 30},
+    {ROW_TARGET_DOWN, 5,  5, 22, 30},
+    {ROW_ARM,         59, 8, 33, 27},
+    {ROW_ON,          97, 8, 33, 27},
 };
 
 class TorqueSweep : public GaugeSweep {
@@ -169,8 +169,8 @@ protected:
         uint32_t sent = events.empty() ? 0 : events[0].event;
         events_sent += sent != 0;
         if (sent != expected) {
-            fail("key event " + std::to_string(sent) + " where the hold sends " + std::to_string(expected) + " (before: " +
-                 before + ")");
+            fail("key event " + std::to_string(sent) + " where the hold sends " + std::to_string(expected) +
+                 " (before: " + before + ")");
             return;
         }
         ElementServices &el = session().elements();

@@ -23,7 +23,11 @@ TEST_F(TorqueGauge, BandsEventsAndPeriods)
         /* Countdown 0: the first engaged step sends at once. */
         int period = period_of(row.reload);
         EXPECT_EQ(events_in(1 + 2 * period),
-                  (Sent{{1, row.event}, {1 + period, row.event}, {1 + 2 * period, row.event}}));
+                  (Sent{
+                      {1,              row.event},
+                      {1 + period,     row.event},
+                      {1 + 2 * period, row.event}
+        }));
     }
 }
 
@@ -35,7 +39,9 @@ TEST_F(TorqueGauge, OneCountdownCarriedAcrossBands)
     set_torques(70.0); /* band 2: the 1 left from band 1 counts first */
     EXPECT_EQ(steps(2), (std::vector<uint32_t>{0, KEY_UP_FAST}));
     set_torques(98.0); /* band 5: the 10 left from band 2 counts first */
-    EXPECT_EQ(events_in(11), (Sent{{11, KEY_DOWN}}));
+    EXPECT_EQ(events_in(11), (Sent{
+                                 {11, KEY_DOWN}
+    }));
     /* Now band 5's own reload, 50. */
     int next = first_event_within(60);
     EXPECT_EQ(next, 51);
@@ -67,19 +73,19 @@ TEST_F(TorqueGauge, DeadBandFreezesTheCount)
 struct ClickDelayRow {
     const char *name;
     GaugePoint target_click;
-    int first_event; /* counting steps up to the first event */
+    int first_event;  /* counting steps up to the first event */
     int idle_updates; /* before counting: off, or in the dead band */
     bool idle_in_dead_band;
 };
 
 static const ClickDelayRow click_delay_rows[] = {
     /* name                         click        first  idle  dead band */
-    {"raise",                       TARGET_UP,   21,    0,    false},
-    {"lower",                       TARGET_DOWN, 31,    0,    false},
-    {"raise, then off a while",     TARGET_UP,   21,    75,   false},
-    {"lower, then off a while",     TARGET_DOWN, 31,    75,   false},
-    {"raise, then in the dead band", TARGET_UP,  21,    75,   true},
-    {"lower, then in the dead band", TARGET_DOWN, 31,   75,   true},
+    {"raise",                        TARGET_UP,   21, 0,  false},
+    {"lower",                        TARGET_DOWN, 31, 0,  false},
+    {"raise, then off a while",      TARGET_UP,   21, 75, false},
+    {"lower, then off a while",      TARGET_DOWN, 31, 75, false},
+    {"raise, then in the dead band", TARGET_UP,   21, 75, true },
+    {"lower, then in the dead band", TARGET_DOWN, 31, 75, true },
 };
 
 TEST_F(TorqueGauge, FirstEventAfterATargetClick)
@@ -142,12 +148,12 @@ struct ArmedRow {
 
 static const ArmedRow armed_rows[] = {
     /* p1     p2     engaged */
-    {49.9,   49.9,  false},
-    {0.0,    0.0,   false},
-    {50.0,   0.0,   true}, /* exactly 50 counts */
-    {0.0,    50.0,  true}, /* through torque_2 */
-    {10.0,   60.0,  true},
-    {49.99,  49.99, false},
+    {49.9,  49.9,  false},
+    {0.0,   0.0,   false},
+    {50.0,  0.0,   true }, /* exactly 50 counts */
+    {0.0,   50.0,  true }, /* through torque_2 */
+    {10.0,  60.0,  true },
+    {49.99, 49.99, false},
 };
 
 TEST_F(TorqueGauge, ArmedEngagesAtFiftyPercentOnEitherTorque)
@@ -159,8 +165,9 @@ TEST_F(TorqueGauge, ArmedEngagesAtFiftyPercentOnEitherTorque)
         set_torques(row.p1, row.p2);
         std::vector<uint32_t> sent = steps(5);
         /* Target 95: both p1 values lie in band 1 (reload 1). */
-        std::vector<uint32_t> expected = row.engaged ? std::vector<uint32_t>{KEY_UP_FAST, 0, KEY_UP_FAST, 0, KEY_UP_FAST}
-                                                     : std::vector<uint32_t>(5, 0u);
+        std::vector<uint32_t> expected = row.engaged
+                                             ? std::vector<uint32_t>{KEY_UP_FAST, 0, KEY_UP_FAST, 0, KEY_UP_FAST}
+                                             : std::vector<uint32_t>(5, 0u);
         EXPECT_EQ(sent, expected);
         EXPECT_EQ(lamp(ARM_LAMP), 1.0) << "the lamp shows the mode, engaged or not";
     }

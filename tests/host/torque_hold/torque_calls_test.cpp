@@ -16,8 +16,7 @@ static uint32_t word(const void *p)
 }
 
 /* The calls one routine makes, from a fresh mark in the call log. */
-template <typename Routine>
-static std::vector<CallRecord> calls_of(GaugeSession &s, Routine routine)
+template <typename Routine> static std::vector<CallRecord> calls_of(GaugeSession &s, Routine routine)
 {
     size_t mark = s.call_log().size();
     routine();

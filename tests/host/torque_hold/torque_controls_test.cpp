@@ -19,14 +19,14 @@ struct ReadoutRow {
 
 static const ReadoutRow readout_rows[] = {
     /* up  down  text */
-    {0,    0,    " 95"},
-    {5,    0,    "100"},
-    {15,   0,    "105"}, /* capped */
-    {10,   1,    "104"},
-    {0,    45,   " 50"},
-    {0,    60,   " 50"}, /* floor */
-    {0,    46,   " 50"},
-    {1,    1,    " 95"},
+    {0,  0,  " 95"},
+    {5,  0,  "100"},
+    {15, 0,  "105"}, /* capped */
+    {10, 1,  "104"},
+    {0,  45, " 50"},
+    {0,  60, " 50"}, /* floor */
+    {0,  46, " 50"},
+    {1,  1,  " 95"},
 };
 
 TEST_F(TorqueGauge, ReadoutAfterTargetClicks)
@@ -50,15 +50,15 @@ struct ModeRow {
 
 static const ModeRow mode_rows[] = {
     /* clicks  arm  on */
-    {"",       0,   0},
-    {"a",      1,   0},
-    {"o",      0,   1},
-    {"aa",     0,   0}, /* armed -> off */
-    {"oo",     0,   0}, /* on -> off */
-    {"oa",     1,   0}, /* on -> armed, not off */
-    {"ao",     0,   1}, /* armed -> on */
-    {"oao",    0,   1},
-    {"aoo",    0,   0},
+    {"",    0, 0},
+    {"a",   1, 0},
+    {"o",   0, 1},
+    {"aa",  0, 0}, /* armed -> off */
+    {"oo",  0, 0}, /* on -> off */
+    {"oa",  1, 0}, /* on -> armed, not off */
+    {"ao",  0, 1}, /* armed -> on */
+    {"oao", 0, 1},
+    {"aoo", 0, 0},
 };
 
 TEST_F(TorqueGauge, ModesShownByTheLamps)
@@ -82,20 +82,20 @@ struct ClickRow {
 
 static const ClickRow click_rows[] = {
     /* x    y    area  */
-    {28,  5,   2},  /* target up, top-left corner */
-    {49,  34,  2},  /* its last pixel */
-    {50,  20,  0},  /* right of it */
-    {27,  20,  0},  /* the dead column between the halves */
-    {26,  20,  3},  /* target down */
+    {28,  5,   2}, /* target up, top-left corner */
+    {49,  34,  2}, /* its last pixel */
+    {50,  20,  0}, /* right of it */
+    {27,  20,  0}, /* the dead column between the halves */
+    {26,  20,  3}, /* target down */
     {5,   5,   3},
     {4,   20,  0},
-    {16,  35,  0},  /* below the readout */
+    {16,  35,  0}, /* below the readout */
     {16,  4,   0},
-    {59,  8,   4},  /* ARM */
+    {59,  8,   4}, /* ARM */
     {91,  34,  4},
     {92,  20,  0},
     {58,  20,  0},
-    {97,  8,   5},  /* ON */
+    {97,  8,   5}, /* ON */
     {129, 34,  5},
     {130, 20,  0},
     {113, 35,  0},

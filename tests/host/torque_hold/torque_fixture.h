@@ -9,8 +9,8 @@
 #define TORQUE_FIXTURE_H
 
 #include "build_paths.h"
-#include "torque_gauge.h"
 #include "services/panel_host.h"
+#include "torque_gauge.h"
 
 #include <gtest/gtest.h>
 

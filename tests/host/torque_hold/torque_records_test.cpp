@@ -46,10 +46,10 @@ struct ElementRow {
 
 static const ElementRow torque_elements[] = {
     /* index             kind                  resource  x    y   failures flags children */
-    {PANEL_BACKGROUND,   ELEMENT_STATIC_IMAGE, 0x1000,   0,   0,  false,   0x1,  3},
-    {TARGET_READOUT,     ELEMENT_STRING,       -1,       5,   5,  true,    0x6,  0},
-    {ARM_LAMP,           ELEMENT_ICON,         0x2000,   66,  28, true,    0x7,  0},
-    {ON_LAMP,            ELEMENT_ICON,         0x2000,   105, 28, true,    0x7,  0},
+    {PANEL_BACKGROUND, ELEMENT_STATIC_IMAGE, 0x1000, 0,   0,  false, 0x1, 3},
+    {TARGET_READOUT,   ELEMENT_STRING,       -1,     5,   5,  true,  0x6, 0},
+    {ARM_LAMP,         ELEMENT_ICON,         0x2000, 66,  28, true,  0x7, 0},
+    {ON_LAMP,          ELEMENT_ICON,         0x2000, 105, 28, true,  0x7, 0},
 };
 
 TEST_F(TorqueGauge, ElementTreeAsInstalled)
@@ -143,13 +143,13 @@ struct RectRow {
 
 static const RectRow torque_rects[] = {
     /* kind  x   y  w   h   cursor  mask         handler */
-    {1,      0,  0, 0,  0,  -1,     0,           false},
-    {2,      28, 5, 22, 30, 1,      0x20000000u, true},
-    {2,      5,  5, 22, 30, 2,      0x20000000u, true},
-    {2,      59, 8, 33, 27, 5,      0x20000000u, true},
-    {2,      97, 8, 33, 27, 5,      0x20000000u, true},
-    {3,      0,  0, 0,  0,  -1,     0,           false},
-    {0,      0,  0, 0,  0,  -1,     0,           false},
+    {1, 0,  0, 0,  0,  -1, 0,           false},
+    {2, 28, 5, 22, 30, 1,  0x20000000u, true },
+    {2, 5,  5, 22, 30, 2,  0x20000000u, true },
+    {2, 59, 8, 33, 27, 5,  0x20000000u, true },
+    {2, 97, 8, 33, 27, 5,  0x20000000u, true },
+    {3, 0,  0, 0,  0,  -1, 0,           false},
+    {0, 0,  0, 0,  0,  -1, 0,           false},
 };
 
 TEST_F(TorqueGauge, MouseRectangleList)

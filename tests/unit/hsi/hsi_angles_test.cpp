@@ -13,7 +13,10 @@ const double EXACT = 0.0;
 const double ROUNDED = 1e-9; /* where 57.29578 is not the exact factor */
 
 /* Radians that the gauge turns back into about `degrees`. */
-double radians_of(double degrees) { return degrees / 57.29578; }
+double radians_of(double degrees)
+{
+    return degrees / 57.29578;
+}
 
 class Angles : public HsiFixture {};
 
@@ -24,11 +27,11 @@ TEST_F(Angles, HeadingBugStandsAtTheTopWhenSelectedEqualsHeading)
     } rows[] = {
         /*  sel    hdg   angle */
         {100.0, 100.0, 180.0}, /* the tie takes the second branch */
-        {99.5, 100.0, 539.5},  /* just below: past north, not folded */
+        {99.5,  100.0, 539.5}, /* just below: past north, not folded */
         {100.5, 100.0, 180.5},
-        {90.0, 0.0, 270.0},    /* also what the first update sees: heading 0 */
-        {0.0, 90.0, 450.0},
-        {0.0, 0.0, 180.0},
+        {90.0,  0.0,   270.0}, /* also what the first update sees: heading 0 */
+        {0.0,   90.0,  450.0},
+        {0.0,   0.0,   180.0},
     };
     for (uint16_t cw : fpu_precisions)
         for (const Row &r : rows) {
@@ -47,16 +50,16 @@ TEST_F(Angles, CourseAngleFollowsTheCourseOrTheGpsTrack)
         double gps, track_rad, crs, hdg, angle, tolerance;
     } rows[] = {
         /* gps   track             crs    hdg    angle  tolerance */
-        {0.0, 0.0, 100.0, 100.0, 0.0, EXACT},       /* tie gives 0 */
-        {0.0, 0.0, 10.0, 350.0, 20.0, EXACT},
-        {0.0, 0.0, 350.0, 10.0, 340.0, EXACT},
-        {0.0, PI / 2, 200.0, 0.0, 200.0, EXACT},    /* track ignored */
-        {-0.0, PI / 2, 200.0, 0.0, 200.0, EXACT},   /* -0.0 is zero */
-        {1.0, PI / 2, 200.0, 0.0, 90.0, 1e-5},      /* selected course ignored */
-        {0.5, PI / 2, 200.0, 0.0, 90.0, 1e-5},      /* any non-zero value drives */
-        {-1.0, PI / 2, 200.0, 0.0, 90.0, 1e-5},
-        {1.0, radians_of(-10.0), 0.0, 359.0, -9.0, ROUNDED}, /* track not brought into [0, 360) */
-        {1.0, 0.0, 50.0, 0.0, 0.0, EXACT},
+        {0.0,  0.0,               100.0, 100.0, 0.0,   EXACT  }, /* tie gives 0 */
+        {0.0,  0.0,               10.0,  350.0, 20.0,  EXACT  },
+        {0.0,  0.0,               350.0, 10.0,  340.0, EXACT  },
+        {0.0,  PI / 2,            200.0, 0.0,   200.0, EXACT  }, /* track ignored */
+        {-0.0, PI / 2,            200.0, 0.0,   200.0, EXACT  }, /* -0.0 is zero */
+        {1.0,  PI / 2,            200.0, 0.0,   90.0,  1e-5   }, /* selected course ignored */
+        {0.5,  PI / 2,            200.0, 0.0,   90.0,  1e-5   }, /* any non-zero value drives */
+        {-1.0, PI / 2,            200.0, 0.0,   90.0,  1e-5   },
+        {1.0,  radians_of(-10.0), 0.0,   359.0, -9.0,  ROUNDED}, /* track not brought into [0, 360) */
+        {1.0,  0.0,               50.0,  0.0,   0.0,   EXACT  },
     };
     for (uint16_t cw : fpu_precisions)
         for (const Row &r : rows) {
@@ -78,15 +81,15 @@ TEST_F(Angles, CourseDeviationIsTheNavDeviationOrTheClampedCrossTrack)
         double gps, cross_track_m, nav_deviation, x;
     } rows[] = {
         /* gps   cross track  nav dev     x */
-        {0.0, 5000.0, 7.5, 7.5},          /* not GPS-driven: passed through */
-        {0.0, 5000.0, -300.0, -300.0},    /* and not clamped */
-        {1.0, 5000.0, 7.5, 55.0},
-        {0.5, 5000.0, 7.5, 55.0},
-        {1.0, 10000.0, 0.0, 110.0},
-        {1.0, 20000.0, 0.0, 120.0},
-        {1.0, -20000.0, 0.0, -120.0},
-        {1.0, 1e308, 0.0, 120.0},
-        {1.0, -1e308, 0.0, -120.0},
+        {0.0, 5000.0,   7.5,    7.5   }, /* not GPS-driven: passed through */
+        {0.0, 5000.0,   -300.0, -300.0}, /* and not clamped */
+        {1.0, 5000.0,   7.5,    55.0  },
+        {0.5, 5000.0,   7.5,    55.0  },
+        {1.0, 10000.0,  0.0,    110.0 },
+        {1.0, 20000.0,  0.0,    120.0 },
+        {1.0, -20000.0, 0.0,    -120.0},
+        {1.0, 1e308,    0.0,    120.0 },
+        {1.0, -1e308,   0.0,    -120.0},
     };
     for (uint16_t cw : fpu_precisions)
         for (const Row &r : rows) {
@@ -107,10 +110,10 @@ TEST_F(Angles, ToAndFromTrianglesHaveTheirOwnTies)
     } rows[] = {
         /*  crs    hdg     to    from */
         {100.0, 100.0, 180.0, 360.0}, /* from_angle's tie goes past north */
-        {10.0, 350.0, 200.0, 20.0},
-        {350.0, 10.0, 520.0, 340.0},
-        {100.5, 100.0, 180.5, 0.5},
-        {99.5, 100.0, 539.5, 359.5},
+        {10.0,  350.0, 200.0, 20.0 },
+        {350.0, 10.0,  520.0, 340.0},
+        {100.5, 100.0, 180.5, 0.5  },
+        {99.5,  100.0, 539.5, 359.5},
     };
     /* Neither has a GPS branch: a GPS track must change nothing. */
     gps_drives_nav_var.value.d = 1.0;
@@ -134,14 +137,14 @@ TEST_F(Angles, BearingPassesTheRelativeBearingOrTurnsTheGpsBearing)
         double gps, relative, bearing_rad, hdg, angle, tolerance;
     } rows[] = {
         /* gps   relative  gps bearing           hdg    angle  tolerance */
-        {0.0, -45.0, 1.0, 100.0, -45.0, EXACT},      /* as it comes: no heading, no wrap */
-        {0.0, 400.0, 1.0, 100.0, 400.0, EXACT},
-        {1.0, 77.0, -PI / 2, 0.0, 270.0, 1e-5},      /* negative: plus 360 */
-        {0.5, 77.0, PI / 2, 0.0, 90.0, 1e-5},
-        {1.0, 77.0, radians_of(10.0), 350.0, 20.0, ROUNDED},
-        {1.0, 77.0, radians_of(350.0), 10.0, 340.0, ROUNDED},
-        {1.0, 77.0, 0.0, 0.0, 0.0, EXACT},           /* equal: exactly 0 */
-        {1.0, 77.0, -1e-300, 360.0, 0.0, EXACT},     /* -tiny + 360 is 360: equal */
+        {0.0, -45.0, 1.0,               100.0, -45.0, EXACT  }, /* as it comes: no heading, no wrap */
+        {0.0, 400.0, 1.0,               100.0, 400.0, EXACT  },
+        {1.0, 77.0,  -PI / 2,           0.0,   270.0, 1e-5   }, /* negative: plus 360 */
+        {0.5, 77.0,  PI / 2,            0.0,   90.0,  1e-5   },
+        {1.0, 77.0,  radians_of(10.0),  350.0, 20.0,  ROUNDED},
+        {1.0, 77.0,  radians_of(350.0), 10.0,  340.0, ROUNDED},
+        {1.0, 77.0,  0.0,               0.0,   0.0,   EXACT  }, /* equal: exactly 0 */
+        {1.0, 77.0,  -1e-300,           360.0, 0.0,   EXACT  }, /* -tiny + 360 is 360: equal */
     };
     for (uint16_t cw : fpu_precisions)
         for (const Row &r : rows) {
@@ -167,10 +170,10 @@ TEST_F(Angles, WindArrowIsRelativeToTheHeading)
         double wind, hdg, angle;
     } rows[] = {
         /* wind   hdg   angle */
-        {100.0, 100.0, 0.0},
-        {10.0, 350.0, 20.0},
-        {350.0, 10.0, 340.0},
-        {270.0, 0.0, 270.0},
+        {100.0, 100.0, 0.0  },
+        {10.0,  350.0, 20.0 },
+        {350.0, 10.0,  340.0},
+        {270.0, 0.0,   270.0},
     };
     for (uint16_t cw : fpu_precisions)
         for (const Row &r : rows) {

@@ -27,9 +27,10 @@ inline ModuleVar source_holding(double value)
 }
 
 inline ModuleVar *const all_module_vars[] = {
-    &relative_bearing_var, &gps_drives_nav_var, &bearing_source_valid_var, &gps_desired_track_var,
-    &gps_bearing_var,      &heading_var,        &to_from_var,              &nav_signal_var,
-    &gps_cross_track_var,  &nav_is_localizer_var, &display_power_var,      &glideslope_valid_var,
+    &relative_bearing_var,  &gps_drives_nav_var, &bearing_source_valid_var,
+    &gps_desired_track_var, &gps_bearing_var,    &heading_var,
+    &to_from_var,           &nav_signal_var,     &gps_cross_track_var,
+    &nav_is_localizer_var,  &display_power_var,  &glideslope_valid_var,
 };
 
 inline StringElement *const all_readouts[] = {

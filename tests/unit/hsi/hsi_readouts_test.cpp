@@ -17,7 +17,6 @@ const double KTS_PER_MS = 1.936;
 const double NaN = std::numeric_limits<double>::quiet_NaN();
 const double INF = std::numeric_limits<double>::infinity();
 
-
 class Readouts : public HsiFixture {
 protected:
     /* The module variables that pick a readout's form. */
@@ -57,16 +56,16 @@ TEST_F(Readouts, CourseShowsDesiredTrackInGpsModeAndCourseOtherwise)
         double result, tolerance;
     } rows[] = {
         /* gps   track       course   text        result */
-        {1.0, -PI / 2, 123.0, "DTK 269", 270.0, 1e-5}, /* just below 270: 57.29578 and truncation */
-        {1.0, PI / 2, 123.0, "DTK 090", 90.0, 1e-5},
-        {1.0, -PI, 123.0, "DTK 179", 180.0, 1e-5},
-        {1.0, 0.0, 123.0, "DTK 000", 0.0, 0.0},
-        {1.0, 2 * PI, 123.0, "DTK 360", 360.0, 1e-5},
-        {0.5, PI / 2, 45.9, "CRS 045", 45.9, 0.0},    /* 0.5 is not GPS mode */
-        {2.0, PI / 2, 0.4, "CRS 000", 0.4, 0.0},
-        {0.0, 0.0, 359.99, "CRS 359", 359.99, 0.0},
-        {0.0, 0.0, 1e300, "CRS 214", 1e300, 0.0},     /* 2147483647, cut to seven */
-        {0.0, 0.0, -1e300, "CRS -21", -1e300, 0.0},
+        {1.0, -PI / 2, 123.0,  "DTK 269", 270.0,  1e-5}, /* just below 270: 57.29578 and truncation */
+        {1.0, PI / 2,  123.0,  "DTK 090", 90.0,   1e-5},
+        {1.0, -PI,     123.0,  "DTK 179", 180.0,  1e-5},
+        {1.0, 0.0,     123.0,  "DTK 000", 0.0,    0.0 },
+        {1.0, 2 * PI,  123.0,  "DTK 360", 360.0,  1e-5},
+        {0.5, PI / 2,  45.9,   "CRS 045", 45.9,   0.0 }, /* 0.5 is not GPS mode */
+        {2.0, PI / 2,  0.4,    "CRS 000", 0.4,    0.0 },
+        {0.0, 0.0,     359.99, "CRS 359", 359.99, 0.0 },
+        {0.0, 0.0,     1e300,  "CRS 214", 1e300,  0.0 }, /* 2147483647, cut to seven */
+        {0.0, 0.0,     -1e300, "CRS -21", -1e300, 0.0 },
     };
     for (uint16_t cw : fpu_precisions)
         for (const Row &r : rows) {
@@ -101,23 +100,23 @@ TEST_F(Readouts, SpeedConvertsAndCapsTheGpsSpeedAndBlanksWithoutAStation)
         const char *text;
     } rows[] = {
         /* gps  signal  gps m/s              dme kts  text */
-        {1.0, 0.0, 0.0, -5.0, "  0 KTS"},
-        {1.0, 0.0, 3.05, 0.0, "  5 KTS"},           /* 5.90 */
-        {1.0, 0.0, 129.5, 0.0, "250 KTS"},          /* 250.7 */
-        {1.0, 0.0, 600.0, 0.0, "999 KTS"},          /* capped */
-        {1.0, 0.0, -5.5 / KTS_PER_MS, 0.0, " -5 KTS"}, /* no lower cap */
-        {1.0, 0.0, -150.5 / KTS_PER_MS, 0.0, "-150 KT"},
-        {1.0, 0.0, -1e308, 0.0, "-214748"},         /* INT32_MIN, cut */
-        {0.0, 1.0, 600.0, 0.0, "  0 KTS"},          /* station present: DME speed */
-        {0.0, 0.5, 600.0, 120.0, "120 KTS"},
-        {0.0, 1.0, 0.0, 99.9, " 99 KTS"},
-        {0.0, 1.0, 0.0, 1200.0, "999 KTS"},
-        {0.0, 1.0, 0.0, INF, "999 KTS"},
-        {0.0, 1.0, 0.0, -1.0, "   "},              /* negative: blank */
-        {0.0, 1.0, 0.0, NaN, "   "},
-        {0.0, 0.0, 0.0, 250.0, "   "},             /* no station */
-        {0.0, -1.0, 0.0, 250.0, "   "},
-        {0.5, 1.0, 600.0, 120.0, "120 KTS"},       /* 0.5 is not GPS mode */
+        {1.0, 0.0,  0.0,                 -5.0,   "  0 KTS"},
+        {1.0, 0.0,  3.05,                0.0,    "  5 KTS"}, /* 5.90 */
+        {1.0, 0.0,  129.5,               0.0,    "250 KTS"}, /* 250.7 */
+        {1.0, 0.0,  600.0,               0.0,    "999 KTS"}, /* capped */
+        {1.0, 0.0,  -5.5 / KTS_PER_MS,   0.0,    " -5 KTS"}, /* no lower cap */
+        {1.0, 0.0,  -150.5 / KTS_PER_MS, 0.0,    "-150 KT"},
+        {1.0, 0.0,  -1e308,              0.0,    "-214748"}, /* INT32_MIN, cut */
+        {0.0, 1.0,  600.0,               0.0,    "  0 KTS"}, /* station present: DME speed */
+        {0.0, 0.5,  600.0,               120.0,  "120 KTS"},
+        {0.0, 1.0,  0.0,                 99.9,   " 99 KTS"},
+        {0.0, 1.0,  0.0,                 1200.0, "999 KTS"},
+        {0.0, 1.0,  0.0,                 INF,    "999 KTS"},
+        {0.0, 1.0,  0.0,                 -1.0,   "   "    }, /* negative: blank */
+        {0.0, 1.0,  0.0,                 NaN,    "   "    },
+        {0.0, 0.0,  0.0,                 250.0,  "   "    }, /* no station */
+        {0.0, -1.0, 0.0,                 250.0,  "   "    },
+        {0.5, 1.0,  600.0,               120.0,  "120 KTS"}, /* 0.5 is not GPS mode */
     };
     for (uint16_t cw : fpu_precisions)
         for (const Row &r : rows) {
@@ -136,32 +135,32 @@ TEST_F(Readouts, DistanceFormsByRangeWithDashesForNoSource)
         const char *text;
     } rows[] = {
         /* gps  signal  bearing  dme nm   gps m                          text */
-        {1.0, 0.0, 1.0, 0.0, 0.0, "GPS 0.0"},
-        {1.0, 0.0, 1.0, 0.0, 0.96 / NM_PER_M, "GPS 0.9"},
-        {1.0, 0.0, 1.0, 0.0, 9.99 / NM_PER_M, "GPS 9.9"},
-        {1.0, 0.0, 1.0, 0.0, 10.0 / NM_PER_M - 1.0, "GPS 9.9"},   /* a metre short of 10 */
-        {1.0, 0.0, 1.0, 0.0, 10.0 / NM_PER_M + 1.0, "GPS10.0"},   /* a metre past it */
-        {1.0, 0.0, 1.0, 0.0, 9.9999996 / NM_PER_M, "GPS 10."},    /* six decimals carry */
-        {1.0, 0.0, 1.0, 0.0, 99.9 / NM_PER_M, "GPS99.9"},
-        {1.0, 0.0, 1.0, 0.0, 100.001 / NM_PER_M, "GPS 100"},
-        {1.0, 0.0, 1.0, 0.0, 123.9 / NM_PER_M, "GPS 123"},
-        {1.0, 0.0, 1.0, 0.0, 999.0 / NM_PER_M, "GPS 999"},
-        {1.0, 0.0, 1.0, 0.0, 1e9, "GPS 999"},                     /* capped */
-        {1.0, 0.0, 1.0, 0.0, -0.5 / NM_PER_M, "GPS -0."},
-        {1.0, 0.0, 0.0, 5.0, 1000.0, "GPS ---"},                  /* no waypoint */
-        {1.0, 0.0, -0.0, 5.0, 1000.0, "GPS ---"},
-        {0.0, 1.0, 1.0, 0.0, 0.0, "DME 0.0"},
-        {0.0, 1.0, 1.0, 0.96, 0.0, "DME 0.9"},
-        {0.0, 1.0, 1.0, 9.99, 0.0, "DME 9.9"},
-        {0.0, 1.0, 1.0, 10.0, 0.0, "DME10.0"},
-        {0.0, 1.0, 1.0, 99.9, 0.0, "DME99.9"},
-        {0.0, 1.0, 1.0, 100.0, 0.0, "DME 100"},
-        {0.0, 1.0, 1.0, 999.0, 0.0, "DME 999"},
-        {0.0, 1.0, 1.0, 5000.0, 0.0, "DME 999"},
-        {0.0, 1.0, 1.0, -1.0, 0.0, "DME ---"},
-        {0.0, 1.0, 1.0, -1e308, 0.0, "DME ---"},
-        {0.0, 0.0, 1.0, 5.0, 0.0, "DME ---"},                     /* no station */
-        {0.5, 1.0, 1.0, 10.0, 1e9, "DME10.0"},                    /* 0.5 is not GPS mode */
+        {1.0, 0.0, 1.0,  0.0,    0.0,                   "GPS 0.0"},
+        {1.0, 0.0, 1.0,  0.0,    0.96 / NM_PER_M,       "GPS 0.9"},
+        {1.0, 0.0, 1.0,  0.0,    9.99 / NM_PER_M,       "GPS 9.9"},
+        {1.0, 0.0, 1.0,  0.0,    10.0 / NM_PER_M - 1.0, "GPS 9.9"}, /* a metre short of 10 */
+        {1.0, 0.0, 1.0,  0.0,    10.0 / NM_PER_M + 1.0, "GPS10.0"}, /* a metre past it */
+        {1.0, 0.0, 1.0,  0.0,    9.9999996 / NM_PER_M,  "GPS 10."}, /* six decimals carry */
+        {1.0, 0.0, 1.0,  0.0,    99.9 / NM_PER_M,       "GPS99.9"},
+        {1.0, 0.0, 1.0,  0.0,    100.001 / NM_PER_M,    "GPS 100"},
+        {1.0, 0.0, 1.0,  0.0,    123.9 / NM_PER_M,      "GPS 123"},
+        {1.0, 0.0, 1.0,  0.0,    999.0 / NM_PER_M,      "GPS 999"},
+        {1.0, 0.0, 1.0,  0.0,    1e9,                   "GPS 999"}, /* capped */
+        {1.0, 0.0, 1.0,  0.0,    -0.5 / NM_PER_M,       "GPS -0."},
+        {1.0, 0.0, 0.0,  5.0,    1000.0,                "GPS ---"}, /* no waypoint */
+        {1.0, 0.0, -0.0, 5.0,    1000.0,                "GPS ---"},
+        {0.0, 1.0, 1.0,  0.0,    0.0,                   "DME 0.0"},
+        {0.0, 1.0, 1.0,  0.96,   0.0,                   "DME 0.9"},
+        {0.0, 1.0, 1.0,  9.99,   0.0,                   "DME 9.9"},
+        {0.0, 1.0, 1.0,  10.0,   0.0,                   "DME10.0"},
+        {0.0, 1.0, 1.0,  99.9,   0.0,                   "DME99.9"},
+        {0.0, 1.0, 1.0,  100.0,  0.0,                   "DME 100"},
+        {0.0, 1.0, 1.0,  999.0,  0.0,                   "DME 999"},
+        {0.0, 1.0, 1.0,  5000.0, 0.0,                   "DME 999"},
+        {0.0, 1.0, 1.0,  -1.0,   0.0,                   "DME ---"},
+        {0.0, 1.0, 1.0,  -1e308, 0.0,                   "DME ---"},
+        {0.0, 0.0, 1.0,  5.0,    0.0,                   "DME ---"}, /* no station */
+        {0.5, 1.0, 1.0,  10.0,   1e9,                   "DME10.0"}, /* 0.5 is not GPS mode */
     };
     for (uint16_t cw : fpu_precisions)
         for (const Row &r : rows) {
@@ -197,19 +196,19 @@ TEST_F(Readouts, WaypointRightAlignsAndCutsTheIdentifier)
         const char *nav_ident, *gps_ident, *text;
     } rows[] = {
         /* gps  signal  bearing  nav ident  gps ident  text */
-        {1.0, 0.0, 1.0, "VOR", "KSEA", " KSEA"},
-        {1.0, 0.0, 1.0, "VOR", "SEA", "  SEA"},
-        {1.0, 0.0, 1.0, "VOR", "", "     "},
-        {1.0, 0.0, 1.0, "VOR", "ABCDEF", "ABCDE"},
-        {1.0, 0.0, 1.0, "VOR", nullptr, "     "},   /* null text: shown empty */
-        {1.0, 0.0, 1.0, "VOR", long_ident.c_str(), "QQQQQ"},
-        {1.0, 1.0, 0.0, "VOR", "KSEA", "-----"},    /* no waypoint */
-        {0.0, 1.0, 0.0, "SEA", "KSEA", "  SEA"},
-        {0.0, 1.0, 0.0, "ABCD", "KSEA", " ABCD"},
-        {0.0, 1.0, 0.0, nullptr, "KSEA", "     "},
-        {0.0, 1.0, 0.0, long_ident.c_str(), "KSEA", "QQQQQ"},
-        {0.0, 0.0, 1.0, "SEA", "KSEA", " --- "},    /* no station */
-        {0.5, 1.0, 1.0, "SEA", "KSEA", "  SEA"},    /* 0.5 is not GPS mode */
+        {1.0, 0.0, 1.0, "VOR",              "KSEA",             " KSEA"},
+        {1.0, 0.0, 1.0, "VOR",              "SEA",              "  SEA"},
+        {1.0, 0.0, 1.0, "VOR",              "",                 "     "},
+        {1.0, 0.0, 1.0, "VOR",              "ABCDEF",           "ABCDE"},
+        {1.0, 0.0, 1.0, "VOR",              nullptr,            "     "}, /* null text: shown empty */
+        {1.0, 0.0, 1.0, "VOR",              long_ident.c_str(), "QQQQQ"},
+        {1.0, 1.0, 0.0, "VOR",              "KSEA",             "-----"}, /* no waypoint */
+        {0.0, 1.0, 0.0, "SEA",              "KSEA",             "  SEA"},
+        {0.0, 1.0, 0.0, "ABCD",             "KSEA",             " ABCD"},
+        {0.0, 1.0, 0.0, nullptr,            "KSEA",             "     "},
+        {0.0, 1.0, 0.0, long_ident.c_str(), "KSEA",             "QQQQQ"},
+        {0.0, 0.0, 1.0, "SEA",              "KSEA",             " --- "}, /* no station */
+        {0.5, 1.0, 1.0, "SEA",              "KSEA",             "  SEA"}, /* 0.5 is not GPS mode */
     };
     for (const Row &r : rows) {
         set_source(r.gps, 0.0, r.signal, r.gps_bearing);
@@ -242,8 +241,8 @@ TEST_F(Readouts, HeadingTruncatesItsArgument)
 
 TEST_F(Readouts, CallbacksOtherThanCourseReturnTheirArgument)
 {
-    for (StringElement *r : {&heading_readout, &wind_readout, &waypoint_readout, &distance_readout,
-                             &source_readout, &speed_readout}) {
+    for (StringElement *r :
+         {&heading_readout, &wind_readout, &waypoint_readout, &distance_readout, &source_readout, &speed_readout}) {
         EXPECT_EQ(r->callback(12.5), 12.5) << r->max_length;
         EXPECT_TRUE(buffer_of(*r).guard_intact());
     }

@@ -11,8 +11,7 @@
 namespace {
 
 /* Every reserved word of a record is zero. */
-template <size_t N>
-bool all_zero(const uint32_t (&words)[N])
+template <size_t N> bool all_zero(const uint32_t (&words)[N])
 {
     for (uint32_t w : words)
         if (w != 0)
@@ -27,13 +26,26 @@ bool var_is(const ModuleVar &v, uint32_t token)
 
 /* The linked elements in the order of hsi_element_rows. */
 const ElementHeader *const chain[] = {
-    &hsi_background.header,       &compass_rose.header,        &rose_overlay.header,
-    &heading_readout.header,      &wind_readout.header,        &waypoint_readout.header,
-    &distance_readout.header,     &source_readout.header,      &speed_readout.header,
-    &course_readout.header,       &heading_bug.header,         &bearing_pointer.header,
-    &course_pointer.header,       &to_pointer.header,          &from_pointer.header,
-    &course_deviation_bar.header, &localizer_deviation_bar.header, &glideslope_scale.header,
-    &glideslope_pointer.header,   &wind_arrow.header,
+    &hsi_background.header,
+    &compass_rose.header,
+    &rose_overlay.header,
+    &heading_readout.header,
+    &wind_readout.header,
+    &waypoint_readout.header,
+    &distance_readout.header,
+    &source_readout.header,
+    &speed_readout.header,
+    &course_readout.header,
+    &heading_bug.header,
+    &bearing_pointer.header,
+    &course_pointer.header,
+    &to_pointer.header,
+    &from_pointer.header,
+    &course_deviation_bar.header,
+    &localizer_deviation_bar.header,
+    &glideslope_scale.header,
+    &glideslope_pointer.header,
+    &wind_arrow.header,
 };
 static_assert(std::size(chain) == std::size(hsi_element_rows));
 
@@ -108,12 +120,12 @@ TEST(HsiRecords, Needles)
         ValueCallback callback;
     } rows[] = {
         /* needle             source token           callback */
-        {&heading_bug, tok::selected_heading, heading_bug_angle},
-        {&bearing_pointer, 0, bearing_angle},
-        {&course_pointer, tok::selected_course, course_angle},
-        {&to_pointer, tok::selected_course, to_angle},
-        {&from_pointer, tok::selected_course, from_angle},
-        {&wind_arrow, tok::wind_direction, wind_angle},
+        {&heading_bug,     tok::selected_heading, heading_bug_angle},
+        {&bearing_pointer, 0,                     bearing_angle    },
+        {&course_pointer,  tok::selected_course,  course_angle     },
+        {&to_pointer,      tok::selected_course,  to_angle         },
+        {&from_pointer,    tok::selected_course,  from_angle       },
+        {&wind_arrow,      tok::wind_direction,   wind_angle       },
     };
     for (const Row &r : rows) {
         EXPECT_TRUE(var_is(r.needle->source, r.token)) << r.needle->header.resource_id;
@@ -137,9 +149,17 @@ TEST(HsiRecords, Sprites)
         float texture_scale;
     } rows[] = {
         /* sprite                   x axis                              y axis       rotation                       texture */
-        {&compass_rose, {0, 0.0, nullptr}, {0, 0.0, nullptr}, {tok::heading, 1.0, nullptr}, 2.0f},
-        {&course_deviation_bar, {tok::nav_deviation, -0.25, course_deviation}, {0, 0.0, nullptr}, {tok::selected_course, -1.0, course_angle}, 1.0f},
-        {&localizer_deviation_bar, {tok::nav_deviation, -0.25, nullptr}, {0, 0.0, nullptr}, {tok::selected_course, -1.0, course_angle}, 1.0f},
+        {&compass_rose,            {0, 0.0, nullptr},   {0, 0.0, nullptr}, {tok::heading, 1.0, nullptr}, 2.0f},
+        {&course_deviation_bar,
+         {tok::nav_deviation, -0.25, course_deviation},
+         {0, 0.0, nullptr},
+         {tok::selected_course, -1.0, course_angle},
+         1.0f                                                                                                },
+        {&localizer_deviation_bar,
+         {tok::nav_deviation, -0.25, nullptr},
+         {0, 0.0, nullptr},
+         {tok::selected_course, -1.0, course_angle},
+         1.0f                                                                                                },
     };
     for (const Row &r : rows) {
         const SpriteAxis *axes[] = {&r.sprite->x, &r.sprite->y, &r.sprite->rot};
@@ -177,7 +197,7 @@ TEST(HsiRecords, Readouts)
         uint32_t source[3];
         StringCallback callback;
     } rows[] = {
-        // clang-format off
+  // clang-format off
         /* readout          w   h  len weight  sources[0..2]                                                    callback */
         {&heading_readout,  34, 13, 3, 200, {tok::heading, 0, 0},                                               heading_text_callback},
         {&wind_readout,     54, 12, 6, 300, {tok::readout_trigger, tok::wind_direction, tok::wind_speed},       wind_text_callback},
@@ -186,7 +206,7 @@ TEST(HsiRecords, Readouts)
         {&source_readout,   42, 12, 4, 300, {0, 0, 0},                                                          source_text_callback},
         {&speed_readout,    59, 12, 7, 300, {tok::readout_trigger, tok::gps_ground_speed, tok::dme_ground_speed}, speed_text_callback},
         {&course_readout,   65, 12, 7, 300, {tok::readout_trigger, tok::gps_ground_speed, tok::selected_course}, course_text_callback},
-        // clang-format on
+  // clang-format on
     };
     char face[32] = "Glass Gauge"; /* filled up with zero bytes */
     for (const Row &r : rows) {
@@ -214,9 +234,10 @@ TEST(HsiRecords, ModuleVariablesInBindingOrder)
 {
     /* The records bound to module_var_tokens, position by position. */
     const ModuleVar *const vars[] = {
-        &relative_bearing_var, &gps_drives_nav_var, &bearing_source_valid_var, &gps_desired_track_var,
-        &gps_bearing_var,      &heading_var,        &to_from_var,              &nav_signal_var,
-        &gps_cross_track_var,  &nav_is_localizer_var, &display_power_var,      &glideslope_valid_var,
+        &relative_bearing_var,  &gps_drives_nav_var, &bearing_source_valid_var,
+        &gps_desired_track_var, &gps_bearing_var,    &heading_var,
+        &to_from_var,           &nav_signal_var,     &gps_cross_track_var,
+        &nav_is_localizer_var,  &display_power_var,  &glideslope_valid_var,
     };
     static_assert(std::size(vars) == std::size(module_var_tokens));
     ModuleVar *const *list = gauge_frame_config.module_vars;

@@ -12,11 +12,11 @@ enum Shown : unsigned {
     NONE = 0,
     TO = 1 << 0,
     FROM = 1 << 1,
-    BRG = 1 << 2,       /* bearing_pointer */
-    CBAR = 1 << 3,      /* course_deviation_bar */
-    LBAR = 1 << 4,      /* localizer_deviation_bar */
-    GS = 1 << 5,        /* glideslope_scale and glideslope_pointer */
-    READ = 1 << 6,      /* the seven readouts and wind_arrow */
+    BRG = 1 << 2,  /* bearing_pointer */
+    CBAR = 1 << 3, /* course_deviation_bar */
+    LBAR = 1 << 4, /* localizer_deviation_bar */
+    GS = 1 << 5,   /* glideslope_scale and glideslope_pointer */
+    READ = 1 << 6, /* the seven readouts and wind_arrow */
 };
 
 struct Row {
@@ -29,36 +29,36 @@ struct Row {
 
 const Row rows[] = {
     /* situation                  power  gps  loc  signal bearing bvalid tofrom  gs   shown */
-    {"VOR station, TO",            1.0, 0.0, 0.0, 1.0, 0.0, 1.0, 1, 1.0, TO | BRG | CBAR | GS | READ},
-    {"VOR station, FROM",          1.0, 0.0, 0.0, 1.0, 0.0, 0.0, 2, 0.0, FROM | CBAR | READ},
-    {"VOR station, to_from 0",     1.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0, 0.0, CBAR | READ},
-    {"VOR station, to_from 3",     1.0, 0.0, 0.0, 1.0, 0.0, 0.0, 3, 0.0, CBAR | READ},
-    {"VOR station, to_from -1",    1.0, 0.0, 0.0, 1.0, 0.0, 0.0, -1, 0.0, CBAR | READ},
-    {"VOR no station",             1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 1, 1.0, BRG | GS | READ},
-    {"VOR negative signal",        1.0, 0.0, 0.0, -1.0, 0.0, 0.0, 1, 0.0, READ},
-    {"localizer station",          1.0, 0.0, 1.0, 1.0, 0.0, 0.0, 1, 1.0, TO | LBAR | GS | READ},
-    {"localizer no station",       1.0, 0.0, 1.0, 0.0, 0.0, 1.0, 2, 0.0, BRG | LBAR | READ},
-    {"localizer 0.99 is VOR",      1.0, 0.0, 0.99, 1.0, 0.0, 0.0, 0, 0.0, CBAR | READ},
-    {"GPS with waypoint",          1.0, 1.0, 0.0, 1.0, 1.0, 0.0, 1, 1.0, BRG | CBAR | READ},
-    {"GPS negative bearing",       1.0, 1.0, 0.0, 0.0, -2.0, 0.0, 1, 1.0, BRG | CBAR | READ},
-    {"GPS without waypoint",       1.0, 1.0, 0.0, 1.0, 0.0, 1.0, 1, 1.0, READ},
-    {"GPS bearing -0.0",           1.0, 1.0, 0.0, 1.0, -0.0, 1.0, 1, 1.0, READ},
-    {"GPS and localizer",          1.0, 1.0, 1.0, 1.0, 1.0, 0.0, 1, 1.0, BRG | LBAR | READ},
-    {"GPS and localizer, no wpt",  1.0, 1.0, 1.0, 1.0, 0.0, 0.0, 1, 1.0, LBAR | READ},
-    {"gps 0.5, VOR station",       1.0, 0.5, 0.0, 1.0, 0.0, 0.0, 1, 1.0, BRG | CBAR | GS | READ},
-    {"gps 0.5, localizer",         1.0, 0.5, 1.0, 0.0, 0.0, 0.0, 1, 1.0, BRG | LBAR | GS | READ},
-    {"gps 2.0, no station",        1.0, 2.0, 0.0, 0.0, 0.0, 0.0, 2, 1.0, BRG | GS | READ},
-    {"gps -1.0, VOR station",      1.0, -1.0, 0.0, 1.0, 0.0, 0.0, 1, 0.0, BRG | CBAR | READ},
-    {"glideslope 0.99",            1.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0, 0.99, CBAR | READ},
-    {"glideslope 2.0",             1.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0, 2.0, CBAR | READ},
-    {"power 0.5",                  0.5, 0.0, 0.0, 1.0, 0.0, 1.0, 1, 1.0, TO | BRG | CBAR | GS | READ},
-    {"power off",                  0.0, 0.0, 0.0, 1.0, 0.0, 1.0, 1, 1.0, NONE},
-    {"power off, GPS",             0.0, 1.0, 1.0, 1.0, 1.0, 1.0, 2, 1.0, NONE},
-    {"power -0.0",                 -0.0, 0.0, 1.0, 1.0, 1.0, 1.0, 1, 1.0, NONE},
+    {"VOR station, TO",           1.0,  0.0,  0.0,  1.0,  0.0,  1.0, 1,  1.0,  TO | BRG | CBAR | GS | READ},
+    {"VOR station, FROM",         1.0,  0.0,  0.0,  1.0,  0.0,  0.0, 2,  0.0,  FROM | CBAR | READ         },
+    {"VOR station, to_from 0",    1.0,  0.0,  0.0,  1.0,  0.0,  0.0, 0,  0.0,  CBAR | READ                },
+    {"VOR station, to_from 3",    1.0,  0.0,  0.0,  1.0,  0.0,  0.0, 3,  0.0,  CBAR | READ                },
+    {"VOR station, to_from -1",   1.0,  0.0,  0.0,  1.0,  0.0,  0.0, -1, 0.0,  CBAR | READ                },
+    {"VOR no station",            1.0,  0.0,  0.0,  0.0,  0.0,  1.0, 1,  1.0,  BRG | GS | READ            },
+    {"VOR negative signal",       1.0,  0.0,  0.0,  -1.0, 0.0,  0.0, 1,  0.0,  READ                       },
+    {"localizer station",         1.0,  0.0,  1.0,  1.0,  0.0,  0.0, 1,  1.0,  TO | LBAR | GS | READ      },
+    {"localizer no station",      1.0,  0.0,  1.0,  0.0,  0.0,  1.0, 2,  0.0,  BRG | LBAR | READ          },
+    {"localizer 0.99 is VOR",     1.0,  0.0,  0.99, 1.0,  0.0,  0.0, 0,  0.0,  CBAR | READ                },
+    {"GPS with waypoint",         1.0,  1.0,  0.0,  1.0,  1.0,  0.0, 1,  1.0,  BRG | CBAR | READ          },
+    {"GPS negative bearing",      1.0,  1.0,  0.0,  0.0,  -2.0, 0.0, 1,  1.0,  BRG | CBAR | READ          },
+    {"GPS without waypoint",      1.0,  1.0,  0.0,  1.0,  0.0,  1.0, 1,  1.0,  READ                       },
+    {"GPS bearing -0.0",          1.0,  1.0,  0.0,  1.0,  -0.0, 1.0, 1,  1.0,  READ                       },
+    {"GPS and localizer",         1.0,  1.0,  1.0,  1.0,  1.0,  0.0, 1,  1.0,  BRG | LBAR | READ          },
+    {"GPS and localizer, no wpt", 1.0,  1.0,  1.0,  1.0,  0.0,  0.0, 1,  1.0,  LBAR | READ                },
+    {"gps 0.5, VOR station",      1.0,  0.5,  0.0,  1.0,  0.0,  0.0, 1,  1.0,  BRG | CBAR | GS | READ     },
+    {"gps 0.5, localizer",        1.0,  0.5,  1.0,  0.0,  0.0,  0.0, 1,  1.0,  BRG | LBAR | GS | READ     },
+    {"gps 2.0, no station",       1.0,  2.0,  0.0,  0.0,  0.0,  0.0, 2,  1.0,  BRG | GS | READ            },
+    {"gps -1.0, VOR station",     1.0,  -1.0, 0.0,  1.0,  0.0,  0.0, 1,  0.0,  BRG | CBAR | READ          },
+    {"glideslope 0.99",           1.0,  0.0,  0.0,  1.0,  0.0,  0.0, 0,  0.99, CBAR | READ                },
+    {"glideslope 2.0",            1.0,  0.0,  0.0,  1.0,  0.0,  0.0, 0,  2.0,  CBAR | READ                },
+    {"power 0.5",                 0.5,  0.0,  0.0,  1.0,  0.0,  1.0, 1,  1.0,  TO | BRG | CBAR | GS | READ},
+    {"power off",                 0.0,  0.0,  0.0,  1.0,  0.0,  1.0, 1,  1.0,  NONE                       },
+    {"power off, GPS",            0.0,  1.0,  1.0,  1.0,  1.0,  1.0, 2,  1.0,  NONE                       },
+    {"power -0.0",                -0.0, 0.0,  1.0,  1.0,  1.0,  1.0, 1,  1.0,  NONE                       },
     /* Not greater than 0 for TO/FROM and the bars, yet non-zero for the rest. */
-    {"power -1.0, VOR",            -1.0, 0.0, 0.0, 1.0, 0.0, 1.0, 1, 1.0, BRG | GS | READ},
-    {"power -1.0, localizer",      -1.0, 0.0, 1.0, 1.0, 0.0, 0.0, 2, 1.0, GS | READ},
-    {"power -1.0, GPS",            -1.0, 1.0, 0.0, 1.0, 1.0, 0.0, 1, 1.0, BRG | READ},
+    {"power -1.0, VOR",           -1.0, 0.0,  0.0,  1.0,  0.0,  1.0, 1,  1.0,  BRG | GS | READ            },
+    {"power -1.0, localizer",     -1.0, 0.0,  1.0,  1.0,  0.0,  0.0, 2,  1.0,  GS | READ                  },
+    {"power -1.0, GPS",           -1.0, 1.0,  0.0,  1.0,  1.0,  0.0, 1,  1.0,  BRG | READ                 },
 };
 
 struct Governed {
@@ -69,21 +69,21 @@ struct Governed {
 std::vector<Governed> governed()
 {
     return {
-        {&to_pointer.header, TO},
-        {&from_pointer.header, FROM},
-        {&bearing_pointer.header, BRG},
-        {&course_deviation_bar.header, CBAR},
+        {&to_pointer.header,              TO  },
+        {&from_pointer.header,            FROM},
+        {&bearing_pointer.header,         BRG },
+        {&course_deviation_bar.header,    CBAR},
         {&localizer_deviation_bar.header, LBAR},
-        {&glideslope_scale.header, GS},
-        {&glideslope_pointer.header, GS},
-        {&heading_readout.header, READ},
-        {&wind_readout.header, READ},
-        {&waypoint_readout.header, READ},
-        {&distance_readout.header, READ},
-        {&source_readout.header, READ},
-        {&speed_readout.header, READ},
-        {&course_readout.header, READ},
-        {&wind_arrow.header, READ},
+        {&glideslope_scale.header,        GS  },
+        {&glideslope_pointer.header,      GS  },
+        {&heading_readout.header,         READ},
+        {&wind_readout.header,            READ},
+        {&waypoint_readout.header,        READ},
+        {&distance_readout.header,        READ},
+        {&source_readout.header,          READ},
+        {&speed_readout.header,           READ},
+        {&course_readout.header,          READ},
+        {&wind_arrow.header,              READ},
     };
 }
 
@@ -91,7 +91,10 @@ ElementHeader *const never_touched[] = {
     &hsi_background.header, &compass_rose.header, &rose_overlay.header, &heading_bug.header, &course_pointer.header,
 };
 
-bool hidden(const ElementHeader *e) { return (e->image_flags & IMAGE_HIDDEN) != 0; }
+bool hidden(const ElementHeader *e)
+{
+    return (e->image_flags & IMAGE_HIDDEN) != 0;
+}
 
 class Visibility : public HsiFixture {
 protected:
@@ -111,7 +114,8 @@ protected:
     static void set_all_governed(bool hide)
     {
         for (const Governed &g : governed())
-            g.element->image_flags = hide ? g.element->image_flags | IMAGE_HIDDEN : g.element->image_flags & ~IMAGE_HIDDEN;
+            g.element->image_flags =
+                hide ? g.element->image_flags | IMAGE_HIDDEN : g.element->image_flags & ~IMAGE_HIDDEN;
     }
 };
 
@@ -128,9 +132,9 @@ TEST_F(Visibility, SituationTable)
                 EXPECT_EQ(hidden(g.element), (r.shown & g.shown_by) == 0)
                     << r.situation << ": element with kind " << g.element->element_kind << " and resource 0x"
                     << std::hex << g.element->resource_id << std::dec << ", started "
-                    << (start_hidden ? "hidden" : "shown") << "; power " << r.power << " gps " << r.gps
-                    << " loc " << r.localizer << " signal " << r.signal << " bearing " << r.gps_bearing
-                    << " bvalid " << r.bearing_valid << " to_from " << r.to_from << " gs " << r.glideslope;
+                    << (start_hidden ? "hidden" : "shown") << "; power " << r.power << " gps " << r.gps << " loc "
+                    << r.localizer << " signal " << r.signal << " bearing " << r.gps_bearing << " bvalid "
+                    << r.bearing_valid << " to_from " << r.to_from << " gs " << r.glideslope;
         }
 }
 

@@ -87,9 +87,9 @@ TEST_F(HoldStep, BandEdgesUseDoubleArithmeticAtBothPrecisions)
         double raw;
         uint32_t event;
     } rows[] = {
-        {13926.4, KEY_UP},      /* 85.0: band 3, not band 2 */
+        {13926.4, KEY_UP     }, /* 85.0: band 3, not band 2 */
         {10649.6, KEY_UP_FAST}, /* 65.0: band 2 */
-        {15564.8, 0},                  /* 95.0: dead band, not band 6 */
+        {15564.8, 0          }, /* 95.0: dead band, not band 6 */
     };
     for (uint16_t cw : fpu_precisions)
         for (auto &row : rows) {

@@ -57,10 +57,10 @@ TEST_F(Controls, ModeButtons)
         double after_on;
     } rows[] = {
         /* before      ARM click   ON click */
-        {HOLD_OFF, HOLD_ARMED, HOLD_ON},
-        {HOLD_ARMED, HOLD_OFF, HOLD_ON},
-        {HOLD_ON, HOLD_ARMED, HOLD_OFF},
-        {0.5, HOLD_ARMED, HOLD_ON}, /* neither 1 nor 2 counts as off */
+        {HOLD_OFF,   HOLD_ARMED, HOLD_ON },
+        {HOLD_ARMED, HOLD_OFF,   HOLD_ON },
+        {HOLD_ON,    HOLD_ARMED, HOLD_OFF},
+        {0.5,        HOLD_ARMED, HOLD_ON }, /* neither 1 nor 2 counts as off */
     };
     for (auto &r : rows) {
         hold_mode = r.before;
@@ -82,7 +82,11 @@ TEST_F(Controls, AtMostOneLampIsLit)
     struct {
         double mode;
         double arm, on;
-    } rows[] = {{HOLD_OFF, 0.0, 0.0}, {HOLD_ARMED, 1.0, 0.0}, {HOLD_ON, 0.0, 1.0}};
+    } rows[] = {
+        {HOLD_OFF,   0.0, 0.0},
+        {HOLD_ARMED, 1.0, 0.0},
+        {HOLD_ON,    0.0, 1.0}
+    };
     ModuleVar lamp_source = {};
     for (auto &r : rows) {
         hold_mode = r.mode;
@@ -96,9 +100,12 @@ TEST_F(Controls, AtMostOneLampIsLit)
 TEST_F(Controls, ClickHoldsTheNextEventBackByCountingSteps)
 {
     struct {
-        int32_t (GAUGE_CALL *click)(uint32_t, uint32_t);
+        int32_t(GAUGE_CALL *click)(uint32_t, uint32_t);
         int steps;
-    } rows[] = {{target_up_handler, 21}, {target_down_handler, 31}};
+    } rows[] = {
+        {target_up_handler,   21},
+        {target_down_handler, 31}
+    };
     for (auto &r : rows) {
         torque_hold_reset();
         r.click(0, 0);

@@ -25,10 +25,7 @@ class TorqueFixture : public ::testing::Test {
 protected:
     static std::vector<KeyEvent> *sent;
 
-    static void GAUGE_CALL record_key_event(uint32_t event, uint32_t value)
-    {
-        sent->push_back({event, value});
-    }
+    static void GAUGE_CALL record_key_event(uint32_t event, uint32_t value) { sent->push_back({event, value}); }
 
     void SetUp() override
     {

@@ -27,7 +27,7 @@ static const RuleCase rule_cases[] = {
     {"runtime_hang.gau",            "hang",              "string callback of string element 3", "1e300",           ""},
     {"runtime_stale_state.gau",     "stale-state",       "install routine",                  "",                   "needle element 2"},
     {"runtime_heap_alloc.gau",      "allocation",        "update routine",                   "",                   "heap blocks"},
-    {"runtime_service_slot.gau",    "service-slot",      "5",                                "",                   "slot 5"},
+    {"runtime_service_slot.gau",    "service-slot",      "service slot 5",                   "click",              "does not provide"},
     {"runtime_rect_outside.gau",    "rect-outside",      "mouse rectangle 2",                "",                   ""},
     {"runtime_slow_call.gau",       "slow-call",         "value callback of needle element 2", "",                 "slowest calls: value callback", 1000},
 };

@@ -31,12 +31,8 @@ static int32_t updates_seen = 0;
 ** The dial's value callback
 */
 #if defined(FIXTURE_STACK_IMBALANCE)
-/* Built without __stdcall: it leaves its argument for the caller. */
-static double __cdecl dial_plain(ModuleVar *source)
-{
-    return source->value.d;
-}
-#define DIAL_CALLBACK ((ValueCallback)(void *)dial_plain)
+#include "cdecl_value.h"
+#define DIAL_CALLBACK cdecl_value
 #elif defined(FIXTURE_X87_STACK)
 /* Two values on the x87 stack where one belongs. */
 extern "C" double GAUGE_CALL dial_two_values(ModuleVar *);
@@ -49,6 +45,10 @@ __asm__(".globl _dial_two_values@4\n"
 #else
 static double GAUGE_CALL dial_value(ModuleVar *source)
 {
+#if defined(FIXTURE_STALE_STATE)
+    (void)source;
+    return (double)updates_seen; /* counts on across a re-install */
+#else
     double v = source->value.d;
 #if defined(FIXTURE_HOSTILE_FAULT)
     if (v != v)
@@ -56,8 +56,6 @@ static double GAUGE_CALL dial_value(ModuleVar *source)
 #elif defined(FIXTURE_HOST_WORD)
     if (v == v && v > 1e299)
         face.image = nullptr; /* the host's word */
-#elif defined(FIXTURE_STALE_STATE)
-    return (double)updates_seen; /* counts on across a re-install */
 #elif defined(FIXTURE_HEAP_ALLOC)
     HeapAlloc(GetProcessHeap(), 0, 16); /* never freed */
 #elif defined(FIXTURE_SLOW_CALL)
@@ -66,6 +64,7 @@ static double GAUGE_CALL dial_value(ModuleVar *source)
             __asm__ volatile("" ::: "memory");
 #endif
     return v;
+#endif
 }
 #define DIAL_CALLBACK dial_value
 #endif
