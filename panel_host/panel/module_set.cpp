@@ -33,7 +33,7 @@ std::vector<std::string> default_gauge_dirs(const std::string &cfg_path)
     DWORD n = GetFullPathNameA(cfg_path.c_str(), sizeof full, full, nullptr);
     std::string cfg_folder = folder_of(n > 0 && n < sizeof full ? std::string(full, n) : cfg_path);
     std::vector<std::string> dirs;
-    for (std::string up = folder_of(cfg_folder); ; up = folder_of(up)) {
+    for (std::string up = folder_of(cfg_folder);; up = folder_of(up)) {
         if (is_folder(up + "\\Gauges")) {
             dirs.push_back(up + "\\Gauges");
             break;

@@ -4,8 +4,8 @@
 
 #include "base/fault_report.h"
 #include "base/host_error.h"
-#include "services/service_table.h"
 #include "panel/window_picture.h"
+#include "services/service_table.h"
 
 #include <algorithm>
 #include <cctype>
@@ -14,9 +14,9 @@
 /* The ground of a window without a readable background. */
 #define EMPTY_GROUND_COLOR 0x00303030u
 /* The largest side of a ground made for a window without a background. */
-#define MAX_GROUND_SIDE 8192
+#define MAX_GROUND_SIDE    8192
 /* The side, in window units, of a placeholder whose gauge has no size. */
-#define PLACEHOLDER_SIDE 48
+#define PLACEHOLDER_SIDE   48
 
 /* ---------------------------------------------------------------------
 ** The fault report names the gauge that was running: the one whose
@@ -90,9 +90,8 @@ PanelInstrument *PanelView::instrument_for(const PanelGaugeLine &line, std::stri
         if (reference == in->reference)
             in->problem = fault;
     PanelInstrument *raw = in.get();
-    raw->session->elements().set_plot_hook([raw](const ElementHeader *root, const RenderScene &scene) {
-        raw->picture = raw->renderer.plot(root, scene);
-    });
+    raw->session->elements().set_plot_hook(
+        [raw](const ElementHeader *root, const RenderScene &scene) { raw->picture = raw->renderer.plot(root, scene); });
     instruments_.push_back(std::move(in));
     return raw;
 }
@@ -152,8 +151,7 @@ PanelView::~PanelView()
 /* ---------------------------------------------------------------------
 ** Running
 */
-template <typename Call>
-void PanelView::run_step(PanelInstrument &in, Call call)
+template <typename Call> void PanelView::run_step(PanelInstrument &in, Call call)
 {
     if (!in.problem.empty())
         return;
@@ -240,8 +238,8 @@ void PanelView::place(PanelWindowView &w)
             w.background_problem = "the window's ground is held to " + std::to_string(MAX_GROUND_SIDE) +
                                    " pixels a side (it would be " + std::to_string(width) + " x " +
                                    std::to_string(height) + ")";
-        w.background = plain_ground(std::min(width, MAX_GROUND_SIDE), std::min(height, MAX_GROUND_SIDE),
-                                    EMPTY_GROUND_COLOR);
+        w.background =
+            plain_ground(std::min(width, MAX_GROUND_SIDE), std::min(height, MAX_GROUND_SIDE), EMPTY_GROUND_COLOR);
     }
 }
 

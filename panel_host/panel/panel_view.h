@@ -51,9 +51,9 @@ struct PanelInstrument {
     std::string module_path; /* the file loaded */
     std::unique_ptr<GaugeSession> session;
     PanelRenderer renderer;
-    RenderImage picture;     /* as the last draw routine plotted it */
-    std::string problem;     /* why it stopped; it is then a placeholder */
-    bool started = false;    /* install has run (kill is then due) */
+    RenderImage picture;  /* as the last draw routine plotted it */
+    std::string problem;  /* why it stopped; it is then a placeholder */
+    bool started = false; /* install has run (kill is then due) */
 
     const char *name() const { return session->gauge()->name; }
     uint32_t size_mm() const { return session->gauge()->size_mm; }
@@ -65,7 +65,7 @@ struct PanelPlacement {
     PanelInstrument *instrument = nullptr; /* null: nothing to run */
     std::string own_problem;               /* the line's or its module's */
     PanelBox box;
-    bool placed = false;                   /* false: a line without x, y */
+    bool placed = false; /* false: a line without x, y */
 
     bool drawn() const { return instrument && instrument->problem.empty() && own_problem.empty(); }
     /* Why it is a placeholder, "" when drawn. */
@@ -74,8 +74,8 @@ struct PanelPlacement {
 
 struct PanelWindowView {
     const PanelWindowCfg *cfg = nullptr;
-    RenderImage background;          /* the ground the gauges are drawn on */
-    std::string background_problem;  /* "" when the file= bitmap was read */
+    RenderImage background;         /* the ground the gauges are drawn on */
+    std::string background_problem; /* "" when the file= bitmap was read */
     PanelUnits units;
     std::vector<PanelPlacement> placements; /* in the order of the lines */
 };
@@ -113,8 +113,7 @@ public:
 private:
     PanelInstrument *instrument_for(const PanelGaugeLine &line, std::string *problem);
     void place(PanelWindowView &w);
-    template <typename Call>
-    void run_step(PanelInstrument &in, Call call);
+    template <typename Call> void run_step(PanelInstrument &in, Call call);
 
     const PanelCfg &cfg_;
     PanelOptions options_;

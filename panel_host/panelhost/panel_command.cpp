@@ -30,10 +30,10 @@
 #include "panel/panel_page.h"
 #include "panel/panel_script.h"
 #include "panel/panel_view.h"
+#include "report/file_bytes.h"
 #include "report/report_commands.h"
 #include "script/script.h"
 #include "script/user_paths.h"
-#include "report/file_bytes.h"
 
 #include <charconv>
 #include <iostream>
@@ -42,12 +42,12 @@ namespace {
 struct PanelArgs {
     std::string cfg, out = ".", script;
     std::vector<std::string> gauges; /* --gauges, in order given */
-    int window = -1; /* -1: the first window */
+    int window = -1;                 /* -1: the first window */
     bool all = false;
     int scale = 1, updates = 1;
     bool updates_given = false;
 };
-}
+} // namespace
 
 static int usage(const std::string &why)
 {
@@ -128,8 +128,8 @@ static std::string file_stem(const std::string &path)
 static void print_window(const PanelWindowView &w)
 {
     const PanelWindowCfg &c = *w.cfg;
-    std::cout << "[" << c.section << "]" << (c.title.empty() ? "" : " " + c.title) << ": "
-              << w.background.width << " x " << w.background.height << " px"
+    std::cout << "[" << c.section << "]" << (c.title.empty() ? "" : " " + c.title) << ": " << w.background.width
+              << " x " << w.background.height << " px"
               << (c.file.empty() ? ", no background" : ", background " + c.file) << "\n";
     if (!w.background_problem.empty())
         std::cout << "  " << w.background_problem << "\n";
@@ -146,7 +146,8 @@ static int write_outputs(const PanelArgs &a, const PanelCfg &cfg, PanelView &vie
         std::snprintf(number, sizeof number, "%02d", w.cfg->number);
         std::string file = stem + "_window" + number + ".png";
         RenderImage picture = view.picture(w);
-        if ((long long)picture.width * a.scale > MAX_PICTURE_SIDE || (long long)picture.height * a.scale > MAX_PICTURE_SIDE)
+        if ((long long)picture.width * a.scale > MAX_PICTURE_SIDE ||
+            (long long)picture.height * a.scale > MAX_PICTURE_SIDE)
             throw HostError("--scale " + std::to_string(a.scale) + ": [" + w.cfg->section + "] would be over " +
                             std::to_string(MAX_PICTURE_SIDE) + " pixels a side");
         write_whole_file(a.out + "/" + file, png_file_bytes(image_scaled(picture, a.scale)));

@@ -17,8 +17,8 @@
 
 #include <windows.h>
 
-#define CHILD_MARK "PANELHOST_PANEL_CHILD"
-#define FAULTED_LIST "PANELHOST_PANEL_FAULTED"
+#define CHILD_MARK        "PANELHOST_PANEL_CHILD"
+#define FAULTED_LIST      "PANELHOST_PANEL_FAULTED"
 /* More faulting gauges than this in one panel: the last fault is told. */
 #define MAX_FAULT_RETRIES 16
 
@@ -53,8 +53,8 @@ static std::string run_child_preview(const FaultedGauges &faulted, DWORD *status
     GetTempPathA(sizeof folder, folder);
     GetTempFileNameA(folder, "pnl", 0, file);
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-    HANDLE out = CreateFileA(file, GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                             nullptr);
+    HANDLE out =
+        CreateFileA(file, GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -106,8 +106,8 @@ int preview_in_children(void)
         DWORD status = 0;
         std::string output = run_child_preview(faulted, &status);
         std::string reference, reason;
-        bool again = status == GAUGE_FAULT_EXIT_CODE && k < MAX_FAULT_RETRIES &&
-                     faulted_gauge(output, &reference, &reason);
+        bool again =
+            status == GAUGE_FAULT_EXIT_CODE && k < MAX_FAULT_RETRIES && faulted_gauge(output, &reference, &reason);
         for (const auto &f : faulted)
             again &= f.first != reference;
         if (!again) {
@@ -117,4 +117,3 @@ int preview_in_children(void)
         faulted.emplace_back(reference, reason);
     }
 }
-
