@@ -145,7 +145,7 @@ static int32_t GAUGE_CALL handler_plain(uint32_t, uint32_t)
 {
 #if defined(FIXTURE_SERVICE_SLOT)
     /* Slot 5: none the host provides. */
-    ImportTable.entries[0].services->slots_0_23[5]();
+    ImportTable.entries[0].services->unused_0[5]();
 #endif
     return 1;
 }
