@@ -245,6 +245,11 @@ void CheckSession::call_handler(const MouseRect &area, uint32_t point, uint32_t 
 {
     FaultFrame frame;
     frame.kind = FaultFrameKind::Handler;
+    MouseRects &mouse = session_->mouse();
+    for (int k = 0; mouse.list() && k < mouse.rows(); k++)
+        if (mouse.list()[k].handler == area.handler && mouse.list()[k].box_x == area.box_x &&
+            mouse.list()[k].box_y == area.box_y)
+            frame.area_row = k + 1;
     frame.box[0] = area.box_x, frame.box[1] = area.box_y, frame.box[2] = area.box_w, frame.box[3] = area.box_h;
     FaultScope in_handler(frame);
     area.handler(point, mouse_event);

@@ -28,7 +28,7 @@ static void running_gauge_note(char *out, size_t size)
     out[0] = '\0';
     if (!noted_view)
         return;
-    const ServiceBackend *running = service_backend();
+    const GaugeSession *running = current_session();
     for (const auto &in : noted_view->instruments())
         if (in->session.get() == running)
             std::snprintf(out, size, "in the panel's gauge %s (%s)", in->reference.c_str(), in->module_path.c_str());

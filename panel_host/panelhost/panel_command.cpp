@@ -166,20 +166,10 @@ static int fly_window(const Script &script, const PanelArgs &a, PanelView &view)
     options.output_dir = a.out;
     ScriptRun run(std::cout, options);
     PanelScriptWindow window(view, view.windows().at(0));
-    try {
+    return run_to_end(run, [&] {
         run.fly_panel(window);
         run_script(script, run);
-        run.finish();
-    } catch (const std::bad_alloc &) {
-        std::cout.flush();
-        std::cerr << HOST_OUT_OF_MEMORY << "\n";
-        return 1;
-    } catch (const std::exception &e) {
-        std::cout.flush();
-        std::cerr << e.what() << "\n";
-        return 1;
-    }
-    return 0;
+    });
 }
 
 /* The cfg, with its problems and unused lines listed; 2 when unusable. */
