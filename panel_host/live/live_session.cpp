@@ -3,10 +3,10 @@
 #include "live/live_probe.h"
 
 #include "base/host_text.h"
+#include "panel/panel_script.h"
 #include "render/panel_render.h"
 #include "report/file_bytes.h"
 #include "report/report_commands.h"
-#include "panel/panel_script.h"
 #include "report/run_parts.h"
 
 #include <cmath>

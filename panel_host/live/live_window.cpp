@@ -18,22 +18,22 @@ static const struct {
     const char *label;
 } button_rows[] = {
     /* id              label */
-    {ID_PAUSE,         "Pause"},
-    {ID_STEP,          "Step"},
-    {ID_ENGINE,        "Engine on"},
-    {ID_THROTTLE_DOWN, "Throttle -5"},
-    {ID_THROTTLE_UP,   "Throttle +5"},
-    {ID_RESET,         "Reset"},
+    {ID_PAUSE,         "Pause"           },
+    {ID_STEP,          "Step"            },
+    {ID_ENGINE,        "Engine on"       },
+    {ID_THROTTLE_DOWN, "Throttle -5"     },
+    {ID_THROTTLE_UP,   "Throttle +5"     },
+    {ID_RESET,         "Reset"           },
     {ID_LOAD,          "Load scenario..."},
-    {ID_SAVE,          "Save picture..."},
+    {ID_SAVE,          "Save picture..." },
 };
 
-#define MARGIN 8
+#define MARGIN     8
 #define SIDE_WIDTH 300
-#define BUTTON_W 104
-#define BUTTON_H 26
-#define ROW_H 22
-#define EVENTS_H 150
+#define BUTTON_W   104
+#define BUTTON_H   26
+#define ROW_H      22
+#define EVENTS_H   150
 
 /* ---------------------------------------------------------------------
 ** Window procedures: to the one LiveWindow of the process
@@ -50,8 +50,7 @@ static LRESULT CALLBACK view_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     return the_window ? the_window->view_message(hwnd, msg, wp, lp) : DefWindowProcA(hwnd, msg, wp, lp);
 }
 
-LiveWindow::LiveWindow(LiveTarget &target, LiveWindowOptions options)
-    : target_(target), options_(std::move(options))
+LiveWindow::LiveWindow(LiveTarget &target, LiveWindowOptions options) : target_(target), options_(std::move(options))
 {
     the_window = this;
     LARGE_INTEGER f;
@@ -70,8 +69,8 @@ LiveWindow::~LiveWindow()
 
 static HWND child(HWND parent, const char *cls, const char *text, DWORD style, int id, HFONT font)
 {
-    HWND h = CreateWindowExA(0, cls, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 10, 10, parent,
-                             (HMENU)(INT_PTR)id, GetModuleHandleA(nullptr), nullptr);
+    HWND h = CreateWindowExA(0, cls, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 10, 10, parent, (HMENU)(INT_PTR)id,
+                             GetModuleHandleA(nullptr), nullptr);
     SendMessageA(h, WM_SETFONT, (WPARAM)font, TRUE);
     return h;
 }
