@@ -56,6 +56,7 @@ static const MessageRow message_rows[] = {
     {"update before install",   "module qorvand.gau\nupdate\n",                         1, "s.txt:2: update: the gauge is not installed (run 'install' first"},
     {"not a library",           "module not_a_library.gau\n",                           1, "cannot be loaded as a library: it is not a Windows library"},
     {"module is a folder",      "module .\n",                                           1, "s.txt:1: module '.' is a folder, not a module file"},
+    {"module like a device",    "module con.gau\n",                                    2, "s.txt:1: the module 'con.gau' is named like the Windows device con"},
     {"csv named like a device", "module qorvand.gau\ncsv COM1.csv update\n",            2, "s.txt:2: the CSV file 'COM1.csv' is named like the Windows device com1"},
     {"png named like a device", "png out/nul\n",                                        2, "s.txt:1: the PNG file 'out/nul' is named like the Windows device nul"},
     {"report like a device",    "report Lpt3.html\n",                                   2, "the report file 'Lpt3.html' is named like the Windows device lpt3"},

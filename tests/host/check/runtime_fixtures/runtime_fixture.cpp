@@ -144,8 +144,8 @@ __asm__(".globl _handler_sets_df@8\n"
 static int32_t GAUGE_CALL handler_plain(uint32_t, uint32_t)
 {
 #if defined(FIXTURE_SERVICE_SLOT)
-    /* Slot 5: none the host provides (the table read as its words). */
-    ((AnyService *)(void *)ImportTable.entries[0].services)[5]();
+    /* Slot 5: none the host provides. */
+    ImportTable.entries[0].services->unused_0[5]();
 #endif
     return 1;
 }
