@@ -5,8 +5,8 @@
 #include "base/host_text.h"
 #include "render/panel_render.h"
 
-LivePanel::LivePanel(std::ostream &trace, const std::string &cfg_path, int window,
-                     std::vector<std::string> gauge_dirs, ScriptOptions options)
+LivePanel::LivePanel(std::ostream &trace, const std::string &cfg_path, int window, std::vector<std::string> gauge_dirs,
+                     ScriptOptions options)
     : LiveSession(trace, std::move(options), true), cfg_(read_panel_cfg(cfg_path))
 {
     if (cfg_.windows.empty())
@@ -40,8 +40,8 @@ void LivePanel::start()
     for (const PanelPlacement &p : window().placements) {
         std::string line = "  " + p.line->key + " " + p.line->reference() + ": ";
         if (p.drawn())
-            line += "at " + std::to_string(p.box.x) + "," + std::to_string(p.box.y) + " " + std::to_string(p.box.width) +
-                    "x" + std::to_string(p.box.height);
+            line += "at " + std::to_string(p.box.x) + "," + std::to_string(p.box.y) + " " +
+                    std::to_string(p.box.width) + "x" + std::to_string(p.box.height);
         else
             line += "not shown: " + p.problem();
         say(line);
@@ -139,4 +139,3 @@ std::vector<LiveVariable> LivePanel::variables()
     }
     return all;
 }
-

@@ -27,10 +27,10 @@ public:
 
     /* Called after every update, the window's pacing. */
     virtual void set_update_listener(std::function<void()> listener) = 0;
-    virtual bool flying() = 0;   /* installed: updates can run */
-    virtual void update() = 0;   /* one update of every gauge */
-    virtual void reset() = 0;    /* kill and a new life: install, initialize */
-    virtual void finish() = 0;   /* kill what is installed */
+    virtual bool flying() = 0; /* installed: updates can run */
+    virtual void update() = 0; /* one update of every gauge */
+    virtual void reset() = 0;  /* kill and a new life: install, initialize */
+    virtual void finish() = 0; /* kill what is installed */
 
     /* The picture of the current state; 0 x 0 when nothing is installed. */
     virtual RenderImage picture() = 0;
@@ -42,7 +42,7 @@ public:
     virtual std::string probe(int x, int y) = 0;     /* traced, and returned */
 
     virtual std::vector<LiveVariable> variables() = 0;
-    virtual const VariableStore *vars() = 0;         /* null before a module is loaded */
+    virtual const VariableStore *vars() = 0; /* null before a module is loaded */
     virtual void set_variable(const LiveVariable &var, const std::string &typed) = 0;
     virtual void set_null(const LiveVariable &var) = 0;
     virtual void nudge(const LiveVariable &var, double steps) = 0;

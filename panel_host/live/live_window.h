@@ -98,12 +98,12 @@ private:
 
     LiveTarget &target_;
     LiveWindowOptions options_;
-    HWND main_ = nullptr, view_ = nullptr, vars_ = nullptr, value_ = nullptr, status_ = nullptr,
-         events_ = nullptr, throttle_text_ = nullptr;
+    HWND main_ = nullptr, view_ = nullptr, vars_ = nullptr, value_ = nullptr, status_ = nullptr, events_ = nullptr,
+         throttle_text_ = nullptr;
     std::vector<HWND> buttons_;
     HFONT font_ = nullptr;
 
-    RenderImage frame_;           /* the view's pixels: the picture enlarged */
+    RenderImage frame_; /* the view's pixels: the picture enlarged */
     int picture_w_ = -1, picture_h_ = -1;
     std::vector<LiveVariable> variables_;
     std::vector<std::string> variable_lines_;

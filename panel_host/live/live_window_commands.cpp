@@ -17,19 +17,19 @@ static const struct {
     int id;
 } key_rows[] = {
     /* key        command */
-    {VK_SPACE,    ID_PAUSE},
-    {'S',         ID_STEP},
-    {'E',         ID_ENGINE},
-    {VK_PRIOR,    ID_THROTTLE_UP},
-    {VK_NEXT,     ID_THROTTLE_DOWN},
-    {'R',         ID_RESET},
-    {'O',         ID_LOAD},
-    {'P',         ID_SAVE},
-    {VK_LEFT,     ID_NUDGE_DOWN},
-    {VK_RIGHT,    ID_NUDGE_UP},
-    {VK_UP,       ID_SELECT_UP},
-    {VK_DOWN,     ID_SELECT_DOWN},
-    {VK_F12,      ID_DUMP},
+    {VK_SPACE, ID_PAUSE        },
+    {'S',      ID_STEP         },
+    {'E',      ID_ENGINE       },
+    {VK_PRIOR, ID_THROTTLE_UP  },
+    {VK_NEXT,  ID_THROTTLE_DOWN},
+    {'R',      ID_RESET        },
+    {'O',      ID_LOAD         },
+    {'P',      ID_SAVE         },
+    {VK_LEFT,  ID_NUDGE_DOWN   },
+    {VK_RIGHT, ID_NUDGE_UP     },
+    {VK_UP,    ID_SELECT_UP    },
+    {VK_DOWN,  ID_SELECT_DOWN  },
+    {VK_F12,   ID_DUMP         },
 };
 
 /* ---------------------------------------------------------------------
@@ -203,4 +203,3 @@ void LiveWindow::save_picture()
         note(std::string("live: ") + e.what());
     }
 }
-

@@ -3,8 +3,8 @@
 ** gauge's mouse rectangles, cursors over click areas, the element under a
 ** modifier click, and the self-test's comparison of the view's pixels
 ** with the renderer's picture. */
-#include "live/live_window.h"
 #include "live/live_cursor.h"
+#include "live/live_window.h"
 #include "live/live_window_ids.h"
 
 #include "render/panel_render.h"
@@ -47,7 +47,7 @@ static BITMAPINFO top_down_info(int width, int height)
     info.bmiHeader.biWidth = width;
     info.bmiHeader.biHeight = -height; /* top row first, as RenderImage */
     info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;   /* 0x00RRGGBB is the DIB's B, G, R, 0 */
+    info.bmiHeader.biBitCount = 32; /* 0x00RRGGBB is the DIB's B, G, R, 0 */
     info.bmiHeader.biCompression = BI_RGB;
     return info;
 }

@@ -26,7 +26,7 @@
 #include <iostream>
 #include <memory>
 
-#define MAX_ZOOM 16
+#define MAX_ZOOM  16
 #define MAX_SPEED 1000
 
 struct LiveArgs {
@@ -75,8 +75,7 @@ static std::string parse_live_args(const PanelhostArgs &args, LiveArgs &a)
                 return w + " takes a whole number from " + std::to_string(low) + " to " + std::to_string(high);
             (w == "--zoom" ? a.zoom : w == "--speed" ? a.speed : a.window) = n;
             k++;
-        } else if (w == "--script" || w == "--build-dir" || w == "--out" || w == "--selftest-dump" ||
-                   w == "--gauges") {
+        } else if (w == "--script" || w == "--build-dir" || w == "--out" || w == "--selftest-dump" || w == "--gauges") {
             if (!has_value)
                 return w + " needs a value";
             std::string &value = w == "--script"      ? a.script

@@ -20,7 +20,8 @@ using PanelhostArgs = std::vector<std::string>;
 struct PanelhostCommand {
     const char *name;
     const char *usage;   /* one line: the arguments after the name */
-    const char *summary; /* one line: what the command does */
+    const char *summary; /* one line: what the command does; "internal: ..."
+                         ** for a command panelhost runs itself (not listed) */
     int (*entry)(const PanelhostArgs &args);
     /* For --help: one line per option, "--out DIR  what it does"; null
     ** for a command without options. */

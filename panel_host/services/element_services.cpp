@@ -18,6 +18,12 @@
 /* ---------------------------------------------------------------------
 ** Kinds
 */
+const char *element_kind_text(uint32_t kind)
+{
+    const ElementKindInfo *info = element_kind_info(kind);
+    return info ? info->name : nullptr;
+}
+
 std::string element_kind_name(uint32_t kind)
 {
     const ElementKindInfo *info = element_kind_info(kind);

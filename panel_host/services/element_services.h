@@ -72,6 +72,8 @@ struct HostElement {
 
 /* "static image", "needle", ..., or "kind N" for an unknown kind. */
 std::string element_kind_name(uint32_t kind);
+/* The same without allocating: null for an unknown kind. */
+const char *element_kind_text(uint32_t kind);
 /* The module variables that an element record embeds (its sources), in
 ** record order; none for a static image or an unknown kind. */
 std::vector<ModuleVar *> element_module_vars(ElementHeader *record);

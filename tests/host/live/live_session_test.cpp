@@ -93,10 +93,10 @@ TEST_F(LiveFixture, BadEditsSayWhyAndChangeNothing)
         const char *var, *typed, *says;
     } rows[] = {
         /* variable   typed   message */
-        {"heading",   "abc",  "bad number 'abc'"},
-        {"heading",   "",     "bad number ''"},
-        {"heading",   "95%",  "bad number '95%'"}, /* percent is for the torques */
-        {"to_from",   "1.5",  "bad integer '1.5'"},
+        {"heading", "abc", "bad number 'abc'" },
+        {"heading", "",    "bad number ''"    },
+        {"heading", "95%", "bad number '95%'" }, /* percent is for the torques */
+        {"to_from", "1.5", "bad integer '1.5'"},
     };
     for (const Row &row : rows) {
         try {
@@ -143,12 +143,12 @@ TEST_F(LiveFixture, ClickAreasGiveTheirCursorsAndTheGapNone)
         LPCSTR cursor;
     } rows[] = {
         /* x   y  code  system cursor */
-        {39,  20, 1,    IDC_UPARROW}, /* right half of the readout: raise */
-        {10,  20, 2,    IDC_SIZENS},  /* left half: lower */
-        {27,  20, -1,   IDC_ARROW},   /* the column between the halves */
-        {75,  20, 5,    IDC_HAND},    /* ARM */
-        {113, 20, 5,    IDC_HAND},    /* ON */
-        {135, 40, -1,   IDC_ARROW},
+        {39,  20, 1,  IDC_UPARROW}, /* right half of the readout: raise */
+        {10,  20, 2,  IDC_SIZENS }, /* left half: lower */
+        {27,  20, -1, IDC_ARROW  }, /* the column between the halves */
+        {75,  20, 5,  IDC_HAND   }, /* ARM */
+        {113, 20, 5,  IDC_HAND   }, /* ON */
+        {135, 40, -1, IDC_ARROW  },
     };
     for (const Row &row : rows) {
         EXPECT_EQ(live.cursor_at(row.x, row.y), row.code) << row.x << "," << row.y;
@@ -235,8 +235,9 @@ TEST_F(LivePanelFixture, ClickGoesToTheGaugeUnderItAtItsOwnPixel)
     EXPECT_EQ(panel->cursor_at(5, 5), -1);
     panel->click(5, 5);
     EXPECT_NE(trace.str().find("click 5,5: no gauge there\n"), std::string::npos);
-    EXPECT_EQ(panel->probe(10 + 16, 10 + 10).find("element at 26,20: qorvand!QOR.vand pixel 16,10, element 2 string "
-                                                  "target_readout: text \" 96\""),
+    EXPECT_EQ(panel->probe(10 + 16, 10 + 10)
+                  .find("element at 26,20: qorvand!QOR.vand pixel 16,10, element 2 string "
+                        "target_readout: text \" 96\""),
               0u);
     EXPECT_NE(trace.str().find("gauge02 missing!nothing: not shown: "), std::string::npos) << trace.str();
 }
