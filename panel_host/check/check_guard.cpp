@@ -51,13 +51,13 @@ void CheckGuards::refill(TextGuard &g)
     std::memset(g.buffer.data() + GUARD + g.length, BACK_FILL, GUARD);
 }
 
-void CheckGuards::arm(const std::vector<CheckElement> &elements, const std::vector<ModuleVar *> &module_vars,
+void CheckGuards::arm(const std::vector<GuardedElement> &elements, const std::vector<ModuleVar *> &module_vars,
                       uint32_t *services_word)
 {
     texts_.clear();
     words_.clear();
     texts_.reserve(elements.size());
-    for (const CheckElement &e : elements) {
+    for (const GuardedElement &e : elements) {
         if (e.record->element_kind != ELEMENT_STRING)
             continue;
         StringElement *s = (StringElement *)e.record;
@@ -67,7 +67,7 @@ void CheckGuards::arm(const std::vector<CheckElement> &elements, const std::vect
         texts_.push_back(std::move(g));
         s->text = texts_.back().text();
     }
-    for (const CheckElement &e : elements) {
+    for (const GuardedElement &e : elements) {
         uint32_t *words = (uint32_t *)e.record;
         for (const HostWordRow &row : header_host_words)
             watch(words + row.word, std::string(row.name) + " (word " + std::to_string(row.word) + ")", e.label,

@@ -26,7 +26,7 @@
 #include <vector>
 
 /* One installed element as the checker sees it. */
-struct CheckElement {
+struct GuardedElement {
     ElementHeader *record = nullptr;
     int index = 0;     /* 1-based, tree order */
     std::string label; /* "string element 3 (heading_text)" */
@@ -40,7 +40,7 @@ public:
 
     /* After install: the texts get guarded buffers, then the host words
     ** are taken as they are.  module_vars: those bound with bind_var. */
-    void arm(const std::vector<CheckElement> &elements, const std::vector<ModuleVar *> &module_vars,
+    void arm(const std::vector<GuardedElement> &elements, const std::vector<ModuleVar *> &module_vars,
              uint32_t *services_word);
     /* Until the next arm (from the start of an install on). */
     void disarm() { armed_ = false; }

@@ -21,7 +21,7 @@ void CheckSession::find_vars()
     std::vector<uint32_t> tokens;
     for (ModuleVar *v : module_vars_)
         tokens.push_back(v->token);
-    for (const CheckElement &e : elements_)
+    for (const GuardedElement &e : elements_)
         for (ModuleVar *v : element_module_vars(e.record))
             tokens.push_back(v->token);
     vars_.clear();
@@ -85,7 +85,7 @@ void CheckSession::gauge_size(int *width, int *height) const
 CheckOutputs CheckSession::outputs()
 {
     CheckOutputs out;
-    for (const CheckElement &e : elements_) {
+    for (const GuardedElement &e : elements_) {
         const HostElement *h = session_->elements().find(e.record);
         if (!h)
             continue;
@@ -137,7 +137,7 @@ void CheckSession::forget_logs()
 void CheckSession::census_run(int updates, int handler_calls, long *blocks, long *committed)
 {
     std::vector<ElementHeader *> records;
-    for (const CheckElement &e : elements_)
+    for (const GuardedElement &e : elements_)
         records.push_back(e.record);
     std::vector<MouseRect> handlers = areas();
     GaugeHeader *gauge = session_->gauge();

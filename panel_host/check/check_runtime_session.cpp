@@ -203,7 +203,7 @@ void CheckSession::after_install()
 {
     elements_.clear();
     for (const auto &e : session_->elements().elements()) {
-        elements_.push_back(CheckElement{e->record, e->index, e->label()});
+        elements_.push_back(GuardedElement{e->record, e->index, e->label()});
         auto wrap = [&](void *slot, CheckCallKind kind, const char *which) {
             uint32_t target = *(uint32_t *)slot;
             uint32_t stub = thunks_->wrap(target, kind, std::string(which) + " of " + e->label(), e->index);

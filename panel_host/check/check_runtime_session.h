@@ -121,7 +121,7 @@ private:
     std::unique_ptr<CheckThunks> thunks_;
     CheckGuards guards_;
     std::unique_ptr<GaugeSession> session_;
-    std::vector<CheckElement> elements_;
+    std::vector<GuardedElement> elements_;
     std::vector<ModuleVar *> module_vars_;
     std::vector<CheckVar> vars_;
     std::map<uint32_t, VarKind> kind_overrides_;
