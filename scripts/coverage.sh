@@ -43,7 +43,8 @@ tail -n 3 "$build/coverage-ctest.log"
 # and unit-test copies alike) with the cross gcov and merges them per
 # source line: a line counts as run, a branch as taken, when any test
 # program ran it.  Two tables per file: lines, then branches, each with
-# what was not run or not taken ("Missing").
+# what was not run or not taken ("Missing").  The Wine prefix is left
+# out of the search: its drive links lead to the whole file system.
 cd "$repo"
 for metric in lines branches; do
     echo ""
@@ -51,7 +52,7 @@ for metric in lines branches; do
     # shellcheck disable=SC2046
     gcovr --root "$repo" --object-directory "$build" --gcov-executable "$gcov_tool" \
         --filter 'gauge_frame/' --filter 'torque_hold/' --filter 'hsi/' \
-        --exclude-directories '.*/googletest/.*' \
+        --exclude-directories '.*/wineprefix' --exclude-directories '.*/googletest' \
         $( [ "$metric" = branches ] && echo --branches ) --txt || exit 1
 done
 

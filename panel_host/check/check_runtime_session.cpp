@@ -6,6 +6,7 @@
 #include "base/host_text.h"
 #include "base/memory_census.h"
 #include "check/check_shape_mouse.h"
+#include "element_kinds.h"
 #include "services/bare_host.h"
 #include "services/gauge_session.h"
 
@@ -209,20 +210,16 @@ void CheckSession::after_install()
             if (stub != target)
                 patch_word(slot, stub);
         };
-        ElementHeader *r = e->record;
-        switch (r->element_kind) {
-        case ELEMENT_NEEDLE: wrap(&((NeedleElement *)r)->callback, CheckCallKind::ValueCallback, "value callback"); break;
-        case ELEMENT_ICON: wrap(&((IconElement *)r)->callback, CheckCallKind::ValueCallback, "value callback"); break;
-        case ELEMENT_SLIDER: wrap(&((SliderElement *)r)->callback_y, CheckCallKind::ValueCallback, "y axis callback"); break;
-        case ELEMENT_STRING: wrap(&((StringElement *)r)->callback, CheckCallKind::StringCallback, "string callback"); break;
-        case ELEMENT_SPRITE: {
-            SpriteElement *s = (SpriteElement *)r;
-            wrap(&s->x.callback, CheckCallKind::ValueCallback, "x axis callback");
-            wrap(&s->y.callback, CheckCallKind::ValueCallback, "y axis callback");
-            wrap(&s->rot.callback, CheckCallKind::ValueCallback, "turn axis callback");
-            break;
-        }
-        default: break;
+        const ElementKindInfo *info = element_kind_info(e->record->element_kind);
+        for (int k = 0; info && k < info->callback_count; k++) {
+            const ElementCallbackInfo &cb = info->callbacks[k];
+            /* Named as the host's fault report names them. */
+            static const char *const axis_names[] = {"value callback", "x axis callback", "y axis callback",
+                                                     "turn axis callback"};
+            bool string = cb.kind == CALLBACK_STRING;
+            wrap(element_word<uint32_t>(e->record, cb.callback_at),
+                 string ? CheckCallKind::StringCallback : CheckCallKind::ValueCallback,
+                 string ? "string callback" : axis_names[cb.axis]);
         }
     }
     MouseRects &mouse = session_->mouse();
@@ -245,6 +242,11 @@ void CheckSession::call_handler(const MouseRect &area, uint32_t point, uint32_t 
 {
     FaultFrame frame;
     frame.kind = FaultFrameKind::Handler;
+    MouseRects &mouse = session_->mouse();
+    for (int k = 0; mouse.list() && k < mouse.rows(); k++)
+        if (mouse.list()[k].handler == area.handler && mouse.list()[k].box_x == area.box_x &&
+            mouse.list()[k].box_y == area.box_y)
+            frame.area_row = k + 1;
     frame.box[0] = area.box_x, frame.box[1] = area.box_y, frame.box[2] = area.box_w, frame.box[3] = area.box_h;
     FaultScope in_handler(frame);
     area.handler(point, mouse_event);

@@ -7,7 +7,7 @@
 /* An ImportTable longer than this is taken as one without its end entry. */
 #define MAX_IMPORT_ENTRIES 64
 /* A gauge list longer than this is taken as one without its end. */
-#define MAX_GAUGE_HEADERS 64
+#define MAX_GAUGE_HEADERS  64
 
 /* Why LoadLibrary failed, in a gauge maker's words for the errors a
 ** module file meets; the system's own text for any other. */
@@ -17,11 +17,11 @@ struct LoadErrorText {
 };
 static const LoadErrorText load_error_texts[] = {
     /* code                    what it means for a module file */
-    {ERROR_BAD_EXE_FORMAT,     "it is not a Windows library (a 32-bit DLL such as a .gau)"},
-    {ERROR_MOD_NOT_FOUND,      "it needs a DLL that is not on this system"},
-    {ERROR_PROC_NOT_FOUND,     "it imports a function that its DLLs do not have"},
-    {ERROR_DLL_INIT_FAILED,    "its library entry point refused to load"},
-    {ERROR_ACCESS_DENIED,      "it cannot be opened (a folder, or no permission to read it)"},
+    {ERROR_BAD_EXE_FORMAT,  "it is not a Windows library (a 32-bit DLL such as a .gau)"  },
+    {ERROR_MOD_NOT_FOUND,   "it needs a DLL that is not on this system"                  },
+    {ERROR_PROC_NOT_FOUND,  "it imports a function that its DLLs do not have"            },
+    {ERROR_DLL_INIT_FAILED, "its library entry point refused to load"                    },
+    {ERROR_ACCESS_DENIED,   "it cannot be opened (a folder, or no permission to read it)"},
 };
 
 static std::string windows_error_text(DWORD code)
@@ -113,8 +113,7 @@ LoadedModule::LoadedModule(const std::string &path) : path_(path)
 void LoadedModule::check_header(const GaugeHeader *header) const
 {
     if (header->version != GAUGE_VERSION)
-        fail("gauge header version is " + std::to_string(header->version) + ", not " +
-             std::to_string(GAUGE_VERSION));
+        fail("gauge header version is " + std::to_string(header->version) + ", not " + std::to_string(GAUGE_VERSION));
     if (!header->element_list || !header->element_list[0])
         fail("gauge header has no root element");
 }

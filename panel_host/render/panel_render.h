@@ -78,8 +78,7 @@ bool png_bytes(const RenderImage &img, std::vector<unsigned char> *png, std::str
 /* The frames side by side, left to right, gap pixels of gap_color
 ** (0x00RRGGBB) between them; the strip is as tall as the tallest frame,
 ** and shorter frames are padded below with gap_color. */
-RenderImage image_strip(const std::vector<RenderImage> &frames, int gap = 4,
-                        uint32_t gap_color = 0x00404040u);
+RenderImage image_strip(const std::vector<RenderImage> &frames, int gap = 4, uint32_t gap_color = 0x00404040u);
 
 /* img enlarged factor times with every pixel a factor x factor block
 ** (factor below 1 counts as 1); for looking at small pictures. */

@@ -31,7 +31,7 @@
 #include <vector>
 
 #define CHART_COLUMNS_KEPT 4096
-#define CHART_MARKS_KEPT 4096
+#define CHART_MARKS_KEPT   4096
 
 /* One series' samples within one column; no number yet: count 0. */
 struct SeriesColumn {
@@ -69,9 +69,9 @@ struct ReportChart {
 /* Key events or clicks on the time axis. */
 struct ChartMark {
     double first = 0.0, last = 0.0; /* update (a click: between two, + 0.5) */
-    uint32_t event = 0;              /* the key event; 0 for a click */
+    uint32_t event = 0;             /* the key event; 0 for a click */
     long long count = 1;
-    std::string what;                /* a click's trace line */
+    std::string what; /* a click's trace line */
 };
 
 class MarkList {

@@ -42,7 +42,7 @@ static SeriesColumn joined(const SeriesColumn &a, const SeriesColumn &b)
     c.last = b.last;
     c.numbers += b.numbers;
     c.gap = a.gap || b.gap;
-    bool low_at_b = b.low < a.low, high_at_b = b.high > a.high;
+    bool low_at_b = b.low<a.low, high_at_b = b.high> a.high;
     c.low = std::min(a.low, b.low);
     c.high = std::max(a.high, b.high);
     /* Which came first: the lowest or the highest of the joined column. */

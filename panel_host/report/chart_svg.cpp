@@ -2,8 +2,8 @@
 ** maps updates and values to the picture, the grid with its numbers, the
 ** series, the lanes of key events and clicks, and the legend of the key
 ** events seen. */
-#include "report/chart.h"
 #include "base/host_text.h"
+#include "report/chart.h"
 #include "report/file_bytes.h"
 
 #include <algorithm>
@@ -27,9 +27,9 @@ struct KeyColour {
 };
 static const KeyColour key_colours[] = {
     /* event   colour     what the gauge sends it for */
-    {65598u,   "#c00000", "big raise"},
-    {65600u,   "#e08000", "small raise"},
-    {65602u,   "#0070c0", "lowering"},
+    {65598u, "#c00000", "big raise"  },
+    {65600u, "#e08000", "small raise"},
+    {65602u, "#0070c0", "lowering"   },
 };
 
 static const KeyColour *key_colour_row(uint32_t event)
@@ -151,8 +151,8 @@ static std::string svg_polyline(const std::vector<ChartPoint> &run, const std::s
 {
     std::string points;
     for (size_t i = 0; i < run.size(); i++) {
-        bool inner = i > 0 && i + 1 < run.size() && run[i - 1].second == run[i].second &&
-                     run[i + 1].second == run[i].second;
+        bool inner =
+            i > 0 && i + 1 < run.size() && run[i - 1].second == run[i].second && run[i + 1].second == run[i].second;
         if (inner)
             continue;
         if (!points.empty())
@@ -172,10 +172,17 @@ static std::string svg_polyline(const std::vector<ChartPoint> &run, const std::s
 static std::vector<std::pair<double, double>> column_points(const ChartColumn &column, const SeriesColumn &c)
 {
     if (column.samples <= 1 || c.numbers <= 1)
-        return {{column.first_update, c.first}};
+        return {
+            {column.first_update, c.first}
+        };
     double mid = (column.first_update + column.last_update) / 2.0;
     double a = c.low_first ? c.low : c.high, b = c.low_first ? c.high : c.low;
-    return {{column.first_update, c.first}, {mid, a}, {mid, b}, {column.last_update, c.last}};
+    return {
+        {column.first_update, c.first},
+        {mid,                 a      },
+        {mid,                 b      },
+        {column.last_update,  c.last }
+    };
 }
 
 /* A sample that is not a number breaks the line; a stepped series holds

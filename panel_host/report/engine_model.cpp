@@ -8,9 +8,9 @@
 /* Lever step per key event of the torque-hold gauge. */
 const EngineStep engine_steps[3] = {
     /* event   throttle step (percent) */
-    {65598u,   +2.0},
-    {65600u,   +0.5},
-    {65602u,   -0.5},
+    {65598u, +2.0},
+    {65600u, +0.5},
+    {65602u, -0.5},
 };
 
 static double held_lever(double percent)

@@ -43,8 +43,8 @@ struct EngineStep {
 };
 extern const EngineStep engine_steps[3];
 
-#define ENGINE_DEFAULT_THROTTLE 20.0 /* percent: idle-ish, below the arming torque */
-#define ENGINE_DEFAULT_LAG 8.0       /* updates */
+#define ENGINE_DEFAULT_THROTTLE    20.0  /* percent: idle-ish, below the arming torque */
+#define ENGINE_DEFAULT_LAG         8.0   /* updates */
 #define ENGINE_DEFAULT_FULL_TORQUE 110.0 /* torque percent at full throttle */
 
 class EngineModel {
@@ -62,9 +62,9 @@ public:
     /* One update's worth of lag. */
     void step();
 
-    double throttle() const { return throttle_; }      /* percent of full throttle */
-    double torque() const { return torque_; }          /* percent */
-    double torque_raw() const;                         /* 16384 = 100 percent */
+    double throttle() const { return throttle_; } /* percent of full throttle */
+    double torque() const { return torque_; }     /* percent */
+    double torque_raw() const;                    /* 16384 = 100 percent */
     double aim() const { return throttle_ / 100.0 * full_torque_; }
     double lag() const { return lag_; }
     double full_torque() const { return full_torque_; }

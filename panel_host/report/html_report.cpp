@@ -114,7 +114,8 @@ std::string HtmlReport::html() const
     for (const TraceLine &line : trace_) {
         const char *cls = trace_row_class(line.text);
         page += std::string("<tr") + (*cls ? std::string(" class=\"") + cls + "\"" : "") + "><td class=\"u\">" +
-                std::to_string(line.update) + "</td><td>" + html_escaped(line.text) + repeat_note(line) + "</td></tr>\n";
+                std::to_string(line.update) + "</td><td>" + html_escaped(line.text) + repeat_note(line) +
+                "</td></tr>\n";
     }
     page += "</table>\n";
     if (trace_dropped_)

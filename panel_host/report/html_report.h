@@ -17,8 +17,8 @@
 #ifndef PANEL_HOST_HTML_REPORT_H
 #define PANEL_HOST_HTML_REPORT_H
 
-#include "report/chart.h"
 #include "render/render_scene.h"
+#include "report/chart.h"
 
 #include <string>
 #include <vector>
@@ -49,10 +49,10 @@ public:
     void write() const;
 
     struct TraceLine {
-        int update;        /* the update it belongs to */
+        int update; /* the update it belongs to */
         std::string text;
-        long long count;   /* the same line, printed this many times in a row */
-        int last_update;   /* the update of the last of them */
+        long long count; /* the same line, printed this many times in a row */
+        int last_update; /* the update of the last of them */
     };
     const std::vector<TraceLine> &trace_lines() const { return trace_; }
 

@@ -1,10 +1,10 @@
 /* picture_commands.cpp: png, frame and strip, the commands that draw the
 ** gauge.  Each parser checks its words; the action draws from the
 ** gauge's current element state. */
+#include "render/panel_render.h"
 #include "report/file_bytes.h"
 #include "report/report_commands.h"
 #include "report/run_parts.h"
-#include "render/panel_render.h"
 
 ScriptAction parse_png(const ScriptLine &line, ScriptParser &)
 {

@@ -139,13 +139,13 @@ void add_report_commands(ScriptCommands &commands)
 {
     static const ScriptCommand rows[] = {
         /* name     usage                                                        parser */
-        {"csv",     "csv FILE COLUMN... | csv off",                              parse_csv},
-        {"png",     "png FILE [scale N] [CAPTION...]",                           parse_png},
-        {"frame",   "frame [scale N] [CAPTION...]",                              parse_frame},
-        {"strip",   "strip FILE [COUNT EVERY] [scale N] | strip end",            parse_strip},
-        {"report",  "report FILE [TITLE...] | report end",                       parse_report},
-        {"plot",    "plot [title TEXT] [y LOW HIGH] VALUE...",                   parse_plot},
-        {"engine",  "engine on [throttle P] [lag TAU] [full F] | engine throttle P | engine off", parse_engine},
+        {"csv",    "csv FILE COLUMN... | csv off",                                               parse_csv   },
+        {"png",    "png FILE [scale N] [CAPTION...]",                                            parse_png   },
+        {"frame",  "frame [scale N] [CAPTION...]",                                               parse_frame },
+        {"strip",  "strip FILE [COUNT EVERY] [scale N] | strip end",                             parse_strip },
+        {"report", "report FILE [TITLE...] | report end",                                        parse_report},
+        {"plot",   "plot [title TEXT] [y LOW HIGH] VALUE...",                                    parse_plot  },
+        {"engine", "engine on [throttle P] [lag TAU] [full F] | engine throttle P | engine off", parse_engine},
     };
     for (const ScriptCommand &row : rows)
         commands.add(row);

@@ -52,8 +52,7 @@ static std::string csv_cell(const std::string &text)
     return out + "\"";
 }
 
-CsvOutput::CsvOutput(std::string path, const std::vector<ValueRef> &columns)
-    : path_(std::move(path)), columns_(columns)
+CsvOutput::CsvOutput(std::string path, const std::vector<ValueRef> &columns) : path_(std::move(path)), columns_(columns)
 {
     make_parent_folders(path_);
     file_ = std::fopen(path_.c_str(), "wb");

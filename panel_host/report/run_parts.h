@@ -42,8 +42,8 @@ private:
 struct FrameStrip {
     std::string path;
     int scale = 1;
-    int every = 0;  /* take a frame after every `every`-th update; 0: only `frame` lines */
-    int count = 0;  /* frames wanted when taken automatically */
+    int every = 0; /* take a frame after every `every`-th update; 0: only `frame` lines */
+    int count = 0; /* frames wanted when taken automatically */
 };
 
 class StripOutput : public RunOutput {

@@ -109,12 +109,12 @@ static Reader element_reader(const std::string &name, size_t dot, const ScriptPa
     };
     static const Field fields[] = {
         /* field      reader */
-        {"text",      [](const HostElement &e) { return text_reading(e.state.text ? e.state.text : ""); }},
-        {"value",     [](const HostElement &e) { return number_reading(e.state.value); }},
-        {"hidden",    [](const HostElement &e) { return integer_reading(e.hidden() ? 1 : 0); }},
-        {"shift_x",   [](const HostElement &e) { return number_reading(e.state.shift_x); }},
-        {"shift_y",   [](const HostElement &e) { return number_reading(e.state.shift_y); }},
-        {"turn",      [](const HostElement &e) { return number_reading(e.state.turn); }},
+        {"text",    [](const HostElement &e) { return text_reading(e.state.text ? e.state.text : ""); }},
+        {"value",   [](const HostElement &e) { return number_reading(e.state.value); }                 },
+        {"hidden",  [](const HostElement &e) { return integer_reading(e.hidden() ? 1 : 0); }           },
+        {"shift_x", [](const HostElement &e) { return number_reading(e.state.shift_x); }               },
+        {"shift_y", [](const HostElement &e) { return number_reading(e.state.shift_y); }               },
+        {"turn",    [](const HostElement &e) { return number_reading(e.state.turn); }                  },
     };
     for (const Field &f : fields)
         if (field == f.name) {
@@ -176,12 +176,14 @@ ValueRef parse_value_ref(const std::string &written, const ScriptParser &parser)
     ref.read = base_reader(name, parser, &ref.is_text);
     if (offset != 0.0) {
         if (ref.is_text)
-            throw ScriptError(script_quoted(written) + ": " + script_quoted(name) + " is a text, which takes no offset");
+            throw ScriptError(script_quoted(written) + ": " + script_quoted(name) +
+                              " is a text, which takes no offset");
         Reader base = ref.read;
         ref.read = [base, offset](ScriptRun &run) {
             ValueReading r = base(run);
-            return r.kind == ValueReading::Number || r.kind == ValueReading::Integer ? number_reading(r.sample() + offset)
-                                                                                      : r;
+            return r.kind == ValueReading::Number || r.kind == ValueReading::Integer
+                       ? number_reading(r.sample() + offset)
+                       : r;
         };
     }
     return ref;

@@ -36,8 +36,8 @@ struct ValueReading {
 };
 
 struct ValueRef {
-    std::string label;     /* as the script writes it */
-    bool is_text = false;  /* known when parsed to read as a text (key, ELEMENT.text, a text variable) */
+    std::string label;    /* as the script writes it */
+    bool is_text = false; /* known when parsed to read as a text (key, ELEMENT.text, a text variable) */
     std::function<ValueReading(ScriptRun &)> read;
 };
 

@@ -25,8 +25,7 @@ static size_t edit_distance(const std::string &a, const std::string &b)
     return d[a.size()][b.size()];
 }
 
-std::vector<std::string> nearest_names(const std::string &word, const std::vector<std::string> &candidates,
-                                       size_t most)
+std::vector<std::string> nearest_names(const std::string &word, const std::vector<std::string> &candidates, size_t most)
 {
     /* A third of the word's letters may be wrong, at least one, at most four. */
     size_t allowed = std::clamp<size_t>(word.size() / 3, 1, 4);

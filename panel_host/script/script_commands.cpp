@@ -3,11 +3,11 @@
 ** A parser checks its line's words and returns the action; it reads
 ** nothing of the gauge, so a script is checked whole before it runs.
 */
-#include "script/script.h"
 #include "base/host_text.h"
+#include "script/script.h"
+#include "script/user_paths.h"
 #include "services/torque_units.h"
 #include "services/variable_store.h"
-
 
 /* ---------------------------------------------------------------------
 ** Module and routines
@@ -17,6 +17,7 @@ static ScriptAction parse_module(const ScriptLine &line, ScriptParser &parser)
     ScriptParser::need_args(line, 1, 1);
     parser.note_module();
     const std::string &name = line.arg(0);
+    refuse_device_path(name, "the module");
     return [name](ScriptRun &run) { run.load(name); };
 }
 
@@ -38,8 +39,8 @@ static ScriptAction parse_install(const ScriptLine &line, ScriptParser &)
         GaugeSession &s = run.session();
         uint32_t install_arg = given ? arg : s.install_arg();
         s.install(install_arg);
-        run.say("install (install_arg " + host_hex(install_arg) + "): " +
-                std::to_string(s.elements().elements().size()) + " elements");
+        run.say("install (install_arg " + host_hex(install_arg) +
+                "): " + std::to_string(s.elements().elements().size()) + " elements");
         if (!s.elements().naming_note().empty())
             run.say(s.elements().naming_note());
         run.take_new_key_events();
@@ -269,22 +270,22 @@ ScriptCommands builtin_script_commands(void)
 {
     static const ScriptCommand rows[] = {
         /* name        usage                                        parser */
-        {"module",     "module FILE.gau",                           parse_module},
-        {"name",       "name ELEMENT_NUMBER NAME",                  parse_name},
-        {"set",        "set VAR VALUE | set VAR percent|int|double|text VALUE | set VAR null", parse_set},
-        {"print",      "print VAR...",                              parse_print},
-        {"query",      "query",                                     parse_query},
-        {"install",    "install [INSTALL_ARG]",                     parse_install},
-        {"initialize", "initialize",                                parse_initialize},
-        {"update",     "update [COUNT]",                            parse_update},
-        {"generate",   "generate ARG",                              parse_generate},
-        {"draw",       "draw",                                      parse_draw},
-        {"kill",       "kill",                                      parse_kill},
-        {"click",      "click X Y",                                 parse_click},
-        {"show",       "show",                                      parse_show},
-        {"echo",       "echo TEXT...",                              parse_echo},
-        {"trace",      "trace changes|all|quiet",                   parse_trace},
-        {"repeat",     "repeat COUNT COMMAND...",                   parse_repeat},
+        {"module",     "module FILE.gau",                                                      parse_module    },
+        {"name",       "name ELEMENT_NUMBER NAME",                                             parse_name      },
+        {"set",        "set VAR VALUE | set VAR percent|int|double|text VALUE | set VAR null", parse_set       },
+        {"print",      "print VAR...",                                                         parse_print     },
+        {"query",      "query",                                                                parse_query     },
+        {"install",    "install [INSTALL_ARG]",                                                parse_install   },
+        {"initialize", "initialize",                                                           parse_initialize},
+        {"update",     "update [COUNT]",                                                       parse_update    },
+        {"generate",   "generate ARG",                                                         parse_generate  },
+        {"draw",       "draw",                                                                 parse_draw      },
+        {"kill",       "kill",                                                                 parse_kill      },
+        {"click",      "click X Y",                                                            parse_click     },
+        {"show",       "show",                                                                 parse_show      },
+        {"echo",       "echo TEXT...",                                                         parse_echo      },
+        {"trace",      "trace changes|all|quiet",                                              parse_trace     },
+        {"repeat",     "repeat COUNT COMMAND...",                                              parse_repeat    },
     };
     ScriptCommands commands;
     for (const ScriptCommand &row : rows)

@@ -1,8 +1,8 @@
 /* script_parser.cpp: splitting lines into words, the shared argument
 ** checks, and reading a whole script before anything runs. */
-#include "script/script.h"
 #include "base/host_text.h"
 #include "script/nearest_names.h"
+#include "script/script.h"
 #include "script/user_paths.h"
 #include "services/element_names.h"
 #include "services/variable_store.h"
@@ -17,11 +17,11 @@
 
 /* Lines longer than this are refused, not read: a script line is a
 ** command and a few words (a long identifier text fits). */
-#define MAX_SCRIPT_LINE 16384
+#define MAX_SCRIPT_LINE   16384
 /* How many faulty lines a message lists before it only counts them. */
 #define MAX_LISTED_ERRORS 20
 /* How much of a word a message shows. */
-#define MAX_QUOTED_WORD 40
+#define MAX_QUOTED_WORD   40
 
 std::vector<ScriptWord> split_script_line(const std::string &text)
 {
@@ -170,8 +170,8 @@ ElementRef ScriptParser::element(const std::string &word) const
         std::string nearest = did_you_mean(word, names);
         throw ScriptError("unknown element " + script_quoted(word) +
                           (nearest.empty() ? " (give its number or its kind and number, like needle3, or name it first "
-                                          "with 'name')"
-                                        : nearest));
+                                             "with 'name')"
+                                           : nearest));
     }
     ref.name = word;
     return ref;
@@ -252,7 +252,8 @@ Script ScriptParser::parse_file(const std::string &path)
 {
     refuse_device_path(path, "the script");
     if (std::string file = file_above(path); !file.empty())
-        throw ScriptError(shown_path(path) + ": cannot read the script: " + shown_path(file) + " is a file, not a folder");
+        throw ScriptError(shown_path(path) + ": cannot read the script: " + shown_path(file) +
+                          " is a file, not a folder");
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw ScriptError(shown_path(path) + ": cannot read the script");

@@ -70,6 +70,7 @@ void ScriptRun::load(const std::string &name)
     keys_taken_ = 0;
     path = shown_path(path);
     session_ = std::make_unique<GaugeSession>(path);
+    session_->fail_allocations_in_update(options_.fail_allocation_at_update);
     const GaugeHeader *h = session_->gauge();
     say("module " + path + ": gauge \"" + h->name + "\", version " + std::to_string(h->version) + ", " +
         std::to_string(h->size_mm) + " mm");
@@ -224,8 +225,8 @@ void ScriptRun::take_key_events_of(GaugeSession &s, size_t &taken, const std::st
     std::vector<KeyEvent> fresh = log.since(taken);
     taken = log.size();
     for (const KeyEvent &k : fresh) {
-        say("update " + std::to_string(k.update_number) + ": " + label + "key event " + std::to_string(k.event) +
-            " (" + host_hex(k.event) + ") value " + std::to_string(k.value));
+        say("update " + std::to_string(k.update_number) + ": " + label + "key event " + std::to_string(k.event) + " (" +
+            host_hex(k.event) + ") value " + std::to_string(k.value));
         for (auto &part : parts_)
             if (part)
                 part->key_event(*this, k);
@@ -274,8 +275,6 @@ void ScriptRun::update()
     } else {
         session().update();
     }
-    if (options_.fail_allocation_at_update == session().update_number())
-        throw std::bad_alloc();
     take_new_key_events();
     if (trace_mode_ != TraceMode::Quiet)
         trace_changes();
@@ -303,8 +302,9 @@ void ScriptRun::show_elements()
     GaugeSession &s = session();
     say("elements after update " + std::to_string(s.update_number()) + ":");
     for (const auto &e : s.elements().elements()) {
-        std::string line = "  " + element_title(*e, element_name(*e)) + " (" + element_kind_name(e->record->element_kind) +
-                           ", image_flags " + host_hex(e->record->image_flags) + ")";
+        std::string line = "  " + element_title(*e, element_name(*e)) + " (" +
+                           element_kind_name(e->record->element_kind) + ", image_flags " +
+                           host_hex(e->record->image_flags) + ")";
         for (const std::string &fact : element_facts(*e))
             line += ", " + fact;
         say(line);

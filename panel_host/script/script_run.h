@@ -64,8 +64,8 @@ struct ScriptOptions {
     std::string module_override;          /* --module: replaces the script's module */
     std::vector<std::string> search_dirs; /* where relative module names are looked for */
     std::string output_dir;               /* base of relative output files; empty: cwd */
-    /* For tests of the host's own failures: the host's step after this
-    ** update (0: none) fails as if an allocation did. */
+    /* For tests of the host's own failures: the host's services during
+    ** this update (0: none) fail as if an allocation did. */
     int fail_allocation_at_update = 0;
 };
 
@@ -110,7 +110,8 @@ public:
     /* Loads a module (closing any open session); name is resolved through
     ** the options' search directories unless it names an existing file. */
     void load(const std::string &name);
-    bool loaded() const { return session_ != nullptr; }
+    /* A session is there: a module loaded, or a panel with a running gauge. */
+    bool loaded() const { return session_ != nullptr || (panel_ && !panel_->gauges().empty()); }
     GaugeSession &session(); /* throws HostError when no module is loaded */
 
     HostElement &element(const ElementRef &ref);

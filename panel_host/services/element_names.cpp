@@ -14,37 +14,37 @@ struct NamedElement {
 /* The torque-hold strip, QOR.vand, in tree order. */
 static const NamedElement torque_elements[] = {
     /* name                     kind */
-    {"panel_background",        ELEMENT_STATIC_IMAGE},
-    {"target_readout",          ELEMENT_STRING},
-    {"arm_lamp",                ELEMENT_ICON},
-    {"on_lamp",                 ELEMENT_ICON},
-    {nullptr,                   0},
+    {"panel_background", ELEMENT_STATIC_IMAGE},
+    {"target_readout",   ELEMENT_STRING      },
+    {"arm_lamp",         ELEMENT_ICON        },
+    {"on_lamp",          ELEMENT_ICON        },
+    {nullptr,            0                   },
 };
 
 /* The HSI, velkaro, in tree order. */
 static const NamedElement hsi_elements[] = {
     /* name                     kind */
     {"hsi_background",          ELEMENT_STATIC_IMAGE},
-    {"compass_rose",            ELEMENT_SPRITE},
+    {"compass_rose",            ELEMENT_SPRITE      },
     {"rose_overlay",            ELEMENT_STATIC_IMAGE},
-    {"heading_readout",         ELEMENT_STRING},
-    {"wind_readout",            ELEMENT_STRING},
-    {"waypoint_readout",        ELEMENT_STRING},
-    {"distance_readout",        ELEMENT_STRING},
-    {"source_readout",          ELEMENT_STRING},
-    {"speed_readout",           ELEMENT_STRING},
-    {"course_readout",          ELEMENT_STRING},
-    {"heading_bug",             ELEMENT_NEEDLE},
-    {"bearing_pointer",         ELEMENT_NEEDLE},
-    {"course_pointer",          ELEMENT_NEEDLE},
-    {"to_pointer",              ELEMENT_NEEDLE},
-    {"from_pointer",            ELEMENT_NEEDLE},
-    {"course_deviation_bar",    ELEMENT_SPRITE},
-    {"localizer_deviation_bar", ELEMENT_SPRITE},
+    {"heading_readout",         ELEMENT_STRING      },
+    {"wind_readout",            ELEMENT_STRING      },
+    {"waypoint_readout",        ELEMENT_STRING      },
+    {"distance_readout",        ELEMENT_STRING      },
+    {"source_readout",          ELEMENT_STRING      },
+    {"speed_readout",           ELEMENT_STRING      },
+    {"course_readout",          ELEMENT_STRING      },
+    {"heading_bug",             ELEMENT_NEEDLE      },
+    {"bearing_pointer",         ELEMENT_NEEDLE      },
+    {"course_pointer",          ELEMENT_NEEDLE      },
+    {"to_pointer",              ELEMENT_NEEDLE      },
+    {"from_pointer",            ELEMENT_NEEDLE      },
+    {"course_deviation_bar",    ELEMENT_SPRITE      },
+    {"localizer_deviation_bar", ELEMENT_SPRITE      },
     {"glideslope_scale",        ELEMENT_STATIC_IMAGE},
-    {"glideslope_pointer",      ELEMENT_SLIDER},
-    {"wind_arrow",              ELEMENT_NEEDLE},
-    {nullptr,                   0},
+    {"glideslope_pointer",      ELEMENT_SLIDER      },
+    {"wind_arrow",              ELEMENT_NEEDLE      },
+    {nullptr,                   0                   },
 };
 
 struct KnownGauge {
@@ -54,8 +54,8 @@ struct KnownGauge {
 
 static const KnownGauge known_gauges[] = {
     /* gauge name   elements in tree order */
-    {"QOR.vand",    torque_elements},
-    {"velkaro",     hsi_elements},
+    {"QOR.vand", torque_elements},
+    {"velkaro",  hsi_elements   },
 };
 
 static const KnownGauge *known_gauge(const char *gauge_name)
@@ -94,7 +94,7 @@ std::string element_name_by_kind(uint32_t kind, int number)
     /* The kind's last word: "static image" gives "image3". */
     std::string kind_name = element_kind_name(kind);
     size_t blank = kind_name.find_last_of(' ');
-    if (!element_kind_text(kind))
+    if (!element_kind_info(kind))
         kind_name = "kind" + std::to_string(kind) + "_";
     else if (blank != std::string::npos)
         kind_name = kind_name.substr(blank + 1);
@@ -112,7 +112,7 @@ int element_number_in_kind_name(const std::string &name)
         return 0;
     /* Any kind whose name the stem is; kinds are small numbers. */
     for (uint32_t kind = 0; kind < 16; kind++)
-        if (element_kind_text(kind) && element_name_by_kind(kind, (int)number) == name)
+        if (element_kind_info(kind) && element_name_by_kind(kind, (int)number) == name)
             return (int)number;
     return 0;
 }

@@ -5,6 +5,8 @@
 #include "base/fault_report.h"
 #include "base/host_error.h"
 
+#include <new>
+
 static GaugeSession *serving = nullptr;
 
 GaugeSession *current_session(void)
@@ -73,6 +75,11 @@ template <typename Call> void GaugeSession::run(GaugeCall routine, Call call)
         frame.number = routine == GaugeCall::update ? updates_ : 0;
         FaultScope scope(frame);
         call();
+    }
+    if (out_of_memory_) {
+        out_of_memory_ = false;
+        failure_.clear();
+        throw std::bad_alloc();
     }
     if (!failure_.empty()) {
         std::string message = std::string(gauge_call_name(routine)) + ": " + failure_;

@@ -79,6 +79,13 @@ public:
     /* A service failed with message; the call into the gauge that is
     ** running reports the first such failure once it has returned. */
     void service_failed(const std::string &message);
+    /* A service ran out of memory: the host's failure, not the gauge's.
+    ** The running call throws std::bad_alloc once the gauge has returned. */
+    void service_out_of_memory() { out_of_memory_ = true; }
+    /* For tests of the host's own failures: every service called during
+    ** update `update` (0: none) fails as if an allocation did. */
+    void fail_allocations_in_update(int update) { fail_allocations_in_ = update; }
+    bool allocation_fails_now() const { return fail_allocations_in_ != 0 && fail_allocations_in_ == updates_; }
 
 private:
     template <typename Call> void run(GaugeCall routine, Call call);
@@ -94,6 +101,8 @@ private:
     CallLog calls_;
     int updates_ = 0;
     std::string failure_; /* first service failure of the running routine */
+    bool out_of_memory_ = false;
+    int fail_allocations_in_ = 0;
 };
 
 /* The session the host's services serve; null when none is open. */

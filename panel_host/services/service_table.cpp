@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <utility>
 
 /* ---------------------------------------------------------------------
@@ -122,7 +123,11 @@ void serve(ServiceId id, const FaultFrame &frame, const ServiceWords &words, uin
     FaultScope in_service(&frame);
     try {
         session->call_log().record(id, words, token);
+        if (session->allocation_fails_now())
+            throw std::bad_alloc();
         body(*session);
+    } catch (const std::bad_alloc &) {
+        session->service_out_of_memory();
     } catch (const std::exception &e) {
         session->service_failed(e.what());
     } catch (...) {

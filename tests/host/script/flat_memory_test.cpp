@@ -59,10 +59,10 @@ struct GaugeRun {
 
 static const GaugeRun gauge_runs[] = {
     /* name       what the run does before it updates */
-    {"qorvand",   "module qorvand.gau\ninstall\ninitialize\nengine on throttle 80\nclick 113 21\nREPORT"
-                  "plot torque_1:percent target_readout.value throttle arm_lamp.value\n"},
-    {"velkaro",   "module velkaro.gau\ninstall\ninitialize\nset heading double 1.5\nREPORT"
-                  "plot heading_readout.value compass_rose.turn course_pointer.value glideslope_pointer.shift_y\n"},
+    {"qorvand", "module qorvand.gau\ninstall\ninitialize\nengine on throttle 80\nclick 113 21\nREPORT"
+                "plot torque_1:percent target_readout.value throttle arm_lamp.value\n"                          },
+    {"velkaro", "module velkaro.gau\ninstall\ninitialize\nset heading double 1.5\nREPORT"
+                "plot heading_readout.value compass_rose.turn course_pointer.value glideslope_pointer.shift_y\n"},
 };
 
 static void run_text(ScriptRun &run, const ScriptCommands &commands, const std::string &text)
@@ -94,7 +94,8 @@ TEST(FlatMemory, ScriptRunsOfManyUpdates)
         for (int done = 0; done < total; done += 100000)
             run_text(run, commands, "update 100000\n");
         size_t after = committed_bytes();
-        std::printf("%s: committed %zu bytes after the warm-up, %zu after %d more updates\n", g.name, before, after, total);
+        std::printf("%s: committed %zu bytes after the warm-up, %zu after %d more updates\n", g.name, before, after,
+                    total);
         EXPECT_LE(after, before + ALLOWED_GROWTH)
             << "committed memory grew by " << (after - before) << " bytes over " << total << " updates";
         trace.str("");

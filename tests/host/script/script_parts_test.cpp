@@ -2,8 +2,8 @@
 ** of elements from the table or by kind, nearest names, device names, the
 ** bounded chart columns and marks, stepped series, the report's folding
 ** of repeated trace lines. */
-#include "report/chart.h"
 #include "base/host_text.h"
+#include "report/chart.h"
 #include "report/engine_model.h"
 #include "report/html_report.h"
 #include "script/nearest_names.h"
@@ -36,15 +36,17 @@ TEST(ElementNames, TableUsedOnlyWhenTheTreeMatches)
         const char *note;
     };
     const Row rows[] = {
-        {"one element more", "QOR.vand", {ELEMENT_STATIC_IMAGE, ELEMENT_STRING, ELEMENT_ICON, ELEMENT_ICON, ELEMENT_NEEDLE},
+        {"one element more",
+         "QOR.vand",                  {ELEMENT_STATIC_IMAGE, ELEMENT_STRING, ELEMENT_ICON, ELEMENT_ICON, ELEMENT_NEEDLE},
          {"image1", "string2", "icon3", "icon4", "needle5"},
-         "elements named by kind and number: the gauge has 5 elements, not the 4 of the known QOR.vand"},
-        {"another kind", "QOR.vand", {ELEMENT_STATIC_IMAGE, ELEMENT_STRING, ELEMENT_SLIDER, ELEMENT_ICON},
+         "elements named by kind and number: the gauge has 5 elements, not the 4 of the known QOR.vand"                                             },
+        {"another kind",
+         "QOR.vand",                  {ELEMENT_STATIC_IMAGE, ELEMENT_STRING, ELEMENT_SLIDER, ELEMENT_ICON},
          {"image1", "string2", "slider3", "icon4"},
-         "element 3 is a slider, not the icon arm_lamp of the known QOR.vand"},
-        {"unknown gauge", "other", {ELEMENT_SPRITE, ELEMENT_NEEDLE}, {"sprite1", "needle2"}, ""},
-        {"no gauge name", nullptr, {ELEMENT_STATIC_IMAGE}, {"image1"}, ""},
-        {"unknown kind", "other", {9}, {"kind9_1"}, ""},
+         "element 3 is a slider, not the icon arm_lamp of the known QOR.vand"                                                                       },
+        {"unknown gauge",    "other", {ELEMENT_SPRITE, ELEMENT_NEEDLE},                                                   {"sprite1", "needle2"}, ""},
+        {"no gauge name",    nullptr, {ELEMENT_STATIC_IMAGE},                                                             {"image1"},             ""},
+        {"unknown kind",     "other", {9},                                                                                {"kind9_1"},            ""},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
@@ -109,7 +111,12 @@ TEST(ReportChart, ColumnsStayBoundedAndKeepEveryExtreme)
     int update = 0;
     ReportChart chart;
     /* A ramp with one spike up and one down that a merged column must keep. */
-    chart.series.push_back(ChartSeries{value_of("v", [](int u) { return u == 7777 ? 1e6 : u == 23456 ? -1e6 : (double)u; }, &update), {}});
+    chart.series.push_back(
+        ChartSeries{value_of(
+                        "v", [](int u) { return u == 7777    ? 1e6
+                                                : u == 23456 ? -1e6
+                                                             : (double)u; }, &update),
+                    {}});
     const int updates = 10 * CHART_COLUMNS_KEPT + 3;
     for (update = 1; update <= updates; update++)
         chart.sample(run, update);
@@ -143,7 +150,9 @@ TEST(ReportChart, StepsAreDrawnAsSteps)
     chart.fixed_range = true;
     chart.low = 0.0;
     chart.high = 2.0;
-    chart.series.push_back(ChartSeries{value_of("step", [](int u) { return u < 50 ? 0.0 : 1.0; }, &update), {}});
+    chart.series.push_back(ChartSeries{value_of(
+                                           "step", [](int u) { return u < 50 ? 0.0 : 1.0; }, &update),
+                                       {}});
     for (update = 0; update <= 100; update++)
         chart.sample(run, update);
     ASSERT_TRUE(chart.series[0].stepped());
@@ -196,6 +205,28 @@ TEST(EngineModel, TorqueArrivesAtItsAimExactly)
     engine.set_throttle(86.5);
     for (int k = 0; k < 2000; k++)
         engine.step();
-    EXPECT_EQ(engine.torque(), engine.aim()) << host_number(engine.torque()) << " against " << host_number(engine.aim());
+    EXPECT_EQ(engine.torque(), engine.aim())
+        << host_number(engine.torque()) << " against " << host_number(engine.aim());
     EXPECT_EQ(host_number(torque_percent_of_raw(engine.torque_raw())), "95.15") << "as a :percent column reads it";
+}
+
+/* A gauge that bears a known name but has another tree is named by kind
+** and number, and its install says why. */
+TEST(ElementNames, InstallTellsWhyTheTableWasNotUsed)
+{
+    std::ostringstream trace;
+    ScriptOptions options;
+    options.search_dirs.push_back(PANEL_HOST_FIXTURE_DIR);
+    ScriptRun run(trace, options);
+    run.load("host_fixture.gau");
+    run.session().gauge()->name = "velkaro"; /* its own header, in the loaded module's data */
+    ScriptCommands commands = builtin_script_commands();
+    ScriptParser parser(commands);
+    run_script(parser.parse_text("t.txt", "install\nupdate\n"), run);
+    EXPECT_NE(trace.str().find("install (install_arg 0x"), std::string::npos) << trace.str();
+    EXPECT_NE(trace.str().find("elements named by kind and number: the gauge has 9 elements, not the 20 of the known "
+                               "velkaro"),
+              std::string::npos)
+        << trace.str();
+    EXPECT_NE(trace.str().find("update 1: 3 needle3: value"), std::string::npos) << trace.str();
 }

@@ -3,8 +3,8 @@
 ** scripts, update before install, a file that is not a module, names of
 ** Windows devices, paths under a file, wrong names with their nearest
 ** known ones, and a failure of the host's own memory. */
-#include "child_process.h"
 #include "build_paths.h"
+#include "child_process.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +25,7 @@ static std::string test_folder(void)
 
 /* Writes script_text to dir/script_name and runs panelhost on it with args first. */
 static ProgramResult panelhost(const std::string &dir, const std::string &script_text,
-                               std::initializer_list<std::string> args = {},
-                               const std::string &script_name = "s.txt")
+                               std::initializer_list<std::string> args = {}, const std::string &script_name = "s.txt")
 {
     std::string script = dir + "/" + script_name;
     std::ofstream(script, std::ios::binary) << script_text;
@@ -51,21 +50,32 @@ struct MessageRow {
 
 static const MessageRow message_rows[] = {
     /* what                     script                                                  status  says */
-    {"empty script",            "",                                                     2, "s.txt: the script has no commands; nothing was done"},
-    {"only comments",           "# a plan\n\n   # for later\n",                         2, "the script has no commands; nothing was done"},
-    {"update before install",   "module qorvand.gau\nupdate\n",                         1, "s.txt:2: update: the gauge is not installed (run 'install' first"},
-    {"not a library",           "module not_a_library.gau\n",                           1, "cannot be loaded as a library: it is not a Windows library"},
-    {"module is a folder",      "module .\n",                                           1, "s.txt:1: module '.' is a folder, not a module file"},
-    {"csv named like a device", "module qorvand.gau\ncsv COM1.csv update\n",            2, "s.txt:2: the CSV file 'COM1.csv' is named like the Windows device com1"},
-    {"png named like a device", "png out/nul\n",                                        2, "s.txt:1: the PNG file 'out/nul' is named like the Windows device nul"},
-    {"report like a device",    "report Lpt3.html\n",                                   2, "the report file 'Lpt3.html' is named like the Windows device lpt3"},
-    {"strip like a device",     "strip \"aux .png\"\n",                                 2, "the strip's PNG file 'aux .png' is named like the Windows device aux"},
-    {"output under a file",     "module qorvand.gau\ninstall\ncsv s.txt/x.csv update\n", 1, "/s.txt is a file, not a folder"},
-    {"command misspelt",        "modul qorvand.gau\n",                                  2, "s.txt:1: unknown command 'modul' (did you mean 'module'?)"},
-    {"variable misspelt",       "set haeding 3\n",                                      2, "s.txt:1: unknown variable 'haeding' (did you mean 'heading'?)"},
-    {"element misspelt",        "csv x.csv arm_lmap.value\n",                           2, "s.txt:1: unknown element 'arm_lmap' (did you mean 'arm_lamp'?)"},
-    {"kind name, other kind",   "module velkaro.gau\ninstall\ncsv x.csv needle11.value needle3.value\nupdate\n", 1, "s.txt:4: element needle3: element 3 is a static image (rose_overlay), not a needle"},
-    {"repeat of a misspelt",    "repeat 3 clik 5 5\n",                                  2, "s.txt:1: repeat: unknown command 'clik' (did you mean 'click'?)"},
+    {"empty script",            "",                                                                              2, "s.txt: the script has no commands; nothing was done"          },
+    {"only comments",           "# a plan\n\n   # for later\n",                                                  2, "the script has no commands; nothing was done"                 },
+    {"update before install",   "module qorvand.gau\nupdate\n",                                                  1,
+     "s.txt:2: update: the gauge is not installed (run 'install' first"                                                                                                            },
+    {"not a library",           "module not_a_library.gau\n",                                                    1, "cannot be loaded as a library: it is not a Windows library"   },
+    {"module is a folder",      "module .\n",                                                                    1, "s.txt:1: module '.' is a folder, not a module file"           },
+    {"module like a device",    "module con.gau\n",                                                              2,
+     "s.txt:1: the module 'con.gau' is named like the Windows device con"                                                                                                          },
+    {"csv named like a device", "module qorvand.gau\ncsv COM1.csv update\n",                                     2,
+     "s.txt:2: the CSV file 'COM1.csv' is named like the Windows device com1"                                                                                                      },
+    {"png named like a device", "png out/nul\n",                                                                 2,
+     "s.txt:1: the PNG file 'out/nul' is named like the Windows device nul"                                                                                                        },
+    {"report like a device",    "report Lpt3.html\n",                                                            2,
+     "the report file 'Lpt3.html' is named like the Windows device lpt3"                                                                                                           },
+    {"strip like a device",     "strip \"aux .png\"\n",                                                          2,
+     "the strip's PNG file 'aux .png' is named like the Windows device aux"                                                                                                        },
+    {"output under a file",     "module qorvand.gau\ninstall\ncsv s.txt/x.csv update\n",                         1,
+     "/s.txt is a file, not a folder"                                                                                                                                              },
+    {"command misspelt",        "modul qorvand.gau\n",                                                           2, "s.txt:1: unknown command 'modul' (did you mean 'module'?)"    },
+    {"variable misspelt",       "set haeding 3\n",                                                               2, "s.txt:1: unknown variable 'haeding' (did you mean 'heading'?)"},
+    {"element misspelt",        "csv x.csv arm_lmap.value\n",                                                    2,
+     "s.txt:1: unknown element 'arm_lmap' (did you mean 'arm_lamp'?)"                                                                                                              },
+    {"kind name, other kind",   "module velkaro.gau\ninstall\ncsv x.csv needle11.value needle3.value\nupdate\n", 1,
+     "s.txt:4: element needle3: element 3 is a static image (rose_overlay), not a needle"                                                                                          },
+    {"repeat of a misspelt",    "repeat 3 clik 5 5\n",                                                           2,
+     "s.txt:1: repeat: unknown command 'clik' (did you mean 'click'?)"                                                                                                             },
 };
 
 TEST(UserMessages, BadCasesSayWhatInTheUsersTerms)
@@ -85,8 +95,7 @@ TEST(UserMessages, ScriptsAndFoldersNamedWrong)
     std::string dir = test_folder();
     ProgramResult r = panelhost(dir, "echo hi\n", {}, "NUL.txt");
     EXPECT_EQ(r.status, 2u) << r.output;
-    EXPECT_NE(r.output.find("the script '" + dir + "/NUL.txt' is named like the Windows device nul"),
-              std::string::npos)
+    EXPECT_NE(r.output.find("the script '" + dir + "/NUL.txt' is named like the Windows device nul"), std::string::npos)
         << r.output;
 
     r = panelhost(dir, "echo hi\n", {"--out", dir + "/s.txt"});
@@ -106,8 +115,8 @@ TEST(UserMessages, HostOutOfMemoryIsTheHosts)
 {
     std::string dir = test_folder();
     SetEnvironmentVariableA("PANELHOST_TEST_FAIL_ALLOCATION_AT_UPDATE", "3");
-    ProgramResult r = panelhost(dir, "module qorvand.gau\ninstall\necho before\nupdate 5\necho after\n",
-                                {"--out", dir});
+    ProgramResult r =
+        panelhost(dir, "module qorvand.gau\ninstall\necho before\nupdate 5\necho after\n", {"--out", dir});
     SetEnvironmentVariableA("PANELHOST_TEST_FAIL_ALLOCATION_AT_UPDATE", nullptr);
     EXPECT_EQ(r.status, 1u) << r.output;
     EXPECT_NE(r.output.find("s.txt:4: panelhost ran out of memory (a failure of the host, not of the gauge)"),

@@ -72,6 +72,26 @@ static double GAUGE_CALL dial_value(ModuleVar *source)
 /* ---------------------------------------------------------------------
 ** The readout's string callback
 */
+#if defined(FIXTURE_X87_EXCEPTION)
+/* Divides 0 by 0 under a control word that masks every exception, then
+** puts the caller's word back with the invalid-operation flag still set;
+** its result, the NaN, is left as the one value on the stack. */
+extern "C" double GAUGE_CALL readout_flag(double);
+__asm__(".globl _readout_flag@8\n"
+        "_readout_flag@8:\n"
+        "    subl $4, %esp\n"
+        "    fnstcw (%esp)\n"
+        "    movw $0x027F, 2(%esp)\n"
+        "    fldcw 2(%esp)\n"
+        "    fldz\n"
+        "    fldz\n"
+        "    fdivrp\n"
+        "    fldcw (%esp)\n"
+        "    addl $4, %esp\n"
+        "    ret $8\n");
+#define READOUT_CALLBACK readout_flag
+#else
+#define READOUT_CALLBACK readout_text
 static double GAUGE_CALL readout_text(double value)
 {
 #if defined(FIXTURE_TEXT_OVERRUN)
@@ -96,6 +116,7 @@ static double GAUGE_CALL readout_text(double value)
 #endif
     return value;
 }
+#endif
 
 /* ---------------------------------------------------------------------
 ** The click area's handler
@@ -110,6 +131,15 @@ __asm__(".globl _handler_clobbers@8\n"
         "    movl $1, %eax\n"
         "    ret $8\n");
 #define HANDLER handler_clobbers
+#elif defined(FIXTURE_DIRECTION_FLAG)
+/* Returns with the direction flag set. */
+extern "C" int32_t GAUGE_CALL handler_sets_df(uint32_t, uint32_t);
+__asm__(".globl _handler_sets_df@8\n"
+        "_handler_sets_df@8:\n"
+        "    std\n"
+        "    movl $1, %eax\n"
+        "    ret $8\n");
+#define HANDLER handler_sets_df
 #else
 static int32_t GAUGE_CALL handler_plain(uint32_t, uint32_t)
 {
@@ -134,7 +164,7 @@ constinit NeedleElement dial = {
 constinit StringElement readout = {
     .header = FIXTURE_HEADER(ELEMENT_STRING, -1, nullptr),
     .sources = {{.token = 0x9A2}, {}, {}},
-    .callback = readout_text,
+    .callback = READOUT_CALLBACK,
     .box_width = 20,
     .box_height = 10,
     .font_face = "Courier New",
