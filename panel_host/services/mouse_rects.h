@@ -21,10 +21,10 @@
 #define HOST_MOUSE_CLICK 0x20000000u
 
 struct ClickResult {
-    int row = 0;                  /* 1-based row of the area in the list; 0: none */
+    int row = 0; /* 1-based row of the area in the list; 0: none */
     const MouseRect *area = nullptr;
     int32_t handler_result = 0;
-    std::string outcome;          /* "area 2 (28,5 22x30, cursor 1), handler returned 1", or why not */
+    std::string outcome; /* "area 2 (28,5 22x30, cursor 1), handler returned 1", or why not */
     bool handled() const { return row != 0; }
 };
 
