@@ -17,8 +17,8 @@
 #               and clang-tidy on the project's own sources
 #   make format lays out the C++ sources with clang-format (.clang-format;
 #               FILES=... for some only)
-#   make soak   the long tier of the hostile-value sweeps: a million updates
-#               of each gauge in the panel host (make test runs the fast one),
+#   make soak   the long tier of the hostile-value sweeps: ten million
+#               updates of each gauge in the panel host (make test runs the fast one),
 #               and script runs of ten million updates of each gauge in
 #               constant memory
 # BUILD selects the build directory (default build/); the Wine prefix

@@ -39,7 +39,11 @@ static Canvas sample_panel(void)
 ** and a white diagonal, so that scaling shows in every direction. */
 static Canvas fixture_bar(void)
 {
-    static const Rgb stripes[3] = {{200, 60, 40}, {40, 160, 200}, {230, 210, 60}};
+    static const Rgb stripes[3] = {
+        {200, 60,  40 },
+        {40,  160, 200},
+        {230, 210, 60 }
+    };
     Canvas c(60, 30, stripes[0]);
     for (int x = 0; x < 60; x++)
         c.vline(x, 0, 29, stripes[(x / 4) % 3]);

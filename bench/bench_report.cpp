@@ -19,7 +19,7 @@ static std::string format(const char *f, ...)
 */
 struct TargetRow {
     const char *what;
-    const char *scenario;  /* update or frame scenario key, or module file */
+    const char *scenario; /* update or frame scenario key, or module file */
     enum { gauge_own_ns, moving_frame_us, hour_render_s, code_bytes } figure;
     double limit;
     const char *unit;
@@ -27,13 +27,13 @@ struct TargetRow {
 
 static const TargetRow target_rows[] = {
     /* what                                   scenario       figure                      limit    unit */
-    {"HSI's own work per update (VOR)",       "velkaro_vor", TargetRow::gauge_own_ns,    1000,    "ns"},
-    {"HSI's own work per update (GPS)",       "velkaro_gps", TargetRow::gauge_own_ns,    1000,    "ns"},
-    {"torque gauge's own work per update",    "qorvand_hold", TargetRow::gauge_own_ns,   100,     "ns"},
-    {"one moving HSI frame",                  "velkaro",     TargetRow::moving_frame_us, 500,     "us"},
-    {"an hour of HSI flight rendered",        "velkaro",     TargetRow::hour_render_s,   33,      "s"},
-    {"qorvand.gau code",                      "qorvand.gau", TargetRow::code_bytes,      16384,   "bytes"},
-    {"velkaro.gau code",                      "velkaro.gau", TargetRow::code_bytes,      16384,   "bytes"},
+    {"HSI's own work per update (VOR)",    "velkaro_vor",  TargetRow::gauge_own_ns,    1000,  "ns"   },
+    {"HSI's own work per update (GPS)",    "velkaro_gps",  TargetRow::gauge_own_ns,    1000,  "ns"   },
+    {"torque gauge's own work per update", "qorvand_hold", TargetRow::gauge_own_ns,    100,   "ns"   },
+    {"one moving HSI frame",               "velkaro",      TargetRow::moving_frame_us, 500,   "us"   },
+    {"an hour of HSI flight rendered",     "velkaro",      TargetRow::hour_render_s,   33,    "s"    },
+    {"qorvand.gau code",                   "qorvand.gau",  TargetRow::code_bytes,      16384, "bytes"},
+    {"velkaro.gau code",                   "velkaro.gau",  TargetRow::code_bytes,      16384, "bytes"},
 };
 
 std::vector<TargetCheck> target_checks(const BenchResults &r)
@@ -62,6 +62,13 @@ std::vector<TargetCheck> target_checks(const BenchResults &r)
 /* ---------------------------------------------------------------------
 ** Table
 */
+/* An update through the full host against the bare host's, both medians
+** of the same run. */
+static double full_to_bare_ratio(const UpdateResult &u)
+{
+    return u.bare_host_ns.median > 0 ? u.total_ns.median / u.bare_host_ns.median : 0.0;
+}
+
 /* "median [min .. max]", the ends with one decimal less. */
 static std::string spread(const Summary &s, int decimals = 1)
 {
@@ -82,13 +89,14 @@ std::string format_table(const BenchResults &r)
                 r.updates.empty() ? 0.0 : r.updates[0].stretch_cost_ns);
 
     t += format("\nOne update routine, ns (%d per repetition)\n", r.options.updates);
-    t += format("  %-13s %-22s %-22s %-22s %-22s %-22s %-22s %s\n", "scenario", "total", "gauge's own work", "host",
-                "of gauge's: formatters", "gauge's, host x87 64b", "with a bare host", "calls, stretches");
+    t += format("  %-13s %-22s %-22s %-22s %-22s %-22s %-22s %-14s %s\n", "scenario", "total", "gauge's own work",
+                "host", "of gauge's: formatters", "gauge's, host x87 64b", "with a bare host", "total / bare",
+                "calls, stretches");
     for (const UpdateResult &u : r.updates)
-        t += format("  %-13s %-22s %-22s %-22s %-22s %-22s %-22s %.0f, %.0f\n", u.scenario->key,
+        t += format("  %-13s %-22s %-22s %-22s %-22s %-22s %-22s %-14s %.0f, %.0f\n", u.scenario->key,
                     spread(u.total_ns).c_str(), spread(u.gauge_ns).c_str(), spread(u.host_ns).c_str(),
                     spread(u.formatter_ns).c_str(), spread(u.gauge_x87_64_ns).c_str(), spread(u.bare_host_ns).c_str(),
-                    u.formatter_calls, u.stretches);
+                    format("%.2f", full_to_bare_ratio(u)).c_str(), u.formatter_calls, u.stretches);
     for (const UpdateResult &u : r.updates)
         t += format("    %-13s %s\n", u.scenario->key, u.scenario->title);
 
@@ -104,9 +112,8 @@ std::string format_table(const BenchResults &r)
                 "hour (64,800 frames): render, with updates");
     for (const FrameResult &f : r.frames)
         t += format("  %-9s %-9s %-22s %-22s %-22s %.1f s, %.1f s\n", f.scenario->key,
-                    format("%dx%d", f.width, f.height).c_str(), spread(f.still_us).c_str(),
-                    spread(f.moving_us).c_str(), spread(f.update_step_us, 2).c_str(), f.hour_render_s,
-                    f.hour_render_and_update_s);
+                    format("%dx%d", f.width, f.height).c_str(), spread(f.still_us).c_str(), spread(f.moving_us).c_str(),
+                    spread(f.update_step_us, 2).c_str(), f.hour_render_s, f.hour_render_and_update_s);
 
     t += "\nModules, bytes\n";
     t += format("  %-12s %8s %10s %14s %6s  %s\n", "module", "file", "code", "data+rdata", "bss", "imports");
@@ -115,8 +122,7 @@ std::string format_table(const BenchResults &r)
         for (const std::string &i : m.imports)
             imports += (imports.empty() ? "" : ", ") + i;
         t += format("  %-12s %8llu %10u %14s %6u  %s\n", m.module.c_str(), (unsigned long long)m.file_bytes,
-                    m.code_bytes, format("%u+%u", m.data_bytes, m.rdata_bytes).c_str(), m.bss_bytes,
-                    imports.c_str());
+                    m.code_bytes, format("%u+%u", m.data_bytes, m.rdata_bytes).c_str(), m.bss_bytes, imports.c_str());
     }
     t += "\nRun-time allocation (imports, formatter calls counted, heap census around the gauge's code)\n";
     for (const ModuleAudit &m : r.modules) {
@@ -184,8 +190,9 @@ std::string format_json(const BenchResults &r)
     std::string j = "{\n";
     j += "  \"machine\": {\"cpu_model\": " + quoted(r.machine.cpu_model) + ", \"wine\": " + quoted(r.machine.wine) +
          format(", \"cpu\": %d, \"x87_control\": %u},\n", r.machine.cpu, r.machine.x87_control);
-    j += format("  \"settings\": {\"repetitions\": %d, \"updates_per_repetition\": %d, \"frames_per_repetition\": %d},\n",
-                r.options.repetitions, r.options.updates, r.options.frames);
+    j += format(
+        "  \"settings\": {\"repetitions\": %d, \"updates_per_repetition\": %d, \"frames_per_repetition\": %d},\n",
+        r.options.repetitions, r.options.updates, r.options.frames);
     j += format("  \"clock\": {\"qpc_per_second\": %.0f, \"qpc_pair_ns\": %.3f, \"tsc_per_second\": %.0f, "
                 "\"tsc_read_ns\": %.3f},\n",
                 r.clock.qpc_per_second, r.clock.qpc_pair_ns, r.clock.tsc_per_second, r.clock.tsc_read_ns);
@@ -201,6 +208,7 @@ std::string format_json(const BenchResults &r)
         j += "      \"formatter_ns\": " + summary_json(u.formatter_ns) + ",\n";
         j += "      \"gauge_ns_host_x87_64_bit\": " + summary_json(u.gauge_x87_64_ns) + ",\n";
         j += "      \"bare_host_update_ns\": " + summary_json(u.bare_host_ns) + ",\n";
+        j += format("      \"total_to_bare_host_ratio\": %.3f,\n", full_to_bare_ratio(u));
         j += "      \"ours_bare_host_update_ns\": " + summary_json(u.ours_bare_ns) + ",\n";
         j += "      \"baseline_bare_host_update_ns\": " + summary_json(u.baseline_bare_ns) + ",\n";
         j += format("      \"bare_host_over_baseline\": %.4f,\n", u.over_baseline);
@@ -212,7 +220,8 @@ std::string format_json(const BenchResults &r)
     for (size_t k = 0; k < r.frames.size(); k++) {
         const FrameResult &f = r.frames[k];
         j += "    " + quoted(f.scenario->key) + ": {\"module\": " + quoted(f.scenario->module) +
-             ", \"title\": " + quoted(f.scenario->title) + format(", \"width\": %d, \"height\": %d,\n", f.width, f.height);
+             ", \"title\": " + quoted(f.scenario->title) +
+             format(", \"width\": %d, \"height\": %d,\n", f.width, f.height);
         j += "      \"still_us\": " + summary_json(f.still_us) + ",\n";
         j += "      \"moving_us\": " + summary_json(f.moving_us) + ",\n";
         j += "      \"update_step_us\": " + summary_json(f.update_step_us) + ",\n";
@@ -230,27 +239,30 @@ std::string format_json(const BenchResults &r)
         j += "      \"sections\": {";
         for (size_t s = 0; s < m.sections.size(); s++)
             j += (s ? ", " : "") + quoted(m.sections[s].name) +
-                 format(": {\"virtual_size\": %u, \"raw_size\": %u}", m.sections[s].virtual_size, m.sections[s].raw_size);
+                 format(": {\"virtual_size\": %u, \"raw_size\": %u}", m.sections[s].virtual_size,
+                        m.sections[s].raw_size);
         j += "},\n";
         j += "      \"imports\": " + list_json(m.imports) + ", \"unexpected_imports\": " + list_json(m.unexpected) +
              ", \"missing_imports\": " + list_json(m.missing) +
              format(", \"delay_bound_or_tls_table\": %s,\n", m.image_extras ? "true" : "false");
-        j += format("      \"allocation_check\": {\"update_steps\": %d, \"handler_calls\": %llu, \"callback_calls\": %llu, "
-                    "\"wsprintfA_calls\": %llu, \"sprintf_calls\": %llu,\n",
-                    m.updates, (unsigned long long)m.handler_calls, (unsigned long long)m.callback_calls,
-                    (unsigned long long)m.wsprintf_calls, (unsigned long long)m.sprintf_calls);
+        j += format(
+            "      \"allocation_check\": {\"update_steps\": %d, \"handler_calls\": %llu, \"callback_calls\": %llu, "
+            "\"wsprintfA_calls\": %llu, \"sprintf_calls\": %llu,\n",
+            m.updates, (unsigned long long)m.handler_calls, (unsigned long long)m.callback_calls,
+            (unsigned long long)m.wsprintf_calls, (unsigned long long)m.sprintf_calls);
         j += "        \"before\": " + census_json(m.before) + ", \"after\": " + census_json(m.after) + ",\n";
-        j += format("        \"control_malloc_seen\": %s, \"control_virtualalloc_seen\": %s, \"allocates_nothing\": %s}}%s\n",
-                    m.control_heap_seen ? "true" : "false", m.control_virtual_seen ? "true" : "false",
-                    m.allocates_nothing() ? "true" : "false", k + 1 < r.modules.size() ? "," : "");
+        j += format(
+            "        \"control_malloc_seen\": %s, \"control_virtualalloc_seen\": %s, \"allocates_nothing\": %s}}%s\n",
+            m.control_heap_seen ? "true" : "false", m.control_virtual_seen ? "true" : "false",
+            m.allocates_nothing() ? "true" : "false", k + 1 < r.modules.size() ? "," : "");
     }
     j += "  },\n  \"targets\": [\n";
     std::vector<TargetCheck> checks = target_checks(r);
     for (size_t k = 0; k < checks.size(); k++)
         j += "    {\"what\": " + quoted(checks[k].what) +
              format(", \"measured\": %.3f, \"below\": %g, \"unit\": ", checks[k].measured, checks[k].limit) +
-             quoted(checks[k].unit) + format(", \"met\": %s}%s\n", checks[k].met() ? "true" : "false",
-                                             k + 1 < checks.size() ? "," : "");
+             quoted(checks[k].unit) +
+             format(", \"met\": %s}%s\n", checks[k].met() ? "true" : "false", k + 1 < checks.size() ? "," : "");
     j += "  ]\n}\n";
     return j;
 }

@@ -1,16 +1,16 @@
 /* update_bench.cpp: update routines, plain, split and with the formatters
 ** counted. */
 #include "update_bench.h"
-#include "services/bare_host.h"
 #include "bench_clock.h"
+#include "services/bare_host.h"
 #include "split_timer.h"
 #include "x87_control.h"
 
 #include <string>
 #include <vector>
 
-/* The host's call log and key log grow with every call; they are emptied
-** between runs, outside the timed loops. */
+/* The host's call log and key log are bounded rings; they are emptied
+** between runs, outside the timed loops, so that each run starts alike. */
 static void clear_logs(GaugeSession &session)
 {
     session.call_log().clear();

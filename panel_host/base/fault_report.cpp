@@ -1,7 +1,7 @@
 /* fault_report.cpp: the stack of calls into the gauge and the filter that
 ** reports a fault in one of them. */
 #include "base/fault_report.h"
-#include "services/element_services.h"
+#include "element_kinds.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -13,14 +13,26 @@
 
 #define FAULT_REPORT_BUFFER 4096
 
-static FaultFrame frames[MAX_FAULT_FRAMES];
+/* frames[k] is the frame at depth k: a copy in copies[k], or a frame that
+** outlives its scope. */
+static const FaultFrame *frames[MAX_FAULT_FRAMES];
+static FaultFrame copies[MAX_FAULT_FRAMES];
 static int depth = 0;
 static void (*fault_note)(char *out, size_t size) = nullptr;
 
 FaultScope::FaultScope(const FaultFrame &frame)
 {
+    if (depth < MAX_FAULT_FRAMES) {
+        copies[depth] = frame;
+        frames[depth] = &copies[depth];
+    }
+    depth++;
+}
+
+FaultScope::FaultScope(const FaultFrame *kept)
+{
     if (depth < MAX_FAULT_FRAMES)
-        frames[depth] = frame;
+        frames[depth] = kept;
     depth++;
 }
 
@@ -36,7 +48,7 @@ int fault_frame_depth(void)
 
 const FaultFrame *fault_frame(int at)
 {
-    return at >= 0 && at < depth && at < MAX_FAULT_FRAMES ? &frames[at] : nullptr;
+    return at >= 0 && at < depth && at < MAX_FAULT_FRAMES ? frames[at] : nullptr;
 }
 
 void set_fault_note(void (*note)(char *out, size_t size))
@@ -54,26 +66,26 @@ struct ExceptionRow {
 
 static const ExceptionRow exception_names[] = {
     /* code                              name */
-    {EXCEPTION_ACCESS_VIOLATION,         "access violation"},
-    {EXCEPTION_ILLEGAL_INSTRUCTION,      "illegal instruction"},
-    {EXCEPTION_PRIV_INSTRUCTION,         "privileged instruction"},
-    {EXCEPTION_INT_DIVIDE_BY_ZERO,       "integer divide by zero"},
-    {EXCEPTION_INT_OVERFLOW,             "integer overflow"},
-    {EXCEPTION_STACK_OVERFLOW,           "stack overflow"},
-    {EXCEPTION_DATATYPE_MISALIGNMENT,    "datatype misalignment"},
-    {EXCEPTION_ARRAY_BOUNDS_EXCEEDED,    "array bounds exceeded"},
-    {EXCEPTION_IN_PAGE_ERROR,            "in-page error"},
-    {EXCEPTION_GUARD_PAGE,               "guard page"},
-    {EXCEPTION_BREAKPOINT,               "breakpoint"},
-    {EXCEPTION_SINGLE_STEP,              "single step"},
-    {EXCEPTION_FLT_DIVIDE_BY_ZERO,       "floating-point divide by zero"},
-    {EXCEPTION_FLT_INVALID_OPERATION,    "floating-point invalid operation"},
-    {EXCEPTION_FLT_OVERFLOW,             "floating-point overflow"},
-    {EXCEPTION_FLT_UNDERFLOW,            "floating-point underflow"},
-    {EXCEPTION_FLT_INEXACT_RESULT,       "floating-point inexact result"},
-    {EXCEPTION_FLT_DENORMAL_OPERAND,     "floating-point denormal operand"},
-    {EXCEPTION_FLT_STACK_CHECK,          "floating-point stack check"},
-    {0xC0000409,                         "stack buffer overrun"},
+    {EXCEPTION_ACCESS_VIOLATION,      "access violation"                },
+    {EXCEPTION_ILLEGAL_INSTRUCTION,   "illegal instruction"             },
+    {EXCEPTION_PRIV_INSTRUCTION,      "privileged instruction"          },
+    {EXCEPTION_INT_DIVIDE_BY_ZERO,    "integer divide by zero"          },
+    {EXCEPTION_INT_OVERFLOW,          "integer overflow"                },
+    {EXCEPTION_STACK_OVERFLOW,        "stack overflow"                  },
+    {EXCEPTION_DATATYPE_MISALIGNMENT, "datatype misalignment"           },
+    {EXCEPTION_ARRAY_BOUNDS_EXCEEDED, "array bounds exceeded"           },
+    {EXCEPTION_IN_PAGE_ERROR,         "in-page error"                   },
+    {EXCEPTION_GUARD_PAGE,            "guard page"                      },
+    {EXCEPTION_BREAKPOINT,            "breakpoint"                      },
+    {EXCEPTION_SINGLE_STEP,           "single step"                     },
+    {EXCEPTION_FLT_DIVIDE_BY_ZERO,    "floating-point divide by zero"   },
+    {EXCEPTION_FLT_INVALID_OPERATION, "floating-point invalid operation"},
+    {EXCEPTION_FLT_OVERFLOW,          "floating-point overflow"         },
+    {EXCEPTION_FLT_UNDERFLOW,         "floating-point underflow"        },
+    {EXCEPTION_FLT_INEXACT_RESULT,    "floating-point inexact result"   },
+    {EXCEPTION_FLT_DENORMAL_OPERAND,  "floating-point denormal operand" },
+    {EXCEPTION_FLT_STACK_CHECK,       "floating-point stack check"      },
+    {0xC0000409,                      "stack buffer overrun"            },
 };
 
 static const char *exception_name(DWORD code)
@@ -137,10 +149,10 @@ static void add_frame(ReportText &text, const FaultFrame &f)
         text.add("  in the host service %s", f.what);
         break;
     case FaultFrameKind::Callback: {
-        const char *kind = element_kind_text(f.element_kind);
+        const ElementKindInfo *kind = element_kind_info(f.element_kind);
         text.add("  in the %s of ", f.what);
         if (kind)
-            text.add("%s element %d", kind, f.element_index);
+            text.add("%s element %d", kind->name, f.element_index);
         else
             text.add("kind %u element %d", (unsigned)f.element_kind, f.element_index);
         if (f.element_name && *f.element_name)
@@ -173,7 +185,7 @@ void format_fault_report(const EXCEPTION_RECORD &e, char *out, size_t size)
     if (depth == 0)
         text.add("  outside any call into the gauge\n");
     for (int k = (depth < MAX_FAULT_FRAMES ? depth : MAX_FAULT_FRAMES) - 1; k >= 0; k--)
-        add_frame(text, frames[k]);
+        add_frame(text, *frames[k]);
     if (depth > MAX_FAULT_FRAMES)
         text.add("  (%d outer calls not kept)\n", depth - MAX_FAULT_FRAMES);
     if (fault_note) {

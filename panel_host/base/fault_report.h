@@ -40,18 +40,21 @@ enum class FaultFrameKind {
 struct FaultFrame {
     FaultFrameKind kind = FaultFrameKind::Routine;
     const char *what = nullptr;
-    int number = 0;                    /* Routine: the update number, 0 = none */
-    uint32_t element_kind = 0;         /* Callback */
-    int element_index = 0;             /* Callback: 1-based, tree order */
+    int number = 0;                     /* Routine: the update number, 0 = none */
+    uint32_t element_kind = 0;          /* Callback */
+    int element_index = 0;              /* Callback: 1-based, tree order */
     const char *element_name = nullptr; /* Callback: known name or null */
-    int area_row = 0;                  /* Handler: 1-based row in the list */
-    int32_t box[4] = {0, 0, 0, 0};     /* Handler: x, y, w, h */
+    int area_row = 0;                   /* Handler: 1-based row in the list */
+    int32_t box[4] = {0, 0, 0, 0};      /* Handler: x, y, w, h */
 };
 
-/* Pushes frame for the life of the scope; scopes nest. */
+/* Pushes frame for the life of the scope; scopes nest.  The first form
+** keeps a copy; the second, for the calls made most often, keeps the
+** pointer, so the frame must outlive the scope. */
 class FaultScope {
 public:
     explicit FaultScope(const FaultFrame &frame);
+    explicit FaultScope(const FaultFrame *kept);
     ~FaultScope();
     FaultScope(const FaultScope &) = delete;
     FaultScope &operator=(const FaultScope &) = delete;

@@ -2,6 +2,7 @@
 #include "check/check_guard.h"
 #include "base/host_text.h"
 #include "services/element_services.h"
+#include "element_kinds.h"
 
 #include <cstddef>
 #include <cstring>
@@ -9,21 +10,23 @@
 #define FRONT_FILL 0x5A
 #define BACK_FILL 0xA5
 
-/* The words of a record that the host owns, by element kind (a kind of
-** -1 holds for every kind), as 32-bit word numbers in the record. */
+/* The header words of every record that the host relies on after
+** install; the pointer word a kind's host writes comes from the
+** element-kind table. */
 struct HostWordRow {
-    int kind;
     size_t word;
     const char *name;
 };
 
-static const HostWordRow host_word_rows[] = {
-    /* kind                   word                                          name */
-    {-1,                      GAUGE_WORD_AT(ElementHeader, resource_id),    "resource id"},
-    {-1,                      GAUGE_WORD_AT(ElementHeader, children),       "children pointer"},
-    {ELEMENT_STATIC_IMAGE,    GAUGE_WORD_AT(StaticImageElement, image),     "image record pointer"},
-    {ELEMENT_STRING,          GAUGE_WORD_AT(StringElement, text),           "text pointer"},
+static const HostWordRow header_host_words[] = {
+    /* word                                       name */
+    {GAUGE_WORD_AT(ElementHeader, resource_id),   "resource id"},
+    {GAUGE_WORD_AT(ElementHeader, children),      "children pointer"},
 };
+
+/* Names of ElementHostWord values. ORDER: as the enum. */
+static const char *const kind_host_word_names[] = {"", "image record pointer", "text pointer"};
+static_assert(HOST_WORD_IMAGE == 1 && HOST_WORD_TEXT == 2, "kind_host_word_names follows ElementHostWord");
 
 /* The host's fields of a ModuleVar. */
 static const struct {
@@ -66,10 +69,15 @@ void CheckGuards::arm(const std::vector<CheckElement> &elements, const std::vect
     }
     for (const CheckElement &e : elements) {
         uint32_t *words = (uint32_t *)e.record;
-        for (const HostWordRow &row : host_word_rows)
-            if (row.kind < 0 || (uint32_t)row.kind == e.record->element_kind)
-                watch(words + row.word, std::string(row.name) + " (word " + std::to_string(row.word) + ")", e.label,
-                      e.index);
+        for (const HostWordRow &row : header_host_words)
+            watch(words + row.word, std::string(row.name) + " (word " + std::to_string(row.word) + ")", e.label,
+                  e.index);
+        const ElementKindInfo *info = element_kind_info(e.record->element_kind);
+        if (info && info->host_word != HOST_WORD_NONE)
+            watch(words + info->host_word_at,
+                  std::string(kind_host_word_names[info->host_word]) + " (word " +
+                      std::to_string(info->host_word_at) + ")",
+                  e.label, e.index);
         int n = 0;
         for (ElementHeader *const *child = e.record->children; child && *child; child++, n++)
             watch((void *)child, "child pointer " + std::to_string(n), e.label, e.index);

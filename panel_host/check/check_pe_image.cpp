@@ -105,11 +105,11 @@ bool CheckImage::read_sections(const std::vector<uint8_t> &file, uint64_t table_
     std::string size_text = "the file is " + std::to_string(file.size()) + " bytes";
     for (unsigned k = 0; k < file_header_.NumberOfSections; k++) {
         IMAGE_SECTION_HEADER s{};
-        if (table_at + (k + 1) * sizeof s > file.size()) {
+        if (table_at + (uint64_t)(k + 1) * sizeof s > file.size()) {
             problem_ = "truncated: " + size_text + ", shorter than its section table";
             return false;
         }
-        std::memcpy(&s, file.data() + table_at + k * sizeof s, sizeof s);
+        std::memcpy(&s, file.data() + table_at + (uint64_t)k * sizeof s, sizeof s);
         CheckSection section;
         section.name = std::string((const char *)s.Name, strnlen((const char *)s.Name, 8));
         if ((uint64_t)s.PointerToRawData + s.SizeOfRawData > file.size() && s.SizeOfRawData) {

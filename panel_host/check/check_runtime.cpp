@@ -40,7 +40,6 @@ static const CodeRow code_rows[] = {
     {"hang",              CheckSeverity::Error,    "a call that never returns freezes the simulator"},
     {"service-slot",      CheckSeverity::Error,    "the simulator may not provide that service: the call goes nowhere"},
     {"service-error",     CheckSeverity::Error,    "the simulator's service gets a call it cannot serve"},
-    {"slow-outlier",      CheckSeverity::Note,     "a few calls over the budget among many are as likely the machine's pauses as the gauge's"},
     {"stale-state",       CheckSeverity::Warning,  "a gauge the simulator re-installs (a panel reload, a new flight) starts from leftovers"},
     {"allocation",        CheckSeverity::Warning,  "memory that grows with every frame runs out on a long flight"},
     {"unknown-token",     CheckSeverity::Note,     "the host serves these as doubles; say their kind with --var if they are not"},
@@ -91,12 +90,12 @@ public:
     }
     void set_gauge(const std::string &gauge) { gauge_ = gauge; }
 
-    /* "seen in N cases" on findings that came back. */
+    /* "seen N times" on findings that came back. */
     void finish()
     {
         for (auto [at, n] : counts_)
             if (n > 1)
-                out_.items[at].detail += " (seen in " + std::to_string(n) + " runs)";
+                out_.items[at].detail += " (seen " + std::to_string(n) + " times)";
     }
 
 private:
@@ -188,7 +187,11 @@ static void read_ending(const ChildResult &r, const WorkerRun &run, Gathered &g)
     }
     if (r.status == UNIMPLEMENTED_SLOT_EXIT_CODE) {
         std::string text = r.err.substr(0, r.err.find('\n'));
-        g.add("service-slot", text.substr(text.find_last_of(' ') + 1), 0, 0, last_inputs, text);
+        while (!text.empty() && (text.back() == '\r' || text.back() == ' '))
+            text.pop_back();
+        std::string slot = text.substr(text.find_last_of(' ') + 1);
+        g.add("service-slot", "service slot " + slot, 0, 0, last_inputs,
+              "the gauge called service slot " + slot + ", which the host does not provide");
         return;
     }
     g.add("fault", "", 0, 0, last_inputs, "the worker ended with status " + std::to_string(r.status) + ": " + r.err);

@@ -33,8 +33,10 @@ void CheckSession::find_vars()
         const VariableInfo *info = variable_by_token(token);
         var.known = info != nullptr;
         var.kind = info ? info->kind : VarKind::Double;
+        /* --var names the kind of a token the host does not know; a known
+        ** one is served as the host serves it. */
         auto over = kind_overrides_.find(token);
-        if (over != kind_overrides_.end())
+        if (over != kind_overrides_.end() && !var.known)
             var.kind = over->second;
         vars_.push_back(var);
     }
@@ -167,7 +169,7 @@ void CheckSession::census_run(int updates, int handler_calls, long *blocks, long
 /* A callee is slow when SLOW_CALLS_SURE of its calls are over the budget,
 ** or at least SLOW_CALLS_FEW that are SLOW_SHARE of its calls.  Fewer are
 ** what the machine's own pauses (another process ran, a page came in)
-** also give; they are noted as outliers. */
+** also give, and are not reported. */
 #define SLOW_CALLS_SURE 10
 #define SLOW_CALLS_FEW 3
 #define SLOW_SHARE 0.01
@@ -184,11 +186,11 @@ void CheckSession::report_slow_calls()
     for (size_t k = 0; k < callees.size() && k < SLOWEST_LISTED; k++)
         slowest += (k ? ", " : "") + callees[k]->where + " " + std::to_string((int)callees[k]->slowest_us) + " us";
     for (const CheckCallee *c : callees) {
-        if (c->over_budget == 0)
-            continue;
         bool slow = c->over_budget >= SLOW_CALLS_SURE ||
                     (c->over_budget >= SLOW_CALLS_FEW && (double)c->over_budget >= SLOW_SHARE * (double)c->calls);
-        report_(CheckEvent{slow ? "slow-call" : "slow-outlier", c->where, c->module_offset, c->element_index,
+        if (!slow)
+            continue;
+        report_(CheckEvent{"slow-call", c->where, c->module_offset, c->element_index,
                               std::to_string(c->over_budget) + " of " + std::to_string(c->calls) +
                                   " calls took the gauge more than the budget of " +
                                   std::to_string((int)budget_us) + " us; slowest calls: " + slowest});

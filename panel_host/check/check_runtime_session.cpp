@@ -6,6 +6,7 @@
 #include "base/host_text.h"
 #include "base/memory_census.h"
 #include "check/check_shape_mouse.h"
+#include "element_kinds.h"
 #include "services/bare_host.h"
 #include "services/gauge_session.h"
 
@@ -53,6 +54,13 @@ static Linkage *linkage_of(HMODULE module, const std::string &path)
     return linkage;
 }
 
+/* The list runs until its null, past the two entries that the record
+** type declares, so it is walked by pointer. */
+static GaugeHeader **gauge_list(Linkage *linkage)
+{
+    return &linkage->gauge_headers[0];
+}
+
 static std::string bounded_name(const char *name)
 {
     return name ? std::string(name, strnlen(name, 64)) : std::string("(no name)");
@@ -64,8 +72,9 @@ std::vector<std::string> CheckSession::gauge_names(const std::string &module_pat
     std::vector<std::string> names;
     try {
         Linkage *linkage = linkage_of(module, module_path);
-        for (int k = 0; k < MAX_GAUGES && linkage->gauge_headers[k]; k++)
-            names.push_back(bounded_name(linkage->gauge_headers[k]->name));
+        GaugeHeader **headers = gauge_list(linkage);
+        for (int k = 0; k < MAX_GAUGES && headers[k]; k++)
+            names.push_back(bounded_name(headers[k]->name));
     } catch (...) {
         FreeLibrary(module);
         throw;
@@ -87,15 +96,16 @@ CheckSession::CheckSession(const std::string &module_path, int gauge_index, Chec
     module_ = module;
     try {
         Linkage *linkage = linkage_of(module, module_path);
+        GaugeHeader **headers = gauge_list(linkage);
         int count = 0;
-        while (count < MAX_GAUGES && linkage->gauge_headers[count])
+        while (count < MAX_GAUGES && headers[count])
             count++;
         if (gauge_index < 0 || gauge_index >= count)
             throw HostError(module_path + ": no gauge number " + std::to_string(gauge_index + 1));
-        GaugeHeader *gauge = linkage->gauge_headers[gauge_index];
+        GaugeHeader *gauge = headers[gauge_index];
         if (gauge_index > 0) {
-            patch_word(&linkage->gauge_headers[gauge_index], word_of(linkage->gauge_headers[0]));
-            patch_word(&linkage->gauge_headers[0], word_of(gauge));
+            patch_word(&headers[gauge_index], word_of(headers[0]));
+            patch_word(&headers[0], word_of(gauge));
         }
         gauge_name_ = bounded_name(gauge->name);
         thunks_ = std::make_unique<CheckThunks>(word_of(module));
@@ -200,20 +210,16 @@ void CheckSession::after_install()
             if (stub != target)
                 patch_word(slot, stub);
         };
-        ElementHeader *r = e->record;
-        switch (r->element_kind) {
-        case ELEMENT_NEEDLE: wrap(&((NeedleElement *)r)->callback, CheckCallKind::ValueCallback, "value callback"); break;
-        case ELEMENT_ICON: wrap(&((IconElement *)r)->callback, CheckCallKind::ValueCallback, "value callback"); break;
-        case ELEMENT_SLIDER: wrap(&((SliderElement *)r)->callback_y, CheckCallKind::ValueCallback, "y axis callback"); break;
-        case ELEMENT_STRING: wrap(&((StringElement *)r)->callback, CheckCallKind::StringCallback, "string callback"); break;
-        case ELEMENT_SPRITE: {
-            SpriteElement *s = (SpriteElement *)r;
-            wrap(&s->x.callback, CheckCallKind::ValueCallback, "x axis callback");
-            wrap(&s->y.callback, CheckCallKind::ValueCallback, "y axis callback");
-            wrap(&s->rot.callback, CheckCallKind::ValueCallback, "turn axis callback");
-            break;
-        }
-        default: break;
+        const ElementKindInfo *info = element_kind_info(e->record->element_kind);
+        for (int k = 0; info && k < info->callback_count; k++) {
+            const ElementCallbackInfo &cb = info->callbacks[k];
+            /* Named as the host's fault report names them. */
+            static const char *const axis_names[] = {"value callback", "x axis callback", "y axis callback",
+                                                     "turn axis callback"};
+            bool string = cb.kind == CALLBACK_STRING;
+            wrap(element_word<uint32_t>(e->record, cb.callback_at),
+                 string ? CheckCallKind::StringCallback : CheckCallKind::ValueCallback,
+                 string ? "string callback" : axis_names[cb.axis]);
         }
     }
     MouseRects &mouse = session_->mouse();
@@ -236,6 +242,11 @@ void CheckSession::call_handler(const MouseRect &area, uint32_t point, uint32_t 
 {
     FaultFrame frame;
     frame.kind = FaultFrameKind::Handler;
+    MouseRects &mouse = session_->mouse();
+    for (int k = 0; mouse.list() && k < mouse.rows(); k++)
+        if (mouse.list()[k].handler == area.handler && mouse.list()[k].box_x == area.box_x &&
+            mouse.list()[k].box_y == area.box_y)
+            frame.area_row = k + 1;
     frame.box[0] = area.box_x, frame.box[1] = area.box_y, frame.box[2] = area.box_w, frame.box[3] = area.box_h;
     FaultScope in_handler(frame);
     area.handler(point, mouse_event);

@@ -128,6 +128,24 @@ std::vector<std::optional<HostBitmap>> check_load_element_bitmaps(const CheckIma
     return bitmaps;
 }
 
+/* Elements that do not move (static images, icons, strings) drawn wholly
+** off the background never show. */
+static void check_on_background(const CheckImage &image, const CheckGauge &gauge, ShapeFindings &out)
+{
+    for (const CheckElement &e : gauge.elements) {
+        bool still = e.kind == ELEMENT_STATIC_IMAGE || e.kind == ELEMENT_ICON || e.kind == ELEMENT_STRING;
+        if (e.index == 1 || !still || e.w <= 0 || e.h <= 0 || gauge.background_w == 0)
+            continue;
+        if (e.x + e.w > 0 && e.y + e.h > 0 && e.x < gauge.background_w && e.y < gauge.background_h)
+            continue;
+        out.add(CheckSeverity::Warning, "outside-background", check_element_label(e), image.offset_of(e.address) + 8,
+                "its box (" + std::to_string(e.x) + ", " + std::to_string(e.y) + ") " + std::to_string(e.w) + " x " +
+                    std::to_string(e.h) + " lies wholly off the " + std::to_string(gauge.background_w) + " x " +
+                    std::to_string(gauge.background_h) + " background",
+                "the simulator draws a gauge within its background; this element never shows", e.index);
+    }
+}
+
 void check_element_bitmaps(const CheckImage &image, CheckGauge &gauge, ShapeFindings &out)
 {
     for (CheckElement &e : gauge.elements) {
@@ -138,4 +156,5 @@ void check_element_bitmaps(const CheckImage &image, CheckGauge &gauge, ShapeFind
             gauge.background_h = bitmaps[0]->height;
         }
     }
+    check_on_background(image, gauge, out);
 }

@@ -133,8 +133,8 @@ void TreeWalk::walk(uint32_t address, int parent, const std::string &reached_fro
     e.index = (int)gauge_.elements.size() + 1;
     e.depth = depth;
     e.parent = parent;
-    uint32_t words[GAUGE_WORDS(ElementHeader)];
-    image_.read(address, words);
+    uint32_t words[GAUGE_WORDS(ElementHeader)] = {};
+    image_.read(address, words); /* in the module's data: checked above */
     e.kind = words[0];
     const ElementKindRow *row = kind_row(e.kind);
     e.known_kind = row != nullptr;

@@ -177,11 +177,17 @@ CheckCallFrame *check_thunk_before(CheckCallee *callee)
         std::fflush(stderr);
         TerminateProcess(GetCurrentProcess(), 4);
     }
+    /* A call from the host gets the run's control word; one nested inside
+    ** a service the gauge called gets the word in effect, which the
+    ** gauge's own code set, and must leave it as it found it. */
+    uint16_t entry_cw = host_cw;
+    if (depth > 0)
+        __asm__ volatile("fnstcw %0" : "=m"(entry_cw));
     CheckCallFrame *f = &frames[depth++];
     KindShape shape = shape_of(callee->kind);
     f->target = callee->target;
     f->argc = shape.argc;
-    f->host_cw = host_cw;
+    f->host_cw = entry_cw;
     f->returns_st0 = shape.results;
     f->callee = callee;
     check_thunk_current = f;
@@ -232,7 +238,7 @@ static void check_x87(CheckCallFrame &f)
     const X87Save &s = f.x87;
     if ((s.control & 0x0F3F) != (f.host_cw & 0x0F3F))
         report(*f.callee, "x87-control",
-               "control word " + host_hex(s.control) + " after the call, the host's is " + host_hex(f.host_cw));
+               "control word " + host_hex(s.control) + " after the call, it was called with " + host_hex(f.host_cw));
     int used = 0;
     for (int r = 0; r < 8; r++)
         if (((s.tags >> (2 * r)) & 3) != 3)
@@ -241,7 +247,7 @@ static void check_x87(CheckCallFrame &f)
         report(*f.callee, "x87-stack",
                std::to_string(used) + " values on the x87 register stack after the call, " +
                    (f.returns_st0 ? "exactly 1 (the result) belongs there" : "none belong there"));
-    unsigned pending = s.status & 0x3F & ~f.host_cw & 0x3F;
+    unsigned pending = s.status & ~f.host_cw & 0x3Fu;
     if (pending)
         report(*f.callee, "x87-exception",
                "exception flags " + host_hex(pending) + " left pending that the host's control word " +

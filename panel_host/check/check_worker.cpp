@@ -133,6 +133,32 @@ static void report_unknown_tokens(CheckSession &session)
                           "tokens the host does not know, served as doubles unless --var says otherwise: " + tokens});
 }
 
+/* The static half's findings on what the first install registered. */
+static void emit_install_findings(CheckSession &session)
+{
+    for (const CheckFinding &f : session.install_findings().items)
+        emit({"shape", std::to_string((int)f.severity), f.code, f.where, host_hex(f.module_offset),
+              std::to_string(f.element_index), f.detail, f.why});
+}
+
+static void run_cases(CheckFlight &flight, int from_case)
+{
+    const std::vector<CheckCase> &cases = flight.cases();
+    emit({"cases", std::to_string(cases.size())});
+    for (int n = from_case; n < (int)cases.size(); n++) {
+        set_inputs(flight.inputs_of(cases[(size_t)n]));
+        emit({"case", std::to_string(n), case_inputs});
+        try {
+            flight.run(cases[(size_t)n]);
+        } catch (const HostError &e) {
+            report(CheckEvent{"service-error", "", 0, 0, e.what()});
+        }
+    }
+    set_inputs("every case of this worker");
+    flight.finish();
+    emit({"done"});
+}
+
 int check_worker_main(const std::vector<std::string> &args)
 {
     WorkerOptions o;
@@ -170,32 +196,15 @@ int check_worker_main(const std::vector<std::string> &args)
         set_inputs("loading, installing and initialising the gauge");
         flight.start();
     } catch (const HostError &e) {
-        for (const CheckFinding &f : flight.started() ? flight.session().install_findings().items
-                                                      : std::vector<CheckFinding>{})
-            emit({"shape", std::to_string((int)f.severity), f.code, f.where, host_hex(f.module_offset),
-                  std::to_string(f.element_index), f.detail, f.why});
+        if (flight.started())
+            emit_install_findings(flight.session());
         emit({"setup-error", e.what()});
         return CHECK_SETUP_EXIT_CODE;
     }
-    const std::vector<CheckCase> &cases = flight.cases();
-    emit({"cases", std::to_string(cases.size())});
     if (o.from_case == 0) {
         report_unknown_tokens(flight.session());
-        for (const CheckFinding &f : flight.session().install_findings().items)
-            emit({"shape", std::to_string((int)f.severity), f.code, f.where, host_hex(f.module_offset),
-                  std::to_string(f.element_index), f.detail, f.why});
+        emit_install_findings(flight.session());
     }
-    for (int n = o.from_case; n < (int)cases.size(); n++) {
-        set_inputs(flight.inputs_of(cases[(size_t)n]));
-        emit({"case", std::to_string(n), case_inputs});
-        try {
-            flight.run(cases[(size_t)n]);
-        } catch (const HostError &e) {
-            report(CheckEvent{"service-error", "", 0, 0, e.what()});
-        }
-    }
-    set_inputs("every case of this worker");
-    flight.finish();
-    emit({"done"});
+    run_cases(flight, o.from_case);
     return 0;
 }

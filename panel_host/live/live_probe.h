@@ -18,8 +18,8 @@
 #include <vector>
 
 struct ElementProbe {
-    const HostElement *shown = nullptr;        /* topmost drawn element there, or null */
-    std::vector<const HostElement *> hidden;   /* hidden elements there, in tree order */
+    const HostElement *shown = nullptr;      /* topmost drawn element there, or null */
+    std::vector<const HostElement *> hidden; /* hidden elements there, in tree order */
 };
 
 ElementProbe probe_elements(const ElementServices &elements, int x, int y);

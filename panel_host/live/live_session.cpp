@@ -1,7 +1,9 @@
 /* live_session.cpp: the gauge the live window flies (live_session.h). */
 #include "live/live_session.h"
+#include "live/live_probe.h"
 
 #include "base/host_text.h"
+#include "panel/panel_script.h"
 #include "render/panel_render.h"
 #include "report/file_bytes.h"
 #include "report/report_commands.h"
@@ -9,16 +11,38 @@
 
 #include <cmath>
 
-static ScriptCommands all_commands(void)
+static ScriptCommands all_commands(bool panel_commands)
 {
     ScriptCommands commands = builtin_script_commands();
     add_report_commands(commands);
+    if (panel_commands)
+        add_panel_script_commands(commands);
     return commands;
 }
 
-LiveSession::LiveSession(std::ostream &trace, ScriptOptions options)
-    : commands_(all_commands()), run_(trace, std::move(options))
+LiveSession::LiveSession(std::ostream &trace, ScriptOptions options, bool panel_commands)
+    : commands_(all_commands(panel_commands)), run_(trace, std::move(options))
 {
+}
+
+std::string LiveSession::title()
+{
+    return run_.loaded() ? run_.session().gauge()->name : "no gauge";
+}
+
+/* The window's part of the run: after each update, last (script_run.h). */
+class ListenerPart : public RunOutput {
+public:
+    explicit ListenerPart(std::function<void()> listener) : listener_(std::move(listener)) {}
+    void after_update(ScriptRun &) override { listener_(); }
+
+private:
+    std::function<void()> listener_;
+};
+
+void LiveSession::set_update_listener(std::function<void()> listener)
+{
+    run_.set_part(RunPart::Window, listener ? std::make_unique<ListenerPart>(std::move(listener)) : nullptr);
 }
 
 void LiveSession::start(const std::string &module)
@@ -64,12 +88,40 @@ void LiveSession::command(const std::string &line)
 {
     try {
         ScriptParser parser(commands_);
-        run_script(parser.parse_text("window", line), run_);
+        run_script(parser.parse_text("window", line + "\n"), run_);
     } catch (const ScriptError &e) {
         /* The message without the "window:1: " of a one-line script. */
         std::string text = e.what();
         throw HostError(text.rfind("window:1: ", 0) == 0 ? text.substr(10) : text);
     }
+}
+
+void LiveSession::click(int x, int y)
+{
+    command("click " + std::to_string(x) + " " + std::to_string(y));
+}
+
+void LiveSession::set_variable(const LiveVariable &var, const std::string &typed)
+{
+    command(live_set_line(var, typed));
+}
+
+void LiveSession::set_null(const LiveVariable &var)
+{
+    command(live_null_line(var));
+}
+
+void LiveSession::nudge(const LiveVariable &var, double steps)
+{
+    std::string line = live_nudge_line(run_.session().vars(), var, steps);
+    if (line.empty())
+        throw HostError(var.name + " is a text: type one, or Null");
+    command(line);
+}
+
+void LiveSession::engine(const std::string &what)
+{
+    command("engine " + what);
 }
 
 static const MouseRect *area_of(ScriptRun &run, int x, int y, int *row)
@@ -94,7 +146,7 @@ std::string LiveSession::area_text(int x, int y)
     if (!a)
         return "";
     return "area " + std::to_string(row) + " (" + std::to_string(a->box_x) + "," + std::to_string(a->box_y) + " " +
-           std::to_string(a->box_w) + "x" + std::to_string(a->box_h) + "), cursor " + std::to_string(a->cursor);
+           std::to_string(a->box_w) + "x" + std::to_string(a->box_h) + ", cursor " + std::to_string(a->cursor) + ")";
 }
 
 std::string LiveSession::probe(int x, int y)

@@ -1,4 +1,5 @@
-/* live_session.h: the gauge that the live window flies, without the window.
+/* live_session.h: one gauge flown live (a LiveTarget, live_target.h),
+** without the window.
 **
 ** A LiveSession owns a ScriptRun (script.h), so that the window's updates,
 ** clicks and edits and a scenario played in it act on one and the same
@@ -15,62 +16,53 @@
 #ifndef PANEL_HOST_LIVE_SESSION_H
 #define PANEL_HOST_LIVE_SESSION_H
 
-#include "live/live_probe.h"
-#include "live/live_variables.h"
-#include "render/render_scene.h"
-#include "script/script.h"
+#include "live/live_target.h"
 
 #include <ostream>
 #include <string>
 
-class LiveSession {
+class LiveSession : public LiveTarget {
 public:
-    LiveSession(std::ostream &trace, ScriptOptions options);
+    /* panel_commands: the scenario language has `gauge NAME` too (a panel's run). */
+    LiveSession(std::ostream &trace, ScriptOptions options, bool panel_commands = false);
 
     ScriptRun &run() { return run_; }
-    /* One trace line, without its line end. */
-    void say(const std::string &line) { run_.say(line); }
+    void say(const std::string &line) override { run_.say(line); }
+    std::string title() override;
+    void set_update_listener(std::function<void()> listener) override;
 
     /* The simulator's start of a gauge: load, query, install, initialize. */
     void start(const std::string &module);
-    /* Kill (when installed) and a new life: install, initialize. */
-    void reset();
-    /* True while the gauge is installed and not killed: it can be updated. */
-    bool flying();
-    /* One update (routine, generate, draw) with the run's observers. */
-    void update();
-    /* At the end: kill when installed, as the simulator does at unload. */
-    void finish();
+    bool flying() override;
+    void update() override;
+    void reset() override;
+    void finish() override;
 
-    /* The picture of the current state, as `png` writes it; 0 x 0 when the
-    ** gauge has nothing installed. */
-    RenderImage picture();
+    /* The picture as `png` writes it. */
+    RenderImage picture() override;
+    void save_picture(const std::string &path) override;
 
-    /* Runs one line of the scenario language as a script would, e.g. the
-    ** window's "click 39 20" or "set heading double 90"; throws HostError
-    ** with the parser's or the command's message. */
+    /* Runs one line of the scenario language as a script would, e.g.
+    ** "click 39 20" or "set heading double 90"; throws HostError with the
+    ** parser's or the command's message. */
     void command(const std::string &line);
 
-    /* The click area's cursor code at a point; -1 outside every area. */
-    int32_t cursor_at(int x, int y);
-    /* The area at a point as text ("area 2 (28,5 22x30), cursor 1"), or "". */
-    std::string area_text(int x, int y);
-    /* Traces and returns what lies under a point (live_probe.h). */
-    std::string probe(int x, int y);
+    void click(int x, int y) override;
+    int32_t cursor_at(int x, int y) override;
+    std::string area_text(int x, int y) override;
+    std::string probe(int x, int y) override;
 
-    /* The variables the gauge reads; empty before a module is loaded. */
-    std::vector<LiveVariable> variables();
-    const VariableStore &vars() { return run_.session().vars(); }
+    std::vector<LiveVariable> variables() override;
+    const VariableStore *vars() override { return run_.loaded() ? &run_.session().vars() : nullptr; }
+    void set_variable(const LiveVariable &var, const std::string &typed) override;
+    void set_null(const LiveVariable &var) override;
+    void nudge(const LiveVariable &var, double steps) override;
 
-    /* The model engine (engine_model.h); NaN while it is off. */
-    double engine_throttle();
+    void engine(const std::string &what) override;
+    double engine_throttle() override;
 
-    /* A scenario: parse (throws ScriptError with every faulty line) and play. */
-    Script parse_script(const std::string &path);
-    void play(const Script &script); /* a failure is traced, not thrown */
-
-    /* Writes the current picture as a PNG file; throws HostError. */
-    void save_picture(const std::string &path);
+    Script parse_script(const std::string &path) override;
+    void play(const Script &script) override;
 
 private:
     ScriptCommands commands_;

@@ -1,20 +1,15 @@
 /* live_window.cpp: the live window's frame: creation and layout of its
-** controls, the pacing of updates, and the commands of its buttons and
-** keys (live_window.h).  The view and the panes are in
-** live_window_view.cpp and live_window_panes.cpp.
+** controls, its messages and the pacing of updates (live_window.h).  The
+** commands of its buttons and keys are in live_window_commands.cpp, the
+** view and the panes in live_window_view.cpp and live_window_panes.cpp.
 */
 #include "live/live_window.h"
 #include "live/live_window_ids.h"
 
-#include "base/host_text.h"
-
 #include <algorithm>
-#include <cmath>
-
-#include <commdlg.h>
 
 /* ---------------------------------------------------------------------
-** Buttons and keys
+** Buttons
 */
 
 /* The buttons under the view, left to right. */
@@ -23,43 +18,22 @@ static const struct {
     const char *label;
 } button_rows[] = {
     /* id              label */
-    {ID_PAUSE,         "Pause"},
-    {ID_STEP,          "Step"},
-    {ID_ENGINE,        "Engine on"},
-    {ID_THROTTLE_DOWN, "Throttle -5"},
-    {ID_THROTTLE_UP,   "Throttle +5"},
-    {ID_RESET,         "Reset"},
+    {ID_PAUSE,         "Pause"           },
+    {ID_STEP,          "Step"            },
+    {ID_ENGINE,        "Engine on"       },
+    {ID_THROTTLE_DOWN, "Throttle -5"     },
+    {ID_THROTTLE_UP,   "Throttle +5"     },
+    {ID_RESET,         "Reset"           },
     {ID_LOAD,          "Load scenario..."},
-    {ID_SAVE,          "Save picture..."},
+    {ID_SAVE,          "Save picture..." },
 };
 
-/* Keys of the window (not while typing in the value box); README lists them. */
-static const struct {
-    UINT key;
-    int id;
-} key_rows[] = {
-    /* key        command */
-    {VK_SPACE,    ID_PAUSE},
-    {'S',         ID_STEP},
-    {'E',         ID_ENGINE},
-    {VK_PRIOR,    ID_THROTTLE_UP},
-    {VK_NEXT,     ID_THROTTLE_DOWN},
-    {'R',         ID_RESET},
-    {'O',         ID_LOAD},
-    {'P',         ID_SAVE},
-    {VK_LEFT,     ID_NUDGE_DOWN},
-    {VK_RIGHT,    ID_NUDGE_UP},
-    {VK_UP,       ID_SELECT_UP},
-    {VK_DOWN,     ID_SELECT_DOWN},
-    {VK_F12,      ID_DUMP},
-};
-
-#define MARGIN 8
+#define MARGIN     8
 #define SIDE_WIDTH 300
-#define BUTTON_W 104
-#define BUTTON_H 26
-#define ROW_H 22
-#define EVENTS_H 150
+#define BUTTON_W   104
+#define BUTTON_H   26
+#define ROW_H      22
+#define EVENTS_H   150
 
 /* ---------------------------------------------------------------------
 ** Window procedures: to the one LiveWindow of the process
@@ -76,8 +50,7 @@ static LRESULT CALLBACK view_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     return the_window ? the_window->view_message(hwnd, msg, wp, lp) : DefWindowProcA(hwnd, msg, wp, lp);
 }
 
-LiveWindow::LiveWindow(LiveSession &session, LiveWindowOptions options)
-    : session_(session), options_(std::move(options))
+LiveWindow::LiveWindow(LiveTarget &target, LiveWindowOptions options) : target_(target), options_(std::move(options))
 {
     the_window = this;
     LARGE_INTEGER f;
@@ -96,8 +69,8 @@ LiveWindow::~LiveWindow()
 
 static HWND child(HWND parent, const char *cls, const char *text, DWORD style, int id, HFONT font)
 {
-    HWND h = CreateWindowExA(0, cls, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 10, 10, parent,
-                             (HMENU)(INT_PTR)id, GetModuleHandleA(nullptr), nullptr);
+    HWND h = CreateWindowExA(0, cls, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 10, 10, parent, (HMENU)(INT_PTR)id,
+                             GetModuleHandleA(nullptr), nullptr);
     SendMessageA(h, WM_SETFONT, (WPARAM)font, TRUE);
     return h;
 }
@@ -119,8 +92,7 @@ void LiveWindow::create()
     RegisterClassA(&main_class);
     RegisterClassA(&view_class);
 
-    const char *gauge = session_.run().loaded() ? session_.run().session().gauge()->name : "no gauge";
-    std::string title = "panelhost live: " + std::string(gauge);
+    std::string title = "panelhost live: " + target_.title();
     main_ = CreateWindowExA(0, "PanelhostLive", title.c_str(), WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
                             40, 40, 800, 600, nullptr, nullptr, inst, nullptr);
     if (!main_)
@@ -149,7 +121,7 @@ void LiveWindow::layout()
 {
     int vw = std::max(frame_.width, 1), vh = std::max(frame_.height, 1);
     int side_x = MARGIN + vw + MARGIN;
-    int top_h = std::max(vh, 260);
+    int top_h = std::max(vh, 400); /* room for some 30 variables */
     MoveWindow(view_, MARGIN, MARGIN, vw, vh, TRUE);
     MoveWindow(GetDlgItem(main_, ID_VARS_LABEL), side_x, MARGIN, SIDE_WIDTH, 16, TRUE);
     int list_h = top_h - 16 - 4 - ROW_H - 6;
@@ -178,22 +150,12 @@ void LiveWindow::layout()
     ClientToScreen(vars_, &vars_at);
     ClientToScreen(value_, &value_at);
     int row_h = (int)SendMessageA(vars_, LB_GETITEMHEIGHT, 0, 0);
-    session_.say("live: view at " + std::to_string(view_at.x) + "," + std::to_string(view_at.y) + " size " +
-                 std::to_string(vw) + "x" + std::to_string(vh) + " zoom " + std::to_string(options_.zoom) +
-                 "; variables at " + std::to_string(vars_at.x) + "," + std::to_string(vars_at.y) + " rows " +
-                 std::to_string(row_h) + "; value box at " + std::to_string(value_at.x) + "," +
-                 std::to_string(value_at.y));
+    target_.say("live: view at " + std::to_string(view_at.x) + "," + std::to_string(view_at.y) + " size " +
+                std::to_string(vw) + "x" + std::to_string(vh) + " zoom " + std::to_string(options_.zoom) +
+                "; variables at " + std::to_string(vars_at.x) + "," + std::to_string(vars_at.y) + " rows " +
+                std::to_string(row_h) + "; value box at " + std::to_string(value_at.x) + "," +
+                std::to_string(value_at.y));
 }
-
-/* The window's part of the run: after each update, last (script_run.h). */
-class LiveWindow::WindowPart : public RunOutput {
-public:
-    explicit WindowPart(LiveWindow &window) : window_(window) {}
-    void after_update(ScriptRun &) override { window_.after_update(); }
-
-private:
-    LiveWindow &window_;
-};
 
 /* ---------------------------------------------------------------------
 ** Running and pacing
@@ -201,7 +163,7 @@ private:
 int LiveWindow::run(const Script *script)
 {
     create();
-    session_.run().set_part(RunPart::Window, std::make_unique<WindowPart>(*this));
+    target_.set_update_listener([this] { after_update(); });
     if (script)
         next_script_ = std::make_unique<Script>(*script);
     LARGE_INTEGER now;
@@ -213,15 +175,15 @@ int LiveWindow::run(const Script *script)
             if (next_script_) {
                 std::unique_ptr<Script> s = std::move(next_script_);
                 playing = true;
-                session_.play(*s);
+                target_.play(*s);
                 playing = false;
             } else if (reset_wanted_) {
                 reset_wanted_ = false;
-                session_.command("echo live: reset (kill, install, initialize)");
-                session_.reset();
+                note("live: reset (kill, install, initialize)");
+                target_.reset();
                 draw();
-            } else if (session_.flying()) {
-                session_.update();
+            } else if (target_.flying()) {
+                target_.update();
             } else {
                 draw();
                 wait_until_due();
@@ -237,13 +199,13 @@ int LiveWindow::run(const Script *script)
             refresh_buttons();
         }
     }
-    session_.run().set_part(RunPart::Window, nullptr);
-    session_.finish();
+    target_.set_update_listener(nullptr);
+    target_.finish();
     return 0;
 }
 
-/* After each update, as the run's last part (after the report's and the
-** engine's: script_run.h). */
+/* The run's observer "window", after the report's and the engine's (the
+** observers run in the order of their keys). */
 void LiveWindow::after_update()
 {
     if (++updates_since_draw_ < options_.speed && !paused_)
@@ -302,176 +264,6 @@ void LiveWindow::hold_while_paused()
             throw LiveInterrupt();
     }
     step_ = false;
-}
-
-/* ---------------------------------------------------------------------
-** Commands
-*/
-
-/* Runs a script line for the window; its failure goes to the events pane. */
-void LiveWindow::try_line(const std::string &line)
-{
-    try {
-        session_.command(line);
-    } catch (const std::exception &e) {
-        note(line + ": " + e.what());
-    }
-}
-
-/* A message of the window's own, traced (and so shown in the events pane). */
-void LiveWindow::note(const std::string &text)
-{
-    session_.say(text);
-}
-
-void LiveWindow::command(int id)
-{
-    double throttle = session_.engine_throttle();
-    switch (id) {
-    case ID_PAUSE:
-        paused_ = !paused_;
-        note(paused_ ? "live: paused" : "live: running");
-        break;
-    case ID_STEP:
-        if (!paused_) {
-            paused_ = true;
-            note("live: paused");
-        } else {
-            step_ = true;
-        }
-        break;
-    case ID_ENGINE:
-        try_line(std::isnan(throttle) ? "engine on" : "engine off");
-        break;
-    case ID_THROTTLE_UP:
-    case ID_THROTTLE_DOWN:
-        if (std::isnan(throttle))
-            note("live: the engine is off (E or Engine on starts it)");
-        else
-            try_line("engine throttle " +
-                     host_number(std::clamp(throttle + (id == ID_THROTTLE_UP ? 5.0 : -5.0), 0.0, 100.0)));
-        break;
-    case ID_RESET:
-        reset_wanted_ = true;
-        break;
-    case ID_LOAD:
-        load_scenario();
-        break;
-    case ID_SAVE:
-        save_picture();
-        break;
-    case ID_SET:
-    case ID_NULL:
-        set_selected(id == ID_NULL);
-        break;
-    case ID_NUDGE_UP:
-    case ID_NUDGE_DOWN:
-        nudge_selected((id == ID_NUDGE_UP ? 1.0 : -1.0) * (GetKeyState(VK_SHIFT) < 0 ? 10.0 : 1.0));
-        break;
-    case ID_SELECT_UP:
-    case ID_SELECT_DOWN:
-        select_variable(id == ID_SELECT_UP ? -1 : 1);
-        break;
-    case ID_DUMP:
-        if (!options_.dump_prefix.empty())
-            selftest_dump();
-        break;
-    default:
-        break;
-    }
-    refresh_buttons();
-}
-
-/* A key of key_rows, unless the value box has the focus (Enter there
-** sets the value, Escape leaves it). */
-bool LiveWindow::key_command(const MSG &msg)
-{
-    if (msg.message != WM_KEYDOWN)
-        return false;
-    if (GetFocus() == value_) {
-        if (msg.wParam == VK_RETURN)
-            command(ID_SET);
-        else if (msg.wParam == VK_ESCAPE)
-            SetFocus(main_);
-        else
-            return false;
-        return true;
-    }
-    if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0)
-        return false;
-    for (const auto &row : key_rows) {
-        if (row.key == msg.wParam) {
-            command(row.id);
-            return true;
-        }
-    }
-    return false;
-}
-
-/* The wheel over the view or the variables nudges the chosen variable. */
-bool LiveWindow::wheel_command(const MSG &msg)
-{
-    if (msg.message != WM_MOUSEWHEEL)
-        return false;
-    POINT at = {(short)LOWORD(msg.lParam), (short)HIWORD(msg.lParam)};
-    HWND under = WindowFromPoint(at);
-    if (under != view_ && under != vars_)
-        return false;
-    double notches = (double)(short)HIWORD(msg.wParam) / WHEEL_DELTA;
-    nudge_selected(notches * ((LOWORD(msg.wParam) & MK_SHIFT) ? 10.0 : 1.0));
-    return true;
-}
-
-void LiveWindow::refresh_buttons()
-{
-    if (quit_)
-        return;
-    double throttle = session_.engine_throttle();
-    SetWindowTextA(GetDlgItem(main_, ID_PAUSE), paused_ ? "Run" : "Pause");
-    SetWindowTextA(GetDlgItem(main_, ID_ENGINE), std::isnan(throttle) ? "Engine on" : "Engine off");
-    std::string text = std::isnan(throttle) ? "engine off" : "throttle " + host_number(throttle) + " %";
-    SetWindowTextA(throttle_text_, text.c_str());
-}
-
-/* A file name from the open or save dialog, or "" when cancelled. */
-static std::string file_dialog(HWND owner, bool save, const char *filter, const char *initial)
-{
-    char path[MAX_PATH] = {};
-    lstrcpynA(path, initial, sizeof path);
-    OPENFILENAMEA ofn = {};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = owner;
-    ofn.lpstrFilter = filter;
-    ofn.lpstrFile = path;
-    ofn.nMaxFile = sizeof path;
-    ofn.Flags = save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST;
-    BOOL ok = save ? GetSaveFileNameA(&ofn) : GetOpenFileNameA(&ofn);
-    return ok ? path : "";
-}
-
-void LiveWindow::load_scenario()
-{
-    std::string path = file_dialog(main_, false, "Scenarios (*.txt)\0*.txt\0All files\0*.*\0", "");
-    if (path.empty())
-        return;
-    try {
-        next_script_ = std::make_unique<Script>(session_.parse_script(path));
-    } catch (const std::exception &e) {
-        note(std::string("live: ") + e.what());
-    }
-}
-
-void LiveWindow::save_picture()
-{
-    std::string initial = options_.out_dir.empty() ? "gauge.png" : options_.out_dir + "\\gauge.png";
-    std::string path = file_dialog(main_, true, "PNG pictures (*.png)\0*.png\0", initial.c_str());
-    if (path.empty())
-        return;
-    try {
-        session_.save_picture(path);
-    } catch (const std::exception &e) {
-        note(std::string("live: ") + e.what());
-    }
 }
 
 LRESULT LiveWindow::main_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)

@@ -11,10 +11,11 @@
 **     | latest key events, clicks and messages                |
 **     +-------------------------------------------------------+
 **
-** The window's actions are script lines run on the session (live_session.h),
-** so the trace on standard output reads like a script's; it also names
-** the window's layout in screen pixels ("live: view at ..."), which the
-** tests use to aim their clicks.  run() returns when the window is closed.
+** It flies a LiveTarget (live_target.h): one gauge or a panel window.
+** The target traces every action in the words of the scenario commands,
+** so the trace on standard output reads like a script's; the window adds
+** its layout in screen pixels ("live: view at ..."), which the tests use
+** to aim their clicks.  run() returns when the window is closed.
 **
 ** Pacing: updates run at 18 a second; with speed N, N updates run per
 ** eighteenth of a second and the view is drawn once after them.  A
@@ -24,7 +25,7 @@
 #ifndef PANEL_HOST_LIVE_WINDOW_H
 #define PANEL_HOST_LIVE_WINDOW_H
 
-#include "live/live_session.h"
+#include "live/live_target.h"
 
 #include <memory>
 #include <string>
@@ -48,7 +49,7 @@ struct LiveInterrupt {};
 
 class LiveWindow {
 public:
-    LiveWindow(LiveSession &session, LiveWindowOptions options);
+    LiveWindow(LiveTarget &target, LiveWindowOptions options);
     ~LiveWindow();
     LiveWindow(const LiveWindow &) = delete;
     LiveWindow &operator=(const LiveWindow &) = delete;
@@ -64,8 +65,7 @@ public:
     LRESULT view_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 
 private:
-    class WindowPart; /* the run's part that calls after_update */
-    /* live_window.cpp: creation, layout, pacing, commands */
+    /* live_window.cpp: creation, layout, pacing; live_window_commands.cpp: commands */
     void create();
     void layout();
     void after_update();
@@ -76,7 +76,7 @@ private:
     void command(int id);
     bool key_command(const MSG &msg);
     bool wheel_command(const MSG &msg);
-    void try_line(const std::string &line);
+    void attempt(const std::string &what, const std::function<void()> &action);
     void note(const std::string &text);
     void load_scenario();
     void save_picture();
@@ -96,14 +96,14 @@ private:
     void select_variable(int delta);
     const LiveVariable *selected_variable() const;
 
-    LiveSession &session_;
+    LiveTarget &target_;
     LiveWindowOptions options_;
-    HWND main_ = nullptr, view_ = nullptr, vars_ = nullptr, value_ = nullptr, status_ = nullptr,
-         events_ = nullptr, throttle_text_ = nullptr;
+    HWND main_ = nullptr, view_ = nullptr, vars_ = nullptr, value_ = nullptr, status_ = nullptr, events_ = nullptr,
+         throttle_text_ = nullptr;
     std::vector<HWND> buttons_;
     HFONT font_ = nullptr;
 
-    RenderImage frame_;           /* the view's pixels: the picture enlarged */
+    RenderImage frame_; /* the view's pixels: the picture enlarged */
     int picture_w_ = -1, picture_h_ = -1;
     std::vector<LiveVariable> variables_;
     std::vector<std::string> variable_lines_;

@@ -12,7 +12,7 @@
 ** rows whose value changed, keeping the selection. */
 void LiveWindow::refresh_variables()
 {
-    std::vector<LiveVariable> now = session_.variables();
+    std::vector<LiveVariable> now = target_.variables();
     int selected = (int)SendMessageA(vars_, LB_GETCURSEL, 0, 0);
     if (now != variables_) {
         variables_ = now;
@@ -21,9 +21,13 @@ void LiveWindow::refresh_variables()
         for (size_t k = 0; k < variables_.size(); k++)
             SendMessageA(vars_, LB_ADDSTRING, 0, (LPARAM) "");
         selected = variables_.empty() ? -1 : 0;
+        std::string names;
+        for (const LiveVariable &v : variables_)
+            names += (names.empty() ? "" : ", ") + v.name;
+        note("live: variables the gauge reads: " + (names.empty() ? std::string("none") : names));
     }
     for (size_t k = 0; k < variables_.size(); k++) {
-        std::string line = live_variable_line(session_.vars(), variables_[k]);
+        std::string line = live_variable_line(*target_.vars(), variables_[k]);
         if (line == variable_lines_[k])
             continue;
         variable_lines_[k] = line;
@@ -46,7 +50,7 @@ const LiveVariable *LiveWindow::selected_variable() const
 void LiveWindow::variable_selected()
 {
     const LiveVariable *var = selected_variable();
-    std::string value = var ? live_variable_value(session_.vars(), *var) : "";
+    std::string value = var && target_.vars() ? live_variable_value(*target_.vars(), *var) : "";
     SetWindowTextA(value_, value.c_str());
     EnableWindow(GetDlgItem(main_, ID_NULL), var && var->kind == VarKind::Text);
 }
@@ -74,7 +78,13 @@ void LiveWindow::set_selected(bool null_text)
     if (null_text && var->kind != VarKind::Text)
         return;
     LiveVariable chosen = *var;
-    try_line(null_text ? live_null_line(chosen) : live_set_line(chosen, window_text(value_)));
+    std::string typed = window_text(value_);
+    attempt("set " + chosen.name, [&] {
+        if (null_text)
+            target_.set_null(chosen);
+        else
+            target_.set_variable(chosen, typed);
+    });
     refresh_variables();
 }
 
@@ -83,12 +93,8 @@ void LiveWindow::nudge_selected(double steps)
     const LiveVariable *var = selected_variable();
     if (!var)
         return;
-    std::string line = live_nudge_line(session_.vars(), *var, steps);
-    if (line.empty()) {
-        note("live: " + var->name + " is a text: type one, or Null");
-        return;
-    }
-    try_line(line);
+    LiveVariable chosen = *var;
+    attempt("live: " + chosen.name, [&] { target_.nudge(chosen, steps); });
     refresh_variables();
     variable_selected();
 }

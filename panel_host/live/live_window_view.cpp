@@ -3,8 +3,8 @@
 ** gauge's mouse rectangles, cursors over click areas, the element under a
 ** modifier click, and the self-test's comparison of the view's pixels
 ** with the renderer's picture. */
-#include "live/live_window.h"
 #include "live/live_cursor.h"
+#include "live/live_window.h"
 #include "live/live_window_ids.h"
 
 #include "render/panel_render.h"
@@ -18,7 +18,7 @@ void LiveWindow::draw()
 {
     if (quit_)
         return;
-    RenderImage picture = session_.picture();
+    RenderImage picture = target_.picture();
     if (picture.width > 0) {
         frame_ = image_scaled(picture, options_.zoom);
     } else {
@@ -47,7 +47,7 @@ static BITMAPINFO top_down_info(int width, int height)
     info.bmiHeader.biWidth = width;
     info.bmiHeader.biHeight = -height; /* top row first, as RenderImage */
     info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;   /* 0x00RRGGBB is the DIB's B, G, R, 0 */
+    info.bmiHeader.biBitCount = 32; /* 0x00RRGGBB is the DIB's B, G, R, 0 */
     info.bmiHeader.biCompression = BI_RGB;
     return info;
 }
@@ -75,8 +75,8 @@ void LiveWindow::view_mouse(UINT msg, WPARAM wp, LPARAM lp)
     POINT p = gauge_point(lp, options_.zoom);
     std::string at = std::to_string(p.x) + "," + std::to_string(p.y);
     if (msg == WM_MOUSEMOVE) {
-        std::string area = session_.area_text(p.x, p.y);
-        std::string text = "gauge pixel " + at + (area.empty() ? "" : ": " + area);
+        std::string area = target_.area_text(p.x, p.y);
+        std::string text = "pixel " + at + (area.empty() ? "" : ": " + area);
         SetWindowTextA(status_, text.c_str());
         return;
     }
@@ -84,10 +84,10 @@ void LiveWindow::view_mouse(UINT msg, WPARAM wp, LPARAM lp)
     /* With Ctrl or Shift a click asks what is there; the gauge gets plain
     ** left clicks only, as its click areas expect. */
     if (wp & (MK_CONTROL | MK_SHIFT)) {
-        std::string text = session_.probe(p.x, p.y);
+        std::string text = target_.probe(p.x, p.y);
         SetWindowTextA(status_, text.c_str());
     } else if (msg == WM_LBUTTONDOWN) {
-        try_line("click " + std::to_string(p.x) + " " + std::to_string(p.y));
+        attempt("click " + at, [&] { target_.click(p.x, p.y); });
     }
 }
 
@@ -96,7 +96,7 @@ bool LiveWindow::view_cursor()
     POINT at;
     GetCursorPos(&at);
     ScreenToClient(view_, &at);
-    int32_t code = session_.cursor_at(at.x / options_.zoom, at.y / options_.zoom);
+    int32_t code = target_.cursor_at(at.x / options_.zoom, at.y / options_.zoom);
     SetCursor(LoadCursorA(nullptr, live_system_cursor(code)));
     return true;
 }
@@ -156,7 +156,7 @@ void LiveWindow::selftest_dump()
 {
     draw();
     RenderImage client = view_pixels(view_, frame_.width, frame_.height);
-    RenderImage render = image_scaled(session_.picture(), options_.zoom);
+    RenderImage render = image_scaled(target_.picture(), options_.zoom);
     std::string base = options_.dump_prefix + "." + std::to_string(++dumps_);
     std::string error;
     if (!write_png(base + ".client.png", client, &error) || !write_png(base + ".render.png", render, &error)) {

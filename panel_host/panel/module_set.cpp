@@ -33,7 +33,7 @@ std::vector<std::string> default_gauge_dirs(const std::string &cfg_path)
     DWORD n = GetFullPathNameA(cfg_path.c_str(), sizeof full, full, nullptr);
     std::string cfg_folder = folder_of(n > 0 && n < sizeof full ? std::string(full, n) : cfg_path);
     std::vector<std::string> dirs;
-    for (std::string up = folder_of(cfg_folder); ; up = folder_of(up)) {
+    for (std::string up = folder_of(cfg_folder);; up = folder_of(up)) {
         if (is_folder(up + "\\Gauges")) {
             dirs.push_back(up + "\\Gauges");
             break;
@@ -45,35 +45,39 @@ std::vector<std::string> default_gauge_dirs(const std::string &cfg_path)
     return dirs;
 }
 
+/* The module's entry: loaded and connected, or the reason it is not. */
+static ModuleSet::Entry load_entry(const std::vector<std::string> &dirs, const std::string &name)
+{
+    ModuleSet::Entry entry;
+    std::string looked;
+    for (const std::string &dir : dirs) {
+        std::string path = dir + "\\" + name + ".gau";
+        if (!is_file(path)) {
+            looked += (looked.empty() ? "" : ", ") + dir;
+            continue;
+        }
+        try {
+            entry.module = std::make_unique<LoadedModule>(path);
+            entry.module->connect(host_service_table());
+        } catch (const std::exception &e) {
+            entry.module.reset();
+            entry.problem = e.what();
+        }
+        return entry;
+    }
+    entry.problem = "module " + name + ".gau not found (looked in " + looked + ")";
+    return entry;
+}
+
 LoadedModule *ModuleSet::get(const std::string &name, std::string *problem)
 {
     std::string key;
     for (char c : name)
         key += (char)std::tolower((unsigned char)c);
-    auto found = by_name_.find(key);
-    if (found == by_name_.end()) {
-        Entry entry;
-        std::string looked;
-        for (const std::string &dir : dirs_) {
-            std::string path = dir + "\\" + name + ".gau";
-            if (!is_file(path)) {
-                looked += (looked.empty() ? "" : ", ") + dir;
-                continue;
-            }
-            try {
-                entry.module = std::make_unique<LoadedModule>(path);
-                entry.module->connect(host_service_table());
-            } catch (const std::exception &e) {
-                entry.module.reset();
-                entry.problem = e.what();
-            }
-            break;
-        }
-        if (!entry.module && entry.problem.empty())
-            entry.problem = "module " + name + ".gau not found (looked in " + looked + ")";
-        found = by_name_.emplace(key, std::move(entry)).first;
-    }
-    if (!found->second.module && problem)
-        *problem = found->second.problem;
-    return found->second.module.get();
+    auto [it, added] = by_name_.try_emplace(key);
+    if (added)
+        it->second = load_entry(dirs_, name);
+    if (!it->second.module && problem)
+        *problem = it->second.problem;
+    return it->second.module.get();
 }

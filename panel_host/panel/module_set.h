@@ -38,11 +38,13 @@ public:
 
     const std::vector<std::string> &dirs() const { return dirs_; }
 
-private:
+    /* A module as loaded: the module, or why there is none. */
     struct Entry {
         std::unique_ptr<LoadedModule> module;
         std::string problem;
     };
+
+private:
     std::vector<std::string> dirs_;
     std::map<std::string, Entry> by_name_; /* lower case: Windows file names */
 };

@@ -43,7 +43,11 @@ static std::string_view without_comment(std::string_view line)
     return cut == std::string_view::npos ? line : line.substr(0, cut);
 }
 
-/* A whole number, optionally signed, and nothing else. */
+/* A whole number, optionally signed, and nothing else, within the
+** range a panel's coordinates can sensibly take (so that no later
+** product with the window's units overflows). */
+#define CFG_NUMBER_LIMIT 100000
+
 static std::optional<int> whole_number(std::string_view s)
 {
     s = trimmed(s);
@@ -52,6 +56,8 @@ static std::optional<int> whole_number(std::string_view s)
     int value = 0;
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
     if (s.empty() || ec != std::errc() || end != s.data() + s.size())
+        return std::nullopt;
+    if (value > CFG_NUMBER_LIMIT || value < -CFG_NUMBER_LIMIT)
         return std::nullopt;
     return value;
 }
@@ -121,7 +127,7 @@ static std::string parse_gauge_size(CfgReader &r, const std::vector<std::string_
         }
         std::optional<int> n = whole_number(f[k]);
         if (!n || *n <= 0)
-            return std::string(name) + " is not a positive whole number: '" + std::string(f[k]) + "'";
+            return std::string(name) + " is not a whole number from 1 to 100000: '" + std::string(f[k]) + "'";
         (k == 3 ? g.width : g.height) = *n;
     }
     for (size_t k = 5; k < f.size(); k++)
@@ -147,7 +153,8 @@ static std::string parse_gauge_fields(CfgReader &r, std::string_view value, Pane
         return "expected module!gauge, x, y[, w[, h]]";
     std::optional<int> x = whole_number(f[1]), y = whole_number(f[2]);
     if (!x || !y)
-        return std::string(!x ? "x" : "y") + " is not a whole number: '" + std::string(!x ? f[1] : f[2]) + "'";
+        return std::string(!x ? "x" : "y") + " is not a whole number from -100000 to 100000: '" +
+               std::string(!x ? f[1] : f[2]) + "'";
     g.x = *x;
     g.y = *y;
     g.has_place = true;
@@ -174,7 +181,7 @@ static void read_size_mm(CfgReader &r, std::string_view value)
     std::optional<int> w = whole_number(f[0]);
     std::optional<int> h = f.size() > 1 ? whole_number(f[1]) : std::nullopt;
     if (!w || *w <= 0 || (f.size() > 1 && (!h || *h <= 0)) || f.size() > 2) {
-        r.cfg.problems.push_back(r.where() + "size_mm is not width[, height] in positive whole numbers: '" +
+        r.cfg.problems.push_back(r.where() + "size_mm is not width[, height] in whole numbers from 1 to 100000: '" +
                                  std::string(value) + "'");
         return;
     }

@@ -44,23 +44,23 @@ struct PanelCfgIgnored {
 ** y could be read (so the placeholder has a place). */
 struct PanelGaugeLine {
     int line = 0;
-    std::string key;     /* "gauge03", lower case */
-    std::string module;  /* "velkaro": a file name without .gau */
-    std::string gauge;   /* "velkaro"; "" takes the module's first gauge */
+    std::string key;    /* "gauge03", lower case */
+    std::string module; /* "velkaro": a file name without .gau */
+    std::string gauge;  /* "velkaro"; "" takes the module's first gauge */
     int x = 0, y = 0;
     bool has_place = false;
     std::optional<int> width, height; /* in the window's units */
-    std::string error;   /* "FILE:LINE: message", or "" */
+    std::string error;                /* "FILE:LINE: message", or "" */
     /* "module!gauge" as written in the line. */
     std::string reference() const { return gauge.empty() ? module : module + "!" + gauge; }
 };
 
 struct PanelWindowCfg {
-    int number = 0;           /* NN of [WindowNN] */
-    int line = 0;             /* of its section header */
-    std::string section;      /* "Window00" as written */
-    std::string title;        /* from [Window Titles], else "" */
-    std::string file;         /* background bitmap, "" when none */
+    int number = 0;      /* NN of [WindowNN] */
+    int line = 0;        /* of its section header */
+    std::string section; /* "Window00" as written */
+    std::string title;   /* from [Window Titles], else "" */
+    std::string file;    /* background bitmap, "" when none */
     int file_line = 0;
     std::optional<int> size_mm_width, size_mm_height;
     std::string position, visible, ident; /* as written, "" when absent */
@@ -68,10 +68,10 @@ struct PanelWindowCfg {
 };
 
 struct PanelCfg {
-    std::string path;          /* as given; the prefix of every message */
+    std::string path;                    /* as given; the prefix of every message */
     std::vector<PanelWindowCfg> windows; /* in the order of the file */
     std::vector<PanelCfgIgnored> ignored;
-    std::vector<std::string> problems;   /* "FILE:LINE: message" beyond gauge lines */
+    std::vector<std::string> problems; /* "FILE:LINE: message" beyond gauge lines */
     /* The window numbered n, or null. */
     const PanelWindowCfg *window(int n) const;
 };

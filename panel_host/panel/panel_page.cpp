@@ -26,7 +26,8 @@ static std::string size_text(const PanelWindowView &w, const PanelBox &b)
 std::string placement_summary(const PanelWindowView &w, const PanelPlacement &p)
 {
     std::string where = p.placed ? " at " + box_text(p.box) + " (" + size_text(w, p.box) + ")" : " (no place)";
-    return p.line->key + " " + p.line->reference() + where + ": " + (p.drawn() ? "drawn" : "placeholder: " + p.problem());
+    return p.line->key + " " + p.line->reference() + where + ": " +
+           (p.drawn() ? "drawn" : "placeholder: " + p.problem());
 }
 
 static const char page_style[] =

@@ -13,8 +13,8 @@
 
 struct PanelPagePicture {
     const PanelWindowView *window;
-    std::string file;  /* the PNG, relative to the page */
-    int scale = 1;     /* the picture is the window enlarged this much */
+    std::string file; /* the PNG, relative to the page */
+    int scale = 1;    /* the picture is the window enlarged this much */
 };
 
 /* The page's text. */

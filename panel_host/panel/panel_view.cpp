@@ -4,8 +4,8 @@
 
 #include "base/fault_report.h"
 #include "base/host_error.h"
-#include "services/service_table.h"
 #include "panel/window_picture.h"
+#include "services/service_table.h"
 
 #include <algorithm>
 #include <cctype>
@@ -13,12 +13,14 @@
 
 /* The ground of a window without a readable background. */
 #define EMPTY_GROUND_COLOR 0x00303030u
+/* The largest side of a ground made for a window without a background. */
+#define MAX_GROUND_SIDE    8192
 /* The side, in window units, of a placeholder whose gauge has no size. */
-#define PLACEHOLDER_SIDE 48
+#define PLACEHOLDER_SIDE   48
 
 /* ---------------------------------------------------------------------
 ** The fault report names the gauge that was running: the one whose
-** session is the services' backend (each call into a gauge makes it so).
+** session is the current one (each call into a gauge makes it so).
 ** It only reads, since the heap may be what the gauge broke.
 */
 static const PanelView *noted_view = nullptr;
@@ -28,7 +30,7 @@ static void running_gauge_note(char *out, size_t size)
     out[0] = '\0';
     if (!noted_view)
         return;
-    const ServiceBackend *running = service_backend();
+    const GaugeSession *running = current_session();
     for (const auto &in : noted_view->instruments())
         if (in->session.get() == running)
             std::snprintf(out, size, "in the panel's gauge %s (%s)", in->reference.c_str(), in->module_path.c_str());
@@ -84,10 +86,12 @@ PanelInstrument *PanelView::instrument_for(const PanelGaugeLine &line, std::stri
     in->reference = line.reference();
     in->module_path = module->path();
     in->session = std::make_unique<GaugeSession>(*module, gauge, vars_);
+    for (const auto &[reference, fault] : options_.faulted)
+        if (reference == in->reference)
+            in->problem = fault;
     PanelInstrument *raw = in.get();
-    raw->session->elements().set_plot_hook([raw](const ElementHeader *root, const RenderScene &scene) {
-        raw->picture = raw->renderer.plot(root, scene);
-    });
+    raw->session->elements().set_plot_hook(
+        [raw](const ElementHeader *root, const RenderScene &scene) { raw->picture = raw->renderer.plot(root, scene); });
     instruments_.push_back(std::move(in));
     return raw;
 }
@@ -111,7 +115,7 @@ static void read_background(PanelWindowView &w, const std::string &cfg_path)
 }
 
 PanelView::PanelView(const PanelCfg &cfg, const std::vector<int> &windows, const PanelOptions &options)
-    : cfg_(cfg), modules_(options.gauge_dirs)
+    : cfg_(cfg), options_(options), modules_(options.gauge_dirs)
 {
     noted_view = this;
     set_fault_note(running_gauge_note);
@@ -147,8 +151,7 @@ PanelView::~PanelView()
 /* ---------------------------------------------------------------------
 ** Running
 */
-template <typename Call>
-void PanelView::run_step(PanelInstrument &in, Call call)
+template <typename Call> void PanelView::run_step(PanelInstrument &in, Call call)
 {
     if (!in.problem.empty())
         return;
@@ -229,11 +232,14 @@ void PanelView::place(PanelWindowView &w)
     }
     if (w.background.width == 0) {
         const PanelWindowCfg &c = *w.cfg;
-        if (c.size_mm_width)
-            w.background = plain_ground(*c.size_mm_width, c.size_mm_height ? *c.size_mm_height : *c.size_mm_width,
-                                        EMPTY_GROUND_COLOR);
-        else
-            w.background = plain_ground(right, bottom, EMPTY_GROUND_COLOR);
+        int width = c.size_mm_width ? *c.size_mm_width : right;
+        int height = c.size_mm_width ? (c.size_mm_height ? *c.size_mm_height : width) : bottom;
+        if (width > MAX_GROUND_SIDE || height > MAX_GROUND_SIDE)
+            w.background_problem = "the window's ground is held to " + std::to_string(MAX_GROUND_SIDE) +
+                                   " pixels a side (it would be " + std::to_string(width) + " x " +
+                                   std::to_string(height) + ")";
+        w.background =
+            plain_ground(std::min(width, MAX_GROUND_SIDE), std::min(height, MAX_GROUND_SIDE), EMPTY_GROUND_COLOR);
     }
 }
 

@@ -34,10 +34,15 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct PanelOptions {
     std::vector<std::string> gauge_dirs; /* module folders, searched in order */
+    /* Gauges (by the reference of their first line) that faulted in an
+    ** earlier run of the same panel, with the fault: they are not run
+    ** again but shown as placeholders with that reason. */
+    std::vector<std::pair<std::string, std::string>> faulted;
 };
 
 /* One gauge of a module, running, drawn wherever the panel places it. */
@@ -46,9 +51,9 @@ struct PanelInstrument {
     std::string module_path; /* the file loaded */
     std::unique_ptr<GaugeSession> session;
     PanelRenderer renderer;
-    RenderImage picture;     /* as the last draw routine plotted it */
-    std::string problem;     /* why it stopped; it is then a placeholder */
-    bool started = false;    /* install has run (kill is then due) */
+    RenderImage picture;  /* as the last draw routine plotted it */
+    std::string problem;  /* why it stopped; it is then a placeholder */
+    bool started = false; /* install has run (kill is then due) */
 
     const char *name() const { return session->gauge()->name; }
     uint32_t size_mm() const { return session->gauge()->size_mm; }
@@ -60,7 +65,7 @@ struct PanelPlacement {
     PanelInstrument *instrument = nullptr; /* null: nothing to run */
     std::string own_problem;               /* the line's or its module's */
     PanelBox box;
-    bool placed = false;                   /* false: a line without x, y */
+    bool placed = false; /* false: a line without x, y */
 
     bool drawn() const { return instrument && instrument->problem.empty() && own_problem.empty(); }
     /* Why it is a placeholder, "" when drawn. */
@@ -69,8 +74,8 @@ struct PanelPlacement {
 
 struct PanelWindowView {
     const PanelWindowCfg *cfg = nullptr;
-    RenderImage background;          /* the ground the gauges are drawn on */
-    std::string background_problem;  /* "" when the file= bitmap was read */
+    RenderImage background;         /* the ground the gauges are drawn on */
+    std::string background_problem; /* "" when the file= bitmap was read */
     PanelUnits units;
     std::vector<PanelPlacement> placements; /* in the order of the lines */
 };
@@ -108,10 +113,10 @@ public:
 private:
     PanelInstrument *instrument_for(const PanelGaugeLine &line, std::string *problem);
     void place(PanelWindowView &w);
-    template <typename Call>
-    void run_step(PanelInstrument &in, Call call);
+    template <typename Call> void run_step(PanelInstrument &in, Call call);
 
     const PanelCfg &cfg_;
+    PanelOptions options_;
     ModuleSet modules_;
     VariableStore vars_;
     std::vector<std::unique_ptr<PanelInstrument>> instruments_;

@@ -9,8 +9,8 @@
 
 RenderImage read_bitmap_file(const std::string &path)
 {
-    HBITMAP bitmap = (HBITMAP)LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0,
-                                         LR_LOADFROMFILE | LR_CREATEDIBSECTION);
+    HBITMAP bitmap =
+        (HBITMAP)LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION);
     if (!bitmap)
         throw HostError(path + ": not a bitmap file Windows can read");
     BITMAP info = {};
@@ -76,8 +76,8 @@ static void draw_label(RenderImage &img, const PanelBox &b, const std::string &l
     uint32_t *px = (uint32_t *)bits;
     for (int y = 0; y < h; y++)
         std::copy_n(&img.pixels[(size_t)(y0 + y) * (size_t)img.width + (size_t)x0], w, px + (size_t)y * (size_t)w);
-    HFONT font = CreateFontA(-10, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, ANTIALIASED_QUALITY, 0,
-                             "DejaVu Sans");
+    HFONT font =
+        CreateFontA(-10, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, ANTIALIASED_QUALITY, 0, "DejaVu Sans");
     HGDIOBJ old_font = SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(255, 0, 255));
@@ -86,7 +86,8 @@ static void draw_label(RenderImage &img, const PanelBox &b, const std::string &l
     GdiFlush();
     for (int y = 0; y < h; y++)
         for (int x = 0; x < w; x++)
-            img.pixels[(size_t)(y0 + y) * (size_t)img.width + (size_t)(x0 + x)] = px[(size_t)y * (size_t)w + (size_t)x] & 0x00FFFFFFu;
+            img.pixels[(size_t)(y0 + y) * (size_t)img.width + (size_t)(x0 + x)] =
+                px[(size_t)y * (size_t)w + (size_t)x] & 0x00FFFFFFu;
     SelectObject(dc, old_font);
     SelectObject(dc, old_bitmap);
     DeleteObject(font);

@@ -3,6 +3,7 @@
 */
 #include "panelhost/panelhost_commands.h"
 
+#include <cstring>
 #include <iostream>
 #include <string>
 
@@ -12,6 +13,8 @@ int panelhost_help_command(const PanelhostArgs &)
                  "       panelhost SCRIPT   (runs the scenario script, as `panelhost run SCRIPT`)\n\n"
                  "commands:\n";
     for (const PanelhostCommand *c = panelhost_command_table; c->name; c++) {
+        if (std::strncmp(c->summary, "internal:", 9) == 0)
+            continue;
         std::cout << "  " << c->name << (*c->usage ? " " : "") << c->usage << "\n      " << c->summary << "\n";
         for (const char *line = c->options; line && *line;) {
             const char *end = line;

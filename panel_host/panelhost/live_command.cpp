@@ -1,29 +1,37 @@
-/* live_command.cpp: panelhost live, which flies a gauge in a window.
+/* live_command.cpp: panelhost live, which flies a gauge or a panel
+** window in a window of its own.
 **
-**   panelhost live MODULE.gau [--script SCENARIO] [--speed N] [--zoom N]
-**                  [--build-dir DIR] [--out DIR] [--selftest-dump PREFIX]
+**   panelhost live MODULE.gau [--build-dir DIR]             COMMON
+**   panelhost live PANEL.CFG [--window N] [--gauges DIR]    COMMON
+**   COMMON: [--script SCENARIO] [--speed N] [--zoom N] [--out DIR] [--selftest-dump PREFIX]
 **
-** Loads the module (looked up as `run` looks up a script's module), starts
-** the gauge as the simulator does and shows it in the live window
-** (live/live_window.h) until the window is closed; a scenario given with
-** --script plays in the window, --speed N times faster than real time.
-** The trace goes to standard output.  Exit status: 0 when the window was
-** closed, 2 for bad usage, a scenario that does not parse, a module that
-** cannot be started, or no display to open the window on.
+** A module is looked up as `run` looks up a script's module; a panel's
+** modules as `panelhost panel` looks them up.  The gauges start as the
+** simulator starts them and show in the live window (live/live_window.h)
+** until it is closed; a scenario given with --script plays in it, --speed
+** N times faster than real time.  The trace goes to standard output.
+** Exit status: 0 when the window was closed, 2 for bad usage, a scenario
+** that does not parse, a module, cfg or window that cannot be started, or
+** no display to open the window on.
 */
 #include "panelhost/panelhost_commands.h"
 
+#include "live/live_panel.h"
+#include "live/live_session.h"
 #include "live/live_trace.h"
 #include "live/live_window.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 
-#define MAX_ZOOM 16
+#define MAX_ZOOM  16
 #define MAX_SPEED 1000
 
 struct LiveArgs {
-    std::string module, script, build_dir, out_dir, dump_prefix;
+    std::string module, script, build_dir, out_dir, dump_prefix, gauges;
+    int window = -1; /* a panel's window; -1: its first */
     int zoom = 2;
     int speed = 1;
 };
@@ -31,7 +39,8 @@ struct LiveArgs {
 static int usage(const std::string &why)
 {
     std::cerr << "panelhost live: " << why << "\nusage: panelhost live "
-              << "MODULE.gau [--script SCENARIO] [--speed N] [--zoom N] [--build-dir DIR] [--out DIR]\n";
+              << "(MODULE.gau [--build-dir DIR] | PANEL.CFG [--window N] [--gauges DIR])\n"
+              << "                      [--script SCENARIO] [--speed N] [--zoom N] [--out DIR]\n";
     return 2;
 }
 
@@ -43,24 +52,38 @@ static int whole_number(const std::string &text, int low, int high)
     return !text.empty() && *end == '\0' && n >= low && n <= high ? (int)n : -1;
 }
 
+/* A panel.cfg, told by its extension (any case), else a module. */
+static bool is_panel_cfg(const std::string &path)
+{
+    std::string tail = path.size() >= 4 ? path.substr(path.size() - 4) : "";
+    for (char &c : tail)
+        c = (char)std::tolower((unsigned char)c);
+    return tail == ".cfg";
+}
+
 /* Fills a; returns "" or what is wrong. */
 static std::string parse_live_args(const PanelhostArgs &args, LiveArgs &a)
 {
     for (size_t k = 0; k < args.size(); k++) {
         const std::string &w = args[k];
         bool has_value = k + 1 < args.size();
-        if (w == "--zoom" || w == "--speed") {
-            int high = w == "--zoom" ? MAX_ZOOM : MAX_SPEED;
-            int n = has_value ? whole_number(args[k + 1], 1, high) : -1;
+        if (w == "--zoom" || w == "--speed" || w == "--window") {
+            int low = w == "--window" ? 0 : 1;
+            int high = w == "--zoom" ? MAX_ZOOM : w == "--speed" ? MAX_SPEED : 99;
+            int n = has_value ? whole_number(args[k + 1], low, high) : -1;
             if (n < 0)
-                return w + " takes a whole number from 1 to " + std::to_string(high);
-            (w == "--zoom" ? a.zoom : a.speed) = n;
+                return w + " takes a whole number from " + std::to_string(low) + " to " + std::to_string(high);
+            (w == "--zoom" ? a.zoom : w == "--speed" ? a.speed : a.window) = n;
             k++;
-        } else if (w == "--script" || w == "--build-dir" || w == "--out" || w == "--selftest-dump") {
+        } else if (w == "--script" || w == "--build-dir" || w == "--out" || w == "--selftest-dump" || w == "--gauges") {
             if (!has_value)
                 return w + " needs a value";
-            (w == "--script" ? a.script : w == "--build-dir" ? a.build_dir : w == "--out" ? a.out_dir : a.dump_prefix) =
-                args[++k];
+            std::string &value = w == "--script"      ? a.script
+                                 : w == "--build-dir" ? a.build_dir
+                                 : w == "--out"       ? a.out_dir
+                                 : w == "--gauges"    ? a.gauges
+                                                      : a.dump_prefix;
+            value = args[++k];
         } else if (w.size() > 1 && w[0] == '-') {
             return "unknown option " + w;
         } else if (a.module.empty()) {
@@ -69,7 +92,41 @@ static std::string parse_live_args(const PanelhostArgs &args, LiveArgs &a)
             return "one module only (" + a.module + " and " + w + ")";
         }
     }
-    return a.module.empty() ? "which module?" : "";
+    if (a.module.empty())
+        return "which module or panel.cfg?";
+    if (!is_panel_cfg(a.module) && (a.window >= 0 || !a.gauges.empty()))
+        return "--window and --gauges are for a panel.cfg";
+    return "";
+}
+
+/* The gauge or the panel window, started, and the scenario read; throws
+** like their start. */
+static std::unique_ptr<LiveTarget> start_target(const LiveArgs &a, std::ostream &trace, Script *script)
+{
+    ScriptOptions options;
+    options.output_dir = a.out_dir;
+    std::unique_ptr<LiveSession> live;
+    if (is_panel_cfg(a.module)) {
+        std::vector<std::string> dirs;
+        if (!a.gauges.empty())
+            dirs.push_back(a.gauges);
+        auto panel = std::make_unique<LivePanel>(trace, a.module, a.window, dirs, options);
+        if (!a.script.empty())
+            *script = panel->parse_script(a.script); /* checked whole before any gauge starts */
+        panel->start();
+        live = std::move(panel);
+    } else {
+        if (!a.build_dir.empty())
+            options.search_dirs.push_back(a.build_dir);
+        if (const char *env = std::getenv("GAUGE_BUILD_DIR"))
+            options.search_dirs.push_back(env);
+        options.search_dirs.push_back(panelhost_exe_directory());
+        live = std::make_unique<LiveSession>(trace, options);
+        if (!a.script.empty())
+            *script = live->parse_script(a.script);
+        live->start(a.module);
+    }
+    return live;
 }
 
 int panelhost_live_command(const PanelhostArgs &args)
@@ -78,22 +135,12 @@ int panelhost_live_command(const PanelhostArgs &args)
     std::string wrong = parse_live_args(args, a);
     if (!wrong.empty())
         return usage(wrong);
-    ScriptOptions options;
-    options.output_dir = a.out_dir;
-    if (!a.build_dir.empty())
-        options.search_dirs.push_back(a.build_dir);
-    if (const char *env = std::getenv("GAUGE_BUILD_DIR"))
-        options.search_dirs.push_back(env);
-    options.search_dirs.push_back(panelhost_exe_directory());
-
     LiveTraceBuffer buffer(std::cout);
     std::ostream trace(&buffer);
-    LiveSession session(trace, options);
+    std::unique_ptr<LiveTarget> target;
     Script script;
     try {
-        if (!a.script.empty())
-            script = session.parse_script(a.script);
-        session.start(a.module);
+        target = start_target(a, trace, &script);
     } catch (const std::exception &e) {
         std::cout.flush();
         std::cerr << e.what() << "\n";
@@ -101,13 +148,14 @@ int panelhost_live_command(const PanelhostArgs &args)
     }
     LiveWindowOptions window_options{a.zoom, a.speed, a.dump_prefix, a.out_dir};
     try {
-        LiveWindow window(session, window_options);
+        LiveWindow window(*target, window_options);
         buffer.set_listener([&window](const std::string &line) { window.trace_line(line); });
         int status = window.run(a.script.empty() ? nullptr : &script);
         buffer.set_listener(nullptr);
         return status;
     } catch (const std::exception &e) {
         buffer.set_listener(nullptr);
+        target->finish(); /* the gauges were started: their kill is due */
         std::cout.flush();
         std::cerr << e.what() << "\n";
         return 2;

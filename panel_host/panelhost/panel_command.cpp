@@ -14,6 +14,9 @@
 ** --script flies the window with a scenario script in place of the
 ** updates (panel_script.h): its png and frame steps draw the window, and
 ** its failures keep run's exit statuses.
+** A gauge that faults (an access violation, ...) in a preview without a
+** script is shown as a placeholder with the fault as its reason: the
+** preview runs in a child process, again without each faulting gauge.
 ** --smooth off draws turned and scaled bitmaps, and gauges shown at
 ** another size, unfiltered (nearest pixel).  Standard output lists each gauge line with its box and state.
 ** Exit status: 0 every gauge drawn, 1 some placeholders (or a background
@@ -22,13 +25,15 @@
 */
 #include "panelhost/panelhost_commands.h"
 
+#include "panelhost/panel_fault_retry.h"
+
 #include "panel/panel_page.h"
 #include "panel/panel_script.h"
 #include "panel/panel_view.h"
+#include "report/file_bytes.h"
 #include "report/report_commands.h"
 #include "script/script.h"
 #include "script/user_paths.h"
-#include "report/file_bytes.h"
 
 #include <charconv>
 #include <iostream>
@@ -37,12 +42,12 @@ namespace {
 struct PanelArgs {
     std::string cfg, out = ".", script;
     std::vector<std::string> gauges; /* --gauges, in order given */
-    int window = -1; /* -1: the first window */
+    int window = -1;                 /* -1: the first window */
     bool all = false;
     int scale = 1, updates = 1;
     bool updates_given = false;
 };
-}
+} // namespace
 
 static int usage(const std::string &why)
 {
@@ -109,6 +114,9 @@ static std::string parse_args(const PanelhostArgs &args, PanelArgs &a)
     return "";
 }
 
+/* The largest side of a picture the command writes. */
+#define MAX_PICTURE_SIDE 16384
+
 static std::string file_stem(const std::string &path)
 {
     size_t slash = path.find_last_of("\\/");
@@ -120,8 +128,8 @@ static std::string file_stem(const std::string &path)
 static void print_window(const PanelWindowView &w)
 {
     const PanelWindowCfg &c = *w.cfg;
-    std::cout << "[" << c.section << "]" << (c.title.empty() ? "" : " " + c.title) << ": "
-              << w.background.width << " x " << w.background.height << " px"
+    std::cout << "[" << c.section << "]" << (c.title.empty() ? "" : " " + c.title) << ": " << w.background.width
+              << " x " << w.background.height << " px"
               << (c.file.empty() ? ", no background" : ", background " + c.file) << "\n";
     if (!w.background_problem.empty())
         std::cout << "  " << w.background_problem << "\n";
@@ -137,7 +145,12 @@ static int write_outputs(const PanelArgs &a, const PanelCfg &cfg, PanelView &vie
         char number[8];
         std::snprintf(number, sizeof number, "%02d", w.cfg->number);
         std::string file = stem + "_window" + number + ".png";
-        write_whole_file(a.out + "/" + file, png_file_bytes(image_scaled(view.picture(w), a.scale)));
+        RenderImage picture = view.picture(w);
+        if ((long long)picture.width * a.scale > MAX_PICTURE_SIDE ||
+            (long long)picture.height * a.scale > MAX_PICTURE_SIDE)
+            throw HostError("--scale " + std::to_string(a.scale) + ": [" + w.cfg->section + "] would be over " +
+                            std::to_string(MAX_PICTURE_SIDE) + " pixels a side");
+        write_whole_file(a.out + "/" + file, png_file_bytes(image_scaled(picture, a.scale)));
         pictures.push_back({&w, file, a.scale});
         std::cout << "wrote " << a.out << "/" << file << "\n";
     }
@@ -164,22 +177,13 @@ static int fly_window(const Script &script, const PanelArgs &a, PanelView &view)
 {
     ScriptOptions options;
     options.output_dir = a.out;
-    ScriptRun run(std::cout, options);
+    /* The window outlives the run, whose end may still ask it for gauges. */
     PanelScriptWindow window(view, view.windows().at(0));
-    try {
+    ScriptRun run(std::cout, options);
+    return run_to_end(run, [&] {
         run.fly_panel(window);
         run_script(script, run);
-        run.finish();
-    } catch (const std::bad_alloc &) {
-        std::cout.flush();
-        std::cerr << HOST_OUT_OF_MEMORY << "\n";
-        return 1;
-    } catch (const std::exception &e) {
-        std::cout.flush();
-        std::cerr << e.what() << "\n";
-        return 1;
-    }
-    return 0;
+    });
 }
 
 /* The cfg, with its problems and unused lines listed; 2 when unusable. */
@@ -212,6 +216,8 @@ int panelhost_panel_command(const PanelhostArgs &args)
     std::string fault = parse_args(args, a);
     if (!fault.empty())
         return usage(fault);
+    if (a.script.empty() && !is_preview_child())
+        return preview_in_children();
     PanelCfg cfg;
     if (int status = read_cfg(a, cfg))
         return status;
@@ -226,6 +232,7 @@ int panelhost_panel_command(const PanelhostArgs &args)
 
     PanelOptions options;
     options.gauge_dirs = a.gauges.empty() ? default_gauge_dirs(a.cfg) : a.gauges;
+    options.faulted = faulted_from_environment();
     int window = a.window >= 0 ? a.window : cfg.windows[0].number;
     PanelView view(cfg, a.all ? std::vector<int>{} : std::vector<int>{window}, options);
     view.start();

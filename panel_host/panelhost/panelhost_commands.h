@@ -11,6 +11,7 @@
 #ifndef PANELHOST_COMMANDS_H
 #define PANELHOST_COMMANDS_H
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,8 @@ using PanelhostArgs = std::vector<std::string>;
 struct PanelhostCommand {
     const char *name;
     const char *usage;   /* one line: the arguments after the name */
-    const char *summary; /* one line: what the command does */
+    const char *summary; /* one line: what the command does; "internal: ..."
+                         ** for a command panelhost runs itself (not listed) */
     int (*entry)(const PanelhostArgs &args);
     /* For --help: one line per option, "--out DIR  what it does"; null
     ** for a command without options. */
@@ -33,6 +35,13 @@ extern const PanelhostCommand panelhost_command_table[];
 std::string panelhost_exe_directory(void);
 
 int panelhost_run_command(const PanelhostArgs &args);
+
+class ScriptRun;
+/* Runs steps on run and finishes it (every open file written); a failure
+** goes to standard error, the host's own memory failure said as such.
+** Returns the exit status: 0, or 1 when a step or a file failed
+** (run_command.cpp). */
+int run_to_end(ScriptRun &run, const std::function<void()> &steps);
 int panelhost_list_command(const PanelhostArgs &args);
 int panelhost_help_command(const PanelhostArgs &args);
 int panelhost_check_command(const PanelhostArgs &args);

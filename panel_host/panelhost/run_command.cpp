@@ -37,14 +37,10 @@ static int usage(void)
     return 2;
 }
 
-/* Runs a checked script; the trace goes to standard output. */
-static int run_checked_script(const Script &script, const ScriptOptions &options)
+int run_to_end(ScriptRun &run, const std::function<void()> &steps)
 {
-    ScriptRun run(std::cout, options);
     try {
-        if (!options.module_override.empty() && !script.names_module)
-            run.load(options.module_override);
-        run_script(script, run);
+        steps();
         run.finish();
     } catch (const std::bad_alloc &) {
         std::cout.flush();
@@ -65,7 +61,7 @@ int panelhost_run_command(const PanelhostArgs &args)
     for (size_t k = 0; k < args.size(); k++) {
         const std::string &a = args[k];
         if ((a == "--module" || a == "--build-dir" || a == "--out") && k + 1 < args.size()) {
-            std::string value = args[++k];
+            const std::string &value = args[++k];
             (a == "--module" ? options.module_override : a == "--out" ? options.output_dir : build_dir) = value;
         } else if (a == "--smooth" && k + 1 < args.size() && (args[k + 1] == "on" || args[k + 1] == "off")) {
             set_render_smoothing(args[++k] == "on");
@@ -96,6 +92,7 @@ int panelhost_run_command(const PanelhostArgs &args)
         if (std::string file = file_above(options.output_dir + "/"); !file.empty())
             throw HostError("--out " + shown_path(options.output_dir) + ": " + shown_path(file) +
                             " is a file, not a folder");
+        refuse_device_path(options.module_override, "the module of --module");
         ScriptParser parser(commands);
         script = parser.parse_file(script_path);
     } catch (const std::exception &e) {
@@ -106,5 +103,10 @@ int panelhost_run_command(const PanelhostArgs &args)
         std::cerr << shown_path(script_path) << ": the script has no commands; nothing was done\n";
         return 2;
     }
-    return run_checked_script(script, options);
+    ScriptRun run(std::cout, options);
+    return run_to_end(run, [&] {
+        if (!options.module_override.empty() && !script.names_module)
+            run.load(options.module_override);
+        run_script(script, run);
+    });
 }

@@ -20,6 +20,8 @@
 #include "render/text_draw.h"
 #include "render/texture_cache.h"
 
+#include "element_kinds.h"
+
 #include <cmath>
 #include <numbers>
 
@@ -53,10 +55,26 @@ static void turn_of(double deg, double *c, double *s)
     double a = std::fmod(deg, 360.0);
     if (a < 0)
         a += 360.0;
-    if (a == 0.0 || a == 360.0) { *c = 1; *s = 0; return; }
-    if (a == 90.0) { *c = 0; *s = 1; return; }
-    if (a == 180.0) { *c = -1; *s = 0; return; }
-    if (a == 270.0) { *c = 0; *s = -1; return; }
+    if (a == 0.0 || a == 360.0) {
+        *c = 1;
+        *s = 0;
+        return;
+    }
+    if (a == 90.0) {
+        *c = 0;
+        *s = 1;
+        return;
+    }
+    if (a == 180.0) {
+        *c = -1;
+        *s = 0;
+        return;
+    }
+    if (a == 270.0) {
+        *c = 0;
+        *s = -1;
+        return;
+    }
     const double r = a * (std::numbers::pi / 180.0);
     *c = std::cos(r);
     *s = std::sin(r);
@@ -147,31 +165,49 @@ static void draw_icon(PanelRenderer::Impl &r, const ElementHeader &h, const Elem
         blit_keyed(r.image, *bmp, h.position_x, h.position_y);
 }
 
+static void draw_static_image(PanelRenderer::Impl &r, const ElementHeader &h, const ElementState &st)
+{
+    if (const HostBitmap *bmp = image_at(st, 0))
+        blit_keyed(r.image, *bmp, h.position_x, h.position_y);
+}
+
+static void draw_string(PanelRenderer::Impl &r, const ElementHeader &h, const ElementState &st)
+{
+    r.text.draw(r.image, reinterpret_cast<const StringElement &>(h), st.text);
+}
+
+static void draw_slider_element(PanelRenderer::Impl &r, const ElementHeader &h, const ElementState &st)
+{
+    draw_slider(r, reinterpret_cast<const SliderElement &>(h), st);
+}
+
+static void draw_sprite_element(PanelRenderer::Impl &r, const ElementHeader &h, const ElementState &st)
+{
+    draw_sprite(r, reinterpret_cast<const SpriteElement &>(h), st);
+}
+
+using DrawElement = void (*)(PanelRenderer::Impl &r, const ElementHeader &h, const ElementState &st);
+
+/* How each kind is drawn.  ORDER: one row per row of element_kind_table
+** (element_kinds.h); null where no kind has the number. */
+// clang-format off
+static const DrawElement element_drawers[] = {
+    /* static image */ draw_static_image,
+    /* needle */       draw_needle,
+    /* string */       draw_string,
+    /* slider */       draw_slider_element,
+    /* icon */         draw_icon,
+    /* (none) */       nullptr,
+    /* sprite */       draw_sprite_element,
+};
+// clang-format on
+static_assert(sizeof element_drawers / sizeof element_drawers[0] == ELEMENT_KIND_COUNT, "a drawer per kind");
+
+/* A kind this host does not know is not drawn. */
 static void draw_element(PanelRenderer::Impl &r, const ElementHeader &h, const ElementState &st)
 {
-    switch (h.element_kind) {
-    case ELEMENT_STATIC_IMAGE:
-        if (const HostBitmap *bmp = image_at(st, 0))
-            blit_keyed(r.image, *bmp, h.position_x, h.position_y);
-        break;
-    case ELEMENT_NEEDLE:
-        draw_needle(r, h, st);
-        break;
-    case ELEMENT_STRING:
-        r.text.draw(r.image, reinterpret_cast<const StringElement &>(h), st.text);
-        break;
-    case ELEMENT_SLIDER:
-        draw_slider(r, reinterpret_cast<const SliderElement &>(h), st);
-        break;
-    case ELEMENT_ICON:
-        draw_icon(r, h, st);
-        break;
-    case ELEMENT_SPRITE:
-        draw_sprite(r, reinterpret_cast<const SpriteElement &>(h), st);
-        break;
-    default:
-        break; /* a kind this host does not draw */
-    }
+    if (element_kind_info(h.element_kind) && element_drawers[h.element_kind])
+        element_drawers[h.element_kind](r, h, st);
 }
 
 /* ---------------------------------------------------------------------

@@ -80,7 +80,7 @@ private:
 
 class EngineOutput : public RunOutput {
 public:
-    explicit EngineOutput(EngineModel model) : model_(model) {}
+    explicit EngineOutput(const EngineModel &model) : model_(model) {}
     EngineModel &model() { return model_; }
     /* Writes the engine's torques into torque_1 and torque_2. */
     void write_torques(ScriptRun &run);

@@ -4,6 +4,7 @@
 ** nothing of the gauge, so a script is checked whole before it runs.
 */
 #include "script/script.h"
+#include "script/user_paths.h"
 #include "base/host_text.h"
 #include "services/torque_units.h"
 #include "services/variable_store.h"
@@ -17,6 +18,7 @@ static ScriptAction parse_module(const ScriptLine &line, ScriptParser &parser)
     ScriptParser::need_args(line, 1, 1);
     parser.note_module();
     const std::string &name = line.arg(0);
+    refuse_device_path(name, "the module");
     return [name](ScriptRun &run) { run.load(name); };
 }
 

@@ -3,6 +3,7 @@
 #include "script/script_run.h"
 #include "base/host_text.h"
 #include "script/user_paths.h"
+#include "services/element_names.h"
 
 #include <iostream>
 #include <new>
@@ -100,6 +101,16 @@ HostElement &ScriptRun::element(const ElementRef &ref)
     } else {
         auto alias = aliases_.find(ref.name);
         e = alias != aliases_.end() ? elements.element(alias->second) : elements.element_named(ref.name);
+        /* "needle11" also names a known gauge's element 11 if it is a needle. */
+        int number = element_number_in_kind_name(ref.name);
+        HostElement *by_kind = !e && number ? elements.element(number) : nullptr;
+        if (by_kind && element_name_by_kind(by_kind->record->element_kind, number) == ref.name)
+            e = by_kind;
+        else if (by_kind)
+            throw HostError("element " + ref.name + ": element " + std::to_string(number) + " is a " +
+                            element_kind_name(by_kind->record->element_kind) +
+                            (by_kind->name_from_table ? " (" + by_kind->name + ")" : "") + ", not a " +
+                            ref.name.substr(0, ref.name.find_first_of("0123456789")));
     }
     if (!e)
         throw HostError("element " + ref.text() + " does not exist (the gauge has " +

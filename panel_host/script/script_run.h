@@ -110,7 +110,8 @@ public:
     /* Loads a module (closing any open session); name is resolved through
     ** the options' search directories unless it names an existing file. */
     void load(const std::string &name);
-    bool loaded() const { return session_ != nullptr; }
+    /* A session is there: a module loaded, or a panel with a running gauge. */
+    bool loaded() const { return session_ != nullptr || (panel_ && !panel_->gauges().empty()); }
     GaugeSession &session(); /* throws HostError when no module is loaded */
 
     HostElement &element(const ElementRef &ref);

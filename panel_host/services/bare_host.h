@@ -1,13 +1,14 @@
 /* bare_host.h: a service table that allocates nothing, for the stretch in
 ** which the benchmark and the module checker count heap blocks while the
-** gauge runs.
+** gauge runs, and the least a host can do, to time the gauge against.
 **
 ** It stands in for the host's table on an installed gauge: update_elements
 ** calls every callback of the installed tree in tree order, as the host's
-** does, on the
-** module variables the host left there; the other services only count
-** their calls.  The list of callbacks is made before the table is put in,
-** so no service call in the counted stretch reaches the heap.
+** does, on the module variables the host left there; the other services
+** only count their calls.  The list of callbacks is made from the
+** element-kind table before the table is put in, so no service call in
+** the counted stretch reaches the heap.  Its table is made from the list
+** of services like the host's (service_table_of, services/service_table.h).
 */
 #ifndef PANEL_HOST_BARE_HOST_H
 #define PANEL_HOST_BARE_HOST_H
@@ -32,7 +33,6 @@ public:
     uint64_t callback_calls = 0;
     uint64_t key_events = 0;
 
-private:
     /* One callback: a value callback on its source, or a string
     ** callback on the value of its first source. */
     struct Call {
@@ -40,8 +40,9 @@ private:
         StringCallback string;
         ModuleVar *source;
     };
-    friend void GAUGE_CALL bare_update_elements(ElementHeader *);
+    const std::vector<Call> &calls() const { return calls_; }
 
+private:
     PanelServices table_;
     std::vector<Call> calls_; /* in tree order */
 };

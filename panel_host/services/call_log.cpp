@@ -1,17 +1,30 @@
-/* call_log.cpp: recording and printing of host service calls. */
+/* call_log.cpp: reading back and printing host service calls. */
 #include "services/call_log.h"
 #include "base/host_text.h"
 
-void CallLog::record(int slot, const char *name, std::vector<uint32_t> args, uint32_t token)
-{
-    entries_.push_back(CallRecord{slot, name, std::move(args), token});
-}
+CallLog::CallLog() : ring_(std::make_unique<Entry[]>(CALL_LOG_KEPT)) {}
 
 std::vector<CallRecord> CallLog::since(size_t mark) const
 {
-    if (mark >= entries_.size())
-        return {};
-    return std::vector<CallRecord>(entries_.begin() + (std::ptrdiff_t)mark, entries_.end());
+    std::vector<CallRecord> calls;
+    for (size_t n = mark > first_kept() ? mark : first_kept(); n < total_; n++) {
+        const Entry &e = ring_[n % CALL_LOG_KEPT];
+        CallRecord call;
+        call.service = e.service;
+        call.slot = (int)e.service;
+        call.name = service_name(call.slot);
+        call.args.assign(e.words.word, e.words.word + e.words.count);
+        call.token = e.token;
+        calls.push_back(std::move(call));
+    }
+    return calls;
+}
+
+void CallLog::clear()
+{
+    total_ = 0;
+    for (uint64_t &count : counts_)
+        count = 0;
 }
 
 std::string format_call(const CallRecord &call)
@@ -23,7 +36,8 @@ std::string format_call(const CallRecord &call)
         line += host_hex(call.args[i]);
     }
     line += ")";
-    if (call.name == "bind_var" || call.name == "refresh_var")
+    const ServiceInfo *info = service_info(call.slot);
+    if (info && info->logs_token)
         line += " token " + host_hex(call.token);
     return line;
 }

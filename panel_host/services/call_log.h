@@ -1,20 +1,57 @@
-/* call_log.h: the record of every host service call a gauge makes.
+/* call_log.h: the record of the host service calls a gauge makes.
 **
-** Each call through the service table appends one CallRecord with its
-** slot, its name and its raw 32-bit arguments, so tests can compare the
-** sequence a gauge routine produces with the one it must produce.  For
-** bind_var and refresh_var the token of the module variable is copied at
-** the time of the call, since the record's address alone says little.
+** Each call through the host's service table is logged with its service,
+** its raw 32-bit arguments and, for bind_var and refresh_var, the token of
+** the module variable copied at the time of the call (the record's address
+** alone says little).  Tests compare the sequence a gauge routine produces
+** with the one it must produce, and the sweeps find the variables that
+** install bound.
+**
+** The log is bounded, so that a run of any length keeps the same memory:
+** it counts every call and keeps the last CALL_LOG_KEPT of them in a ring
+** of fixed records; recording a call allocates nothing.  Calls are
+** numbered from 0 since the last clear(); size() is the number of the next
+** one, and since(mark) gives back those from mark on that are still kept.
 */
 #ifndef PANEL_HOST_CALL_LOG_H
 #define PANEL_HOST_CALL_LOG_H
 
+#include "services/service_table.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+/* Calls kept; an install of a gauge makes a few dozen. */
+#define CALL_LOG_KEPT     4096
+#define SERVICE_MAX_WORDS 3
+
+/* A call's arguments as words, without allocating. */
+struct ServiceWords {
+    uint32_t word[SERVICE_MAX_WORDS];
+    uint8_t count;
+};
+
+inline uint32_t service_word(uint32_t value)
+{
+    return value;
+}
+inline uint32_t service_word(const void *pointer)
+{
+    return (uint32_t)(uintptr_t)pointer;
+}
+
+template <typename... Args> inline ServiceWords service_words(Args... args)
+{
+    static_assert(sizeof...(Args) <= SERVICE_MAX_WORDS, "a service of more words than the log keeps");
+    return ServiceWords{{service_word(args)...}, (uint8_t)sizeof...(Args)};
+}
+
+/* One call, as read back from the log. */
 struct CallRecord {
+    ServiceId service = ServiceId::query_elements;
     int slot = -1;
     std::string name;
     std::vector<uint32_t> args;
@@ -23,15 +60,35 @@ struct CallRecord {
 
 class CallLog {
 public:
-    void record(int slot, const char *name, std::vector<uint32_t> args, uint32_t token = 0);
-    const std::vector<CallRecord> &entries() const { return entries_; }
-    /* The calls recorded after entries().size() was mark. */
+    CallLog();
+
+    void record(ServiceId service, const ServiceWords &words, uint32_t token)
+    {
+        ring_[total_ % CALL_LOG_KEPT] = Entry{service, words, token};
+        total_++;
+        counts_[(int)service]++;
+    }
+    /* Calls logged since the last clear. */
+    size_t size() const { return total_; }
+    /* Calls of one service since the last clear. */
+    uint64_t count(ServiceId service) const { return counts_[(int)service]; }
+    /* The number of the oldest call still kept. */
+    size_t first_kept() const { return total_ > CALL_LOG_KEPT ? total_ - CALL_LOG_KEPT : 0; }
+    /* The kept calls numbered mark and later, oldest first. */
     std::vector<CallRecord> since(size_t mark) const;
-    size_t size() const { return entries_.size(); }
-    void clear() { entries_.clear(); }
+    /* Every kept call, oldest first. */
+    std::vector<CallRecord> entries() const { return since(0); }
+    void clear();
 
 private:
-    std::vector<CallRecord> entries_;
+    struct Entry {
+        ServiceId service;
+        ServiceWords words;
+        uint32_t token;
+    };
+    std::unique_ptr<Entry[]> ring_;
+    size_t total_ = 0;
+    uint64_t counts_[PANEL_SERVICE_SLOTS] = {};
 };
 
 /* One line per call: "refresh_var(0x00404010) token 0x88". */

@@ -94,7 +94,7 @@ std::string element_name_by_kind(uint32_t kind, int number)
     /* The kind's last word: "static image" gives "image3". */
     std::string kind_name = element_kind_name(kind);
     size_t blank = kind_name.find_last_of(' ');
-    if (!element_kind_text(kind))
+    if (!element_kind_info(kind))
         kind_name = "kind" + std::to_string(kind) + "_";
     else if (blank != std::string::npos)
         kind_name = kind_name.substr(blank + 1);
@@ -112,7 +112,7 @@ int element_number_in_kind_name(const std::string &name)
         return 0;
     /* Any kind whose name the stem is; kinds are small numbers. */
     for (uint32_t kind = 0; kind < 16; kind++)
-        if (element_kind_text(kind) && element_name_by_kind(kind, (int)number) == name)
+        if (element_kind_info(kind) && element_name_by_kind(kind, (int)number) == name)
             return (int)number;
     return 0;
 }

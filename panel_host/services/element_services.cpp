@@ -1,50 +1,33 @@
 /* element_services.cpp: install, update and the other element services. */
 #include "services/element_services.h"
-#include "loader/bitmap_resource.h"
 #include "base/call_timer.h"
-#include "services/element_names.h"
 #include "base/fault_report.h"
 #include "base/host_error.h"
 #include "base/host_text.h"
+#include "loader/bitmap_resource.h"
+#include "services/element_names.h"
 
 #include <cstring>
 
 #include <windows.h>
 
 /* Trees deeper or larger than this are taken as a broken children chain. */
-#define MAX_TREE_DEPTH 64
+#define MAX_TREE_DEPTH    64
 #define MAX_TREE_ELEMENTS 1024
 
 /* ---------------------------------------------------------------------
 ** Kinds
 */
-struct KindRow {
-    uint32_t kind;
-    const char *name;
-};
-
-static const KindRow kind_names[] = {
-    /* kind                   name */
-    {ELEMENT_STATIC_IMAGE,    "static image"},
-    {ELEMENT_NEEDLE,          "needle"},
-    {ELEMENT_STRING,          "string"},
-    {ELEMENT_SLIDER,          "slider"},
-    {ELEMENT_ICON,            "icon"},
-    {ELEMENT_SPRITE,          "sprite"},
-};
-
 const char *element_kind_text(uint32_t kind)
 {
-    for (const KindRow &row : kind_names)
-        if (row.kind == kind)
-            return row.name;
-    return nullptr;
+    const ElementKindInfo *info = element_kind_info(kind);
+    return info ? info->name : nullptr;
 }
 
 std::string element_kind_name(uint32_t kind)
 {
-    const char *text = element_kind_text(kind);
-    return text ? text : "kind " + std::to_string(kind);
+    const ElementKindInfo *info = element_kind_info(kind);
+    return info ? info->name : "kind " + std::to_string(kind);
 }
 
 std::string HostElement::label() const
@@ -55,49 +38,21 @@ std::string HostElement::label() const
     return text;
 }
 
-std::vector<ModuleVar *> element_module_vars(ElementHeader *record)
+/* Source n of an element record. */
+static ModuleVar *source_of(ElementHeader *record, const ElementKindInfo &kind, unsigned n)
 {
-    switch (record->element_kind) {
-    case ELEMENT_NEEDLE:
-        return {&((NeedleElement *)record)->source};
-    case ELEMENT_STRING: {
-        StringElement *s = (StringElement *)record;
-        return {&s->sources[0], &s->sources[1], &s->sources[2]};
-    }
-    case ELEMENT_SLIDER:
-        return {&((SliderElement *)record)->source_y};
-    case ELEMENT_ICON:
-        return {&((IconElement *)record)->source};
-    case ELEMENT_SPRITE: {
-        SpriteElement *s = (SpriteElement *)record;
-        return {&s->x.source, &s->y.source, &s->rot.source};
-    }
-    default:
-        return {};
-    }
+    return element_word<ModuleVar>(record, kind.source_at[n]);
 }
 
 /* The bitmap resource ids an element draws, in ElementState.images order:
-** an icon's image n at resource_id + 3n, a sprite's window at + 3. */
-static std::vector<int> bitmap_ids(const ElementHeader *record)
+** bitmap n at resource_id + 3n (an icon's images, a sprite's window). */
+static std::vector<int> bitmap_ids(const ElementHeader *record, const ElementKindInfo &kind)
 {
-    int id = record->resource_id;
-    switch (record->element_kind) {
-    case ELEMENT_STATIC_IMAGE:
-    case ELEMENT_NEEDLE:
-    case ELEMENT_SLIDER:
-        return {id};
-    case ELEMENT_ICON: {
-        std::vector<int> ids;
-        for (int32_t n = 0; n < ((const IconElement *)record)->image_count; n++)
-            ids.push_back(id + 3 * n);
-        return ids;
-    }
-    case ELEMENT_SPRITE:
-        return {id, id + 3};
-    default:
-        return {};
-    }
+    int32_t count = kind.bitmap_count_at ? *element_word<int32_t>(record, kind.bitmap_count_at) : kind.bitmaps;
+    std::vector<int> ids;
+    for (int32_t n = 0; n < count; n++)
+        ids.push_back(record->resource_id + BITMAP_ID_STEP * n);
+    return ids;
 }
 
 /* ---------------------------------------------------------------------
@@ -152,8 +107,7 @@ void ElementServices::walk(ElementHeader *record, const ElementHeader *parent, i
     if (depth > MAX_TREE_DEPTH || elements_.size() >= MAX_TREE_ELEMENTS)
         throw HostError("install_elements: the element tree is deeper or larger than the host accepts");
     if (by_record_.count(record))
-        throw HostError("install_elements: element " + host_hex((uintptr_t)record) +
-                        " appears twice in the tree");
+        throw HostError("install_elements: element " + host_hex((uintptr_t)record) + " appears twice in the tree");
     auto e = std::make_unique<HostElement>();
     e->index = (int)elements_.size() + 1;
     e->record = record;
@@ -166,10 +120,10 @@ void ElementServices::walk(ElementHeader *record, const ElementHeader *parent, i
 
 void ElementServices::load_bitmaps(HostElement &e, void *module)
 {
-    std::vector<int> ids = bitmap_ids(e.record);
-    if (e.record->element_kind == ELEMENT_ICON && ids.empty())
+    std::vector<int> ids = bitmap_ids(e.record, *e.kind);
+    if (e.kind->bitmap_count_at && ids.empty())
         throw HostError("install_elements: " + e.label() + " has image_count " +
-                        std::to_string(((IconElement *)e.record)->image_count));
+                        std::to_string(*element_word<int32_t>(e.record, e.kind->bitmap_count_at)));
     for (size_t n = 0; n < ids.size(); n++) {
         std::optional<HostBitmap> bitmap;
         try {
@@ -179,13 +133,75 @@ void ElementServices::load_bitmaps(HostElement &e, void *module)
                             ": " + bad.what());
         }
         if (!bitmap)
-            throw HostError("install_elements: " + e.label() + ": bitmap resource " +
-                            host_hex((unsigned)ids[n]) + (ids.size() > 1 ? " (image " + std::to_string(n) + ")" : "") +
-                            " not found in the module");
+            throw HostError("install_elements: " + e.label() + ": bitmap resource " + host_hex((unsigned)ids[n]) +
+                            (ids.size() > 1 ? " (image " + std::to_string(n) + ")" : "") + " not found in the module");
         e.bitmaps.push_back(std::move(*bitmap));
     }
     for (const HostBitmap &b : e.bitmaps)
         e.state.images.push_back(&b);
+}
+
+/* The fault report's name of a value callback, by the axis it moves.
+** ORDER: follows ElementAxis. */
+static const char *const value_callback_names[] = {"value callback", "x axis callback", "y axis callback",
+                                                   "turn axis callback"};
+/* Where each axis's result goes.  ORDER: follows ElementAxis. */
+static double ElementState::*const axis_fields[] = {&ElementState::value, &ElementState::shift_x,
+                                                    &ElementState::shift_y, &ElementState::turn};
+static_assert(sizeof value_callback_names / sizeof *value_callback_names == AXIS_TURN + 1, "a name per axis");
+static_assert(sizeof axis_fields / sizeof *axis_fields == AXIS_TURN + 1, "a field per axis");
+
+/* The fault report's frame for a callback of e; which names the kind. */
+static FaultFrame callback_frame(const HostElement &e, const char *which)
+{
+    FaultFrame frame;
+    frame.kind = FaultFrameKind::Callback;
+    frame.what = which;
+    frame.element_kind = e.record->element_kind;
+    frame.element_index = e.index;
+    frame.element_name = e.name_from_table ? e.name.c_str() : "";
+    return frame;
+}
+
+/* Writes the host's word of e's record (its image record or its text
+** buffer) and binds its sources. */
+void ElementServices::take_record(HostElement &e)
+{
+    ElementHeader *record = e.record;
+    e.kind = element_kind_info(record->element_kind);
+    if (!e.kind)
+        throw HostError("install_elements: element " + std::to_string(e.index) + " has unknown element_kind " +
+                        std::to_string(record->element_kind));
+    switch (e.kind->host_word) {
+    case HOST_WORD_IMAGE:
+        e.image_record = std::make_unique<HostImageRecord>();
+        *e.image_record = HostImageRecord{HOST_IMAGE_TAG, 0, (uint32_t)e.index, nullptr};
+        *element_word<void *>(record, e.kind->host_word_at) = e.image_record.get();
+        break;
+    case HOST_WORD_TEXT: {
+        StringElement *s = (StringElement *)record;
+        if (s->max_length < 0 || s->max_length > 4096)
+            throw HostError("install_elements: " + e.label() + " has max_length " + std::to_string(s->max_length));
+        e.text_buffer.assign((size_t)s->max_length + 1 + TEXT_GUARD_BYTES, (char)TEXT_GUARD_FILL);
+        std::memset(e.text_buffer.data(), 0, (size_t)s->max_length + 1);
+        *element_word<char *>(record, e.kind->host_word_at) = e.text_buffer.data();
+        e.state.text = e.text_buffer.data();
+        break;
+    }
+    default:
+        break;
+    }
+    for (unsigned n = 0; n < e.kind->source_count; n++) {
+        ModuleVar *var = source_of(record, *e.kind, n);
+        vars_.bind(*var);
+        e.source_tokens[n] = var->token;
+        e.source_values[n] = vars_.value_of(var->token);
+    }
+    for (unsigned c = 0; c < e.kind->callback_count; c++) {
+        const ElementCallbackInfo &cb = e.kind->callbacks[c];
+        e.callback_frames[c] =
+            callback_frame(e, cb.kind == CALLBACK_STRING ? "string callback" : value_callback_names[cb.axis]);
+    }
 }
 
 void ElementServices::install(ElementHeader *root, uint32_t install_arg)
@@ -211,38 +227,8 @@ void ElementServices::install(ElementHeader *root, uint32_t install_arg)
 
     /* First everything the gauge reads back (image, text, the variables),
     ** so that a missing bitmap leaves no null field behind it. */
-    for (const auto &e : elements_) {
-        ElementHeader *record = e->record;
-        switch (record->element_kind) {
-        case ELEMENT_STATIC_IMAGE: {
-            e->image_record = std::make_unique<HostImageRecord>();
-            *e->image_record = HostImageRecord{HOST_IMAGE_TAG, 0, (uint32_t)e->index, nullptr};
-            ((StaticImageElement *)record)->image = e->image_record.get();
-            break;
-        }
-        case ELEMENT_STRING: {
-            StringElement *s = (StringElement *)record;
-            if (s->max_length < 0 || s->max_length > 4096)
-                throw HostError("install_elements: " + e->label() + " has max_length " +
-                                std::to_string(s->max_length));
-            e->text_buffer.assign((size_t)s->max_length + 1 + TEXT_GUARD_BYTES, (char)TEXT_GUARD_FILL);
-            std::memset(e->text_buffer.data(), 0, (size_t)s->max_length + 1);
-            s->text = e->text_buffer.data();
-            e->state.text = s->text;
-            break;
-        }
-        case ELEMENT_NEEDLE:
-        case ELEMENT_SLIDER:
-        case ELEMENT_ICON:
-        case ELEMENT_SPRITE:
-            break;
-        default:
-            throw HostError("install_elements: element " + std::to_string(e->index) + " has unknown element_kind " +
-                            std::to_string(record->element_kind));
-        }
-        for (ModuleVar *var : element_module_vars(record))
-            vars_.bind(*var);
-    }
+    for (const auto &e : elements_)
+        take_record(*e);
     installed_ = true;
     updates_ = 0;
     plots_ = 0;
@@ -259,74 +245,47 @@ void ElementServices::initialize(ElementHeader *root)
     require_installed("initialize_elements", root);
 }
 
-/* The fault report's frame for a callback of e; which names the kind. */
-static FaultFrame callback_frame(const HostElement &e, const char *which)
+/* Each source gets this update's value; the token is looked up again
+** only if the gauge changed it. */
+void ElementServices::write_sources(HostElement &e)
 {
-    FaultFrame frame;
-    frame.kind = FaultFrameKind::Callback;
-    frame.what = which;
-    frame.element_kind = e.record->element_kind;
-    frame.element_index = e.index;
-    frame.element_name = e.name_from_table ? e.name.c_str() : "";
-    return frame;
+    for (unsigned n = 0; n < e.kind->source_count; n++) {
+        ModuleVar *var = source_of(e.record, *e.kind, n);
+        if (var->token != e.source_tokens[n]) {
+            e.source_tokens[n] = var->token;
+            e.source_values[n] = vars_.value_of(var->token);
+        }
+        VariableStore::write_value(*e.source_values[n], *var);
+    }
 }
 
-/* A value callback's result, or the source's own value without one. */
-static double axis_value(HostElement &e, const char *which, ValueCallback callback, ModuleVar *source)
-{
-    if (!callback)
-        return source->value.d;
-    FaultScope in_callback(callback_frame(e, which));
-    e.callback_calls++;
-    TimedCall in_gauge(CallSide::gauge);
-    return callback(source);
-}
-
+/* The sources first, then each callback in the table's order; without a
+** callback an axis takes its source's value. */
 void ElementServices::update_element(HostElement &e)
 {
-    ElementHeader *record = e.record;
-    for (ModuleVar *var : element_module_vars(record))
-        vars_.write_into(*var);
-    switch (record->element_kind) {
-    case ELEMENT_NEEDLE: {
-        NeedleElement *n = (NeedleElement *)record;
-        e.state.value = axis_value(e, "value callback", n->callback, &n->source);
-        break;
-    }
-    case ELEMENT_ICON: {
-        IconElement *i = (IconElement *)record;
-        e.state.value = axis_value(e, "value callback", i->callback, &i->source);
-        break;
-    }
-    case ELEMENT_STRING: {
-        StringElement *s = (StringElement *)record;
-        if (s->callback) {
-            FaultScope in_callback(callback_frame(e, "string callback"));
-            e.callback_calls++;
-            {
-                TimedCall in_gauge(CallSide::gauge);
-                e.state.value = s->callback(s->sources[0].value.d);
+    write_sources(e);
+    const ElementKindInfo &kind = *e.kind;
+    for (unsigned c = 0; c < kind.callback_count; c++) {
+        const ElementCallbackInfo &cb = kind.callbacks[c];
+        ModuleVar *source = source_of(e.record, kind, cb.source);
+        double result = source->value.d;
+        if (cb.kind == CALLBACK_STRING) {
+            if (StringCallback callback = *element_word<StringCallback>(e.record, cb.callback_at)) {
+                FaultScope in_callback(&e.callback_frames[c]);
+                e.callback_calls++;
+                {
+                    TimedCall in_gauge(CallSide::gauge);
+                    result = callback(source->value.d);
+                }
+                check_text(e);
             }
-            check_text(e);
-        } else {
-            e.state.value = s->sources[0].value.d;
+        } else if (ValueCallback callback = *element_word<ValueCallback>(e.record, cb.callback_at)) {
+            FaultScope in_callback(&e.callback_frames[c]);
+            e.callback_calls++;
+            TimedCall in_gauge(CallSide::gauge);
+            result = callback(source);
         }
-        break;
-    }
-    case ELEMENT_SLIDER: {
-        SliderElement *s = (SliderElement *)record;
-        e.state.shift_y = axis_value(e, "y axis callback", s->callback_y, &s->source_y);
-        break;
-    }
-    case ELEMENT_SPRITE: {
-        SpriteElement *s = (SpriteElement *)record;
-        e.state.shift_x = axis_value(e, "x axis callback", s->x.callback, &s->x.source);
-        e.state.shift_y = axis_value(e, "y axis callback", s->y.callback, &s->y.source);
-        e.state.turn = axis_value(e, "turn axis callback", s->rot.callback, &s->rot.source);
-        break;
-    }
-    default:
-        break;
+        e.state.*axis_fields[cb.axis] = result;
     }
 }
 
@@ -337,11 +296,12 @@ void ElementServices::check_text(const HostElement &e) const
     const StringElement *s = (const StringElement *)e.record;
     size_t limit = (size_t)s->max_length;
     const char *buffer = e.text_buffer.data();
+    static const struct GuardFill {
+        unsigned char bytes[TEXT_GUARD_BYTES];
+        GuardFill() { std::memset(bytes, TEXT_GUARD_FILL, sizeof bytes); }
+    } guard_fill;
     bool terminated = std::memchr(buffer, 0, limit + 1) != nullptr;
-    bool guard_intact = true;
-    for (size_t k = limit + 1; k < e.text_buffer.size(); k++)
-        if ((unsigned char)buffer[k] != TEXT_GUARD_FILL)
-            guard_intact = false;
+    bool guard_intact = std::memcmp(buffer + limit + 1, guard_fill.bytes, TEXT_GUARD_BYTES) == 0;
     if (terminated && guard_intact)
         return;
     std::string seen;
@@ -382,7 +342,17 @@ void ElementServices::kill(ElementHeader *root)
 /* ---------------------------------------------------------------------
 ** The record's own data, for listings
 */
+std::vector<ModuleVar *> element_module_vars(ElementHeader *record)
+{
+    std::vector<ModuleVar *> vars;
+    if (const ElementKindInfo *kind = element_kind_info(record->element_kind))
+        for (unsigned n = 0; n < kind->source_count; n++)
+            vars.push_back(source_of(record, *kind, n));
+    return vars;
+}
+
 std::vector<int> element_bitmap_ids(const ElementHeader *record)
 {
-    return bitmap_ids(record);
+    const ElementKindInfo *kind = element_kind_info(record->element_kind);
+    return kind ? bitmap_ids(record, *kind) : std::vector<int>{};
 }

@@ -9,14 +9,18 @@
 ** ElementState, which the renderer reads through RenderScene.  plot only
 ** counts and hands the tree to an optional hook; this class draws nothing.
 **
-** The host writes only `image`, `text` and the embedded ModuleVars' value
-** words into the records; everything else lives in HostElement, keyed by
-** the element's address.  Faults of the gauge (a missing bitmap, a string
+** What each kind of record holds comes from the element-kind table
+** (element_kinds.h).  The host writes only `image`, `text` and the
+** embedded ModuleVars' value words into the records; everything else
+** lives in HostElement, keyed by the element's address.  An update
+** allocates nothing: each element keeps the slots of its sources' values.  Faults of the gauge (a missing bitmap, a string
 ** that overruns its buffer, a tree that is not installed) throw HostError.
 */
 #ifndef PANEL_HOST_ELEMENT_SERVICES_H
 #define PANEL_HOST_ELEMENT_SERVICES_H
 
+#include "base/fault_report.h"
+#include "element_kinds.h"
 #include "gauge_records.h"
 #include "render/render_scene.h"
 #include "services/variable_store.h"
@@ -40,20 +44,26 @@ struct HostImageRecord {
 
 /* Bytes after each text buffer that a string callback must leave alone. */
 #define TEXT_GUARD_BYTES 32
-#define TEXT_GUARD_FILL 0xA5
+#define TEXT_GUARD_FILL  0xA5
 
 /* The host's side of one element. */
 struct HostElement {
-    int index = 0;                    /* 1-based, tree order */
+    int index = 0; /* 1-based, tree order */
     ElementHeader *record = nullptr;
+    const ElementKindInfo *kind = nullptr; /* its row; set at install */
     const ElementHeader *parent = nullptr;
-    std::string name;                 /* its name (element_names.h): from the table, or "needle3" */
-    bool name_from_table = false;     /* a known gauge's name, which labels show */
+    std::string name;             /* its name (element_names.h): from the table, or "needle3" */
+    bool name_from_table = false; /* a known gauge's name, which labels show */
     ElementState state;
-    std::vector<HostBitmap> bitmaps;  /* state.images points into this */
+    std::vector<HostBitmap> bitmaps;               /* state.images points into this */
     std::unique_ptr<HostImageRecord> image_record; /* static images */
-    std::vector<char> text_buffer;    /* strings: max_length + 1 + guard */
-    unsigned callback_calls = 0;      /* every callback, all axes */
+    std::vector<char> text_buffer;                 /* strings: max_length + 1 + guard */
+    unsigned callback_calls = 0;                   /* every callback, all axes */
+    /* Each source's value in the store, for the token it had when found. */
+    const VarValueOf *source_values[ELEMENT_MAX_SOURCES] = {};
+    uint32_t source_tokens[ELEMENT_MAX_SOURCES] = {};
+    /* The fault report's frame of each callback, made at install. */
+    FaultFrame callback_frames[ELEMENT_MAX_CALLBACKS];
 
     bool hidden() const { return (record->image_flags & IMAGE_HIDDEN) != 0; }
     /* "icon element 3 (arm_lamp)", for messages. */
@@ -93,7 +103,7 @@ public:
     bool installed() const { return installed_; }
     const ElementHeader *root() const { return root_; }
     const std::vector<std::unique_ptr<HostElement>> &elements() const { return elements_; }
-    HostElement *element(int index) const;              /* 1-based; null if none */
+    HostElement *element(int index) const; /* 1-based; null if none */
     HostElement *element_named(const std::string &name) const;
     /* Why the last install named the elements by kind and number although
     ** the gauge's name is a known one (element_names.h), or empty. */
@@ -108,7 +118,9 @@ public:
 private:
     void require_installed(const char *service, const ElementHeader *root) const;
     void walk(ElementHeader *element, const ElementHeader *parent, int depth);
+    void take_record(HostElement &e);
     void load_bitmaps(HostElement &e, void *module);
+    void write_sources(HostElement &e);
     void update_element(HostElement &e);
     void check_text(const HostElement &e) const;
 

@@ -1,19 +1,37 @@
-/* gauge_session.cpp: the routines of a loaded gauge and the services'
-** destinations. */
+/* gauge_session.cpp: the routines of a loaded gauge and the current
+** session. */
 #include "services/gauge_session.h"
 #include "base/call_timer.h"
 #include "base/fault_report.h"
 #include "base/host_error.h"
 
-#include <cstring>
+static GaugeSession *serving = nullptr;
+
+GaugeSession *current_session(void)
+{
+    return serving;
+}
+
+/* ORDER: the names follow GaugeCall. */
+static const char *const gauge_call_names[] = {
+    "query routine",    "install routine", "initialize routine", "update routine",
+    "generate routine", "draw routine",    "kill routine",       "mouse handler",
+};
+static_assert(sizeof gauge_call_names / sizeof gauge_call_names[0] == (size_t)GaugeCall::mouse_handler + 1,
+              "one name per call");
+
+const char *gauge_call_name(GaugeCall call)
+{
+    return gauge_call_names[(size_t)call];
+}
 
 GaugeSession::GaugeSession(const std::string &module_path)
-    : own_module_(std::make_unique<LoadedModule>(module_path)), module_(own_module_.get()),
-      gauge_(module_->gauge()), vars_(own_vars_)
+    : own_module_(std::make_unique<LoadedModule>(module_path)), module_(own_module_.get()), gauge_(module_->gauge()),
+      vars_(own_vars_)
 {
-    if (service_backend())
+    if (serving)
         throw HostError(module_path + ": another gauge session is still open (the host serves one at a time)");
-    set_service_backend(this);
+    serving = this;
     module_->connect(host_service_table());
 }
 
@@ -24,41 +42,40 @@ GaugeSession::GaugeSession(LoadedModule &module, GaugeHeader *gauge, VariableSto
 
 GaugeSession::~GaugeSession()
 {
-    if (service_backend() == this)
-        set_service_backend(nullptr);
+    if (serving == this)
+        serving = nullptr;
 }
 
-/* Makes a session the services' backend for one call into its gauge and
-** gives the outer one back after it, also when the call throws. */
+/* Makes a session the current one for one call into its gauge and gives
+** the outer one back after it, also when the call throws. */
 namespace {
-struct CurrentBackend {
-    ServiceBackend *outer;
-    explicit CurrentBackend(ServiceBackend *backend) : outer(service_backend()) { set_service_backend(backend); }
-    ~CurrentBackend() { set_service_backend(outer); }
-    CurrentBackend(const CurrentBackend &) = delete;
-    CurrentBackend &operator=(const CurrentBackend &) = delete;
+struct CurrentSession {
+    GaugeSession *outer;
+    explicit CurrentSession(GaugeSession *session) : outer(serving) { serving = session; }
+    ~CurrentSession() { serving = outer; }
+    CurrentSession(const CurrentSession &) = delete;
+    CurrentSession &operator=(const CurrentSession &) = delete;
 };
-}
+} // namespace
 
 /* Runs one call into the gauge and reports the first failure of a service
 ** it made, after the gauge has returned.  A gauge routine is named in the
 ** fault report; a mouse click names its handler itself (mouse_rects). */
-template <typename Call>
-void GaugeSession::run(const char *routine, Call call)
+template <typename Call> void GaugeSession::run(GaugeCall routine, Call call)
 {
     failure_.clear();
-    CurrentBackend current(this);
-    if (std::strcmp(routine, "mouse handler") == 0) {
+    CurrentSession current(this);
+    if (routine == GaugeCall::mouse_handler) {
         call();
     } else {
         FaultFrame frame;
-        frame.what = routine;
-        frame.number = std::strcmp(routine, "update routine") == 0 ? updates_ : 0;
+        frame.what = gauge_call_name(routine);
+        frame.number = routine == GaugeCall::update ? updates_ : 0;
         FaultScope scope(frame);
         call();
     }
     if (!failure_.empty()) {
-        std::string message = std::string(routine) + ": " + failure_;
+        std::string message = std::string(gauge_call_name(routine)) + ": " + failure_;
         failure_.clear();
         throw HostError(message);
     }
@@ -75,7 +92,10 @@ void GaugeSession::service_failed(const std::string &message)
 */
 void GaugeSession::query()
 {
-    run("query routine", [&] { TimedCall in_gauge(CallSide::gauge); gauge()->query_routine(); });
+    run(GaugeCall::query, [&] {
+        TimedCall in_gauge(CallSide::gauge);
+        gauge()->query_routine();
+    });
 }
 
 void GaugeSession::install()
@@ -85,28 +105,43 @@ void GaugeSession::install()
 
 void GaugeSession::install(uint32_t arg)
 {
-    run("install routine", [&] { TimedCall in_gauge(CallSide::gauge); gauge()->install_routine(arg); });
+    run(GaugeCall::install, [&] {
+        TimedCall in_gauge(CallSide::gauge);
+        gauge()->install_routine(arg);
+    });
 }
 
 void GaugeSession::initialize()
 {
-    run("initialize routine", [&] { TimedCall in_gauge(CallSide::gauge); gauge()->initialize_routine(); });
+    run(GaugeCall::initialize, [&] {
+        TimedCall in_gauge(CallSide::gauge);
+        gauge()->initialize_routine();
+    });
 }
 
 void GaugeSession::update_routine()
 {
     updates_++;
-    run("update routine", [&] { TimedCall in_gauge(CallSide::gauge); gauge()->update_routine(); });
+    run(GaugeCall::update, [&] {
+        TimedCall in_gauge(CallSide::gauge);
+        gauge()->update_routine();
+    });
 }
 
 void GaugeSession::generate(uint32_t arg)
 {
-    run("generate routine", [&] { TimedCall in_gauge(CallSide::gauge); gauge()->generate_routine(arg); });
+    run(GaugeCall::generate, [&] {
+        TimedCall in_gauge(CallSide::gauge);
+        gauge()->generate_routine(arg);
+    });
 }
 
 void GaugeSession::draw()
 {
-    run("draw routine", [&] { TimedCall in_gauge(CallSide::gauge); gauge()->draw_routine(); });
+    run(GaugeCall::draw, [&] {
+        TimedCall in_gauge(CallSide::gauge);
+        gauge()->draw_routine();
+    });
 }
 
 void GaugeSession::update()
@@ -118,80 +153,15 @@ void GaugeSession::update()
 
 void GaugeSession::kill()
 {
-    run("kill routine", [&] { TimedCall in_gauge(CallSide::gauge); gauge()->kill_routine(); });
+    run(GaugeCall::kill, [&] {
+        TimedCall in_gauge(CallSide::gauge);
+        gauge()->kill_routine();
+    });
 }
 
 ClickResult GaugeSession::click(int x, int y)
 {
     ClickResult result;
-    run("mouse handler", [&] { result = mouse_.click(x, y); });
+    run(GaugeCall::mouse_handler, [&] { result = mouse_.click(x, y); });
     return result;
-}
-
-/* ---------------------------------------------------------------------
-** Services
-*/
-void GaugeSession::query_elements(ElementHeader *root)
-{
-    elements_.query(root);
-}
-
-void GaugeSession::install_elements(ElementHeader *root, uint32_t arg)
-{
-    elements_.install(root, arg);
-}
-
-void GaugeSession::initialize_elements(ElementHeader *root)
-{
-    elements_.initialize(root);
-}
-
-void GaugeSession::update_elements(ElementHeader *root)
-{
-    elements_.update(root);
-}
-
-void GaugeSession::generate_elements(ElementHeader *root, uint32_t arg)
-{
-    elements_.generate(root, arg);
-}
-
-void GaugeSession::plot_elements(ElementHeader *root)
-{
-    elements_.plot(root);
-}
-
-void GaugeSession::kill_elements(ElementHeader *root)
-{
-    elements_.kill(root);
-}
-
-void GaugeSession::install_mouse_rects(MouseRect *rects, GaugeHeader *gauge, uint32_t *image_word)
-{
-    mouse_.install(rects, gauge, image_word);
-}
-
-void GaugeSession::register_mouse_rects(MouseRect *rects, GaugeHeader *gauge)
-{
-    mouse_.register_rects(rects, gauge);
-}
-
-void GaugeSession::unregister_mouse_rects(MouseRect *rects, GaugeHeader *gauge)
-{
-    mouse_.unregister_rects(rects, gauge);
-}
-
-void GaugeSession::send_key_event(uint32_t event, uint32_t value)
-{
-    keys_.record(event, value, updates_);
-}
-
-void GaugeSession::bind_var(ModuleVar *var)
-{
-    vars_.bind(*var);
-}
-
-void GaugeSession::refresh_var(ModuleVar *var)
-{
-    vars_.refresh(*var);
 }

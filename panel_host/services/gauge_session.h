@@ -1,8 +1,8 @@
 /* gauge_session.h: one loaded gauge driven by the host.
 **
 ** A GaugeSession loads a module, connects it to the host's service table
-** and becomes the current service backend (one session at a time: the
-** services have no context argument).  Its methods call the gauge's
+** and becomes the current session, the one the host's services serve (one
+** session at a time: the services have no context argument).  Its methods call the gauge's
 ** routines; each returns once the routine has, and throws HostError when
 ** a service inside the routine failed (a fault of the gauge or of the
 ** way it was driven).
@@ -20,16 +20,16 @@
 ** Several sessions can live side by side, as the gauges of a panel do:
 ** the second constructor drives one gauge of a module that its caller
 ** has loaded and connected, with a variable store shared with the other
-** gauges.  Each call into a gauge makes its session the current backend
-** for the length of the call, so the services reach the gauge that runs.
+** gauges.  Each call into a gauge makes its session the current one for
+** the length of the call, so the services reach the gauge that runs.
 */
 #ifndef PANEL_HOST_GAUGE_SESSION_H
 #define PANEL_HOST_GAUGE_SESSION_H
 
+#include "loader/module_loader.h"
 #include "services/call_log.h"
 #include "services/element_services.h"
 #include "services/key_events.h"
-#include "loader/module_loader.h"
 #include "services/mouse_rects.h"
 #include "services/service_table.h"
 #include "services/variable_store.h"
@@ -37,22 +37,25 @@
 #include <memory>
 #include <string>
 
-class GaugeSession : public ServiceBackend {
+/* The calls into a gauge, told apart in fault reports and messages. */
+enum class GaugeCall { query, install, initialize, update, generate, draw, kill, mouse_handler };
+
+class GaugeSession {
 public:
     explicit GaugeSession(const std::string &module_path);
     /* Gauge `gauge` of module (connected, outliving the session), reading
     ** variables from vars (outliving it too). */
     GaugeSession(LoadedModule &module, GaugeHeader *gauge, VariableStore &vars);
-    ~GaugeSession() override;
+    ~GaugeSession();
     GaugeSession(const GaugeSession &) = delete;
     GaugeSession &operator=(const GaugeSession &) = delete;
 
     /* The gauge routines. */
     void query();
-    void install();                      /* install_arg: the module handle */
+    void install(); /* install_arg: the module handle */
     void install(uint32_t install_arg);
     void initialize();
-    void update();                       /* update routine, generate(0), draw */
+    void update(); /* update routine, generate(0), draw */
     void update_routine();
     void generate(uint32_t generate_arg);
     void draw();
@@ -70,27 +73,15 @@ public:
     ElementServices &elements() { return elements_; }
     MouseRects &mouse() { return mouse_; }
     KeyEventLog &keys() { return keys_; }
-    CallLog &call_log() override { return calls_; }
+    CallLog &call_log() { return calls_; }
     int update_number() const { return updates_; } /* updates begun so far */
 
-private:
-    template <typename Call>
-    void run(const char *routine, Call call);
+    /* A service failed with message; the call into the gauge that is
+    ** running reports the first such failure once it has returned. */
+    void service_failed(const std::string &message);
 
-    void service_failed(const std::string &message) override;
-    void query_elements(ElementHeader *root) override;
-    void install_elements(ElementHeader *root, uint32_t install_arg) override;
-    void initialize_elements(ElementHeader *root) override;
-    void update_elements(ElementHeader *root) override;
-    void generate_elements(ElementHeader *root, uint32_t generate_arg) override;
-    void plot_elements(ElementHeader *root) override;
-    void kill_elements(ElementHeader *root) override;
-    void install_mouse_rects(MouseRect *rects, GaugeHeader *gauge, uint32_t *image_word) override;
-    void register_mouse_rects(MouseRect *rects, GaugeHeader *gauge) override;
-    void unregister_mouse_rects(MouseRect *rects, GaugeHeader *gauge) override;
-    void send_key_event(uint32_t event, uint32_t value) override;
-    void bind_var(ModuleVar *var) override;
-    void refresh_var(ModuleVar *var) override;
+private:
+    template <typename Call> void run(GaugeCall routine, Call call);
 
     std::unique_ptr<LoadedModule> own_module_; /* first constructor only */
     LoadedModule *module_;
@@ -104,5 +95,11 @@ private:
     int updates_ = 0;
     std::string failure_; /* first service failure of the running routine */
 };
+
+/* The session the host's services serve; null when none is open. */
+GaugeSession *current_session(void);
+
+/* "update routine", "mouse handler", ... */
+const char *gauge_call_name(GaugeCall call);
 
 #endif

@@ -5,12 +5,13 @@
 **
 **   GaugeSession      gauge_session.h    load, connect, call the routines
 **   LoadedModule      module_loader.h    LoadLibrary and the record checks
-**   PanelServices     service_table.h    the 41 slots and the call log
+**   PanelServices     service_table.h    the 41 slots, made from the service list
 **   VariableStore     variable_store.h   variables by token and by name
 **   ElementServices   element_services.h bitmaps, texts, callbacks, values
 **   MouseRects        mouse_rects.h      click areas and clicks
 **   KeyEventLog       key_events.h       key events with their update
-**   CallLog           call_log.h         every service call, in order
+**   CallLog           call_log.h         the last service calls, in order
+**   element kinds     element_kinds.h    what each kind of record holds (gauge_frame/)
 **   fault report      fault_report.h     which call into the gauge faulted
 **   torque units      torque_units.h     raw torque and percent
 **   scripts           script.h           scenario scripts (panelhost.exe)
@@ -21,18 +22,18 @@
 #ifndef PANEL_HOST_H
 #define PANEL_HOST_H
 
+#include "base/fault_report.h"
+#include "base/host_error.h"
+#include "base/host_text.h"
 #include "loader/bitmap_resource.h"
+#include "loader/module_loader.h"
+#include "render/render_scene.h"
 #include "services/call_log.h"
 #include "services/element_names.h"
 #include "services/element_services.h"
-#include "base/fault_report.h"
 #include "services/gauge_session.h"
-#include "base/host_error.h"
-#include "base/host_text.h"
 #include "services/key_events.h"
-#include "loader/module_loader.h"
 #include "services/mouse_rects.h"
-#include "render/render_scene.h"
 #include "services/service_table.h"
 #include "services/torque_units.h"
 #include "services/variable_store.h"

@@ -1,56 +1,48 @@
-/* service_table.cpp: the 41 service slots and their forwarding. */
+/* service_table.cpp: the names of the services, the stubs of the other
+** slots and the host's own services. */
 #include "services/service_table.h"
 #include "base/call_timer.h"
 #include "base/fault_report.h"
 #include "base/host_error.h"
+#include "services/call_log.h"
+#include "services/gauge_session.h"
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
 
-static ServiceBackend *current_backend = nullptr;
+/* ---------------------------------------------------------------------
+** Names
+*/
+#define SERVICE_LOGS_TOKEN_WORDS                              false
+#define SERVICE_LOGS_TOKEN_WORDS_TOKEN                        true
+#define SERVICE_INFO(slot, name, parameters, arguments, logs) {ServiceId::name, #name, SERVICE_LOGS_TOKEN_##logs},
 
-void set_service_backend(ServiceBackend *backend)
+static const ServiceInfo service_infos[] = {PANEL_SERVICE_LIST(SERVICE_INFO, PANEL_SERVICE_SKIP)};
+
+/* service_infos by slot; null for the slots no gauge calls. */
+static const std::array<const ServiceInfo *, PANEL_SERVICE_SLOTS> infos_by_slot = [] {
+    std::array<const ServiceInfo *, PANEL_SERVICE_SLOTS> by_slot{};
+    for (const ServiceInfo &info : service_infos)
+        by_slot[(size_t)info.id] = &info;
+    return by_slot;
+}();
+
+const ServiceInfo *service_info(int slot)
 {
-    current_backend = backend;
+    return slot >= 0 && slot < PANEL_SERVICE_SLOTS ? infos_by_slot[(size_t)slot] : nullptr;
 }
-
-ServiceBackend *service_backend(void)
-{
-    return current_backend;
-}
-
-/* Slots a gauge calls, with their names. */
-struct ServiceRow {
-    int slot;
-    const char *name;
-};
-
-static const ServiceRow service_rows[] = {
-    /* slot  name */
-    {24,     "query_elements"},
-    {25,     "install_elements"},
-    {26,     "initialize_elements"},
-    {27,     "update_elements"},
-    {28,     "generate_elements"},
-    {29,     "plot_elements"},
-    {31,     "kill_elements"},
-    {32,     "install_mouse_rects"},
-    {33,     "register_mouse_rects"},
-    {34,     "unregister_mouse_rects"},
-    {36,     "send_key_event"},
-    {38,     "bind_var"},
-    {40,     "refresh_var"},
-};
 
 const char *service_name(int slot)
 {
-    for (const ServiceRow &row : service_rows)
-        if (row.slot == slot)
-            return row.name;
-    return nullptr;
+    const ServiceInfo *info = service_info(slot);
+    return info ? info->name : nullptr;
 }
 
+/* ---------------------------------------------------------------------
+** The slots no gauge calls
+*/
 [[noreturn]] static void stop_host(const char *message, int slot)
 {
     std::fflush(stdout);
@@ -59,135 +51,12 @@ const char *service_name(int slot)
     std::_Exit(UNIMPLEMENTED_SLOT_EXIT_CODE);
 }
 
-/* Logs the call, then runs body on the current backend; a HostError or
-** any other exception goes to service_failed instead of into the gauge. */
-template <typename Body>
-static void serve(int slot, std::vector<uint32_t> args, uint32_t token, Body body)
-{
-    ServiceBackend *backend = current_backend;
-    if (!backend)
-        stop_host("service called with no gauge session current: slot", slot);
-    FaultFrame frame;
-    frame.kind = FaultFrameKind::Service;
-    frame.what = service_name(slot);
-    FaultScope in_service(frame);
-    try {
-        backend->call_log().record(slot, service_name(slot), std::move(args), token);
-        body(*backend);
-    } catch (const std::exception &e) {
-        backend->service_failed(e.what());
-    } catch (...) {
-        backend->service_failed(std::string(service_name(slot)) + ": unknown failure");
-    }
-}
-
-static uint32_t word(const void *p)
-{
-    return (uint32_t)(uintptr_t)p;
-}
-
-/* ---------------------------------------------------------------------
-** The thirteen services.  Each marks itself as host time for a call_timer
-** first, before its argument list is built: that is the host's work.
-*/
-static void GAUGE_CALL svc_query_elements(ElementHeader *root)
-{
-    TimedCall in_host(CallSide::host);
-    serve(24, {word(root)}, 0, [&](ServiceBackend &b) { b.query_elements(root); });
-}
-
-static void GAUGE_CALL svc_install_elements(ElementHeader *root, uint32_t install_arg)
-{
-    TimedCall in_host(CallSide::host);
-    serve(25, {word(root), install_arg}, 0, [&](ServiceBackend &b) { b.install_elements(root, install_arg); });
-}
-
-static void GAUGE_CALL svc_initialize_elements(ElementHeader *root)
-{
-    TimedCall in_host(CallSide::host);
-    serve(26, {word(root)}, 0, [&](ServiceBackend &b) { b.initialize_elements(root); });
-}
-
-static void GAUGE_CALL svc_update_elements(ElementHeader *root)
-{
-    TimedCall in_host(CallSide::host);
-    serve(27, {word(root)}, 0, [&](ServiceBackend &b) { b.update_elements(root); });
-}
-
-static void GAUGE_CALL svc_generate_elements(ElementHeader *root, uint32_t generate_arg)
-{
-    TimedCall in_host(CallSide::host);
-    serve(28, {word(root), generate_arg}, 0, [&](ServiceBackend &b) { b.generate_elements(root, generate_arg); });
-}
-
-static void GAUGE_CALL svc_plot_elements(ElementHeader *root)
-{
-    TimedCall in_host(CallSide::host);
-    serve(29, {word(root)}, 0, [&](ServiceBackend &b) { b.plot_elements(root); });
-}
-
-static void GAUGE_CALL svc_kill_elements(ElementHeader *root)
-{
-    TimedCall in_host(CallSide::host);
-    serve(31, {word(root)}, 0, [&](ServiceBackend &b) { b.kill_elements(root); });
-}
-
-static void GAUGE_CALL svc_install_mouse_rects(MouseRect *rects, GaugeHeader *gauge, uint32_t *image_word)
-{
-    TimedCall in_host(CallSide::host);
-    serve(32, {word(rects), word(gauge), word(image_word)}, 0,
-          [&](ServiceBackend &b) { b.install_mouse_rects(rects, gauge, image_word); });
-}
-
-static void GAUGE_CALL svc_register_mouse_rects(MouseRect *rects, GaugeHeader *gauge)
-{
-    TimedCall in_host(CallSide::host);
-    serve(33, {word(rects), word(gauge)}, 0, [&](ServiceBackend &b) { b.register_mouse_rects(rects, gauge); });
-}
-
-static void GAUGE_CALL svc_unregister_mouse_rects(MouseRect *rects, GaugeHeader *gauge)
-{
-    TimedCall in_host(CallSide::host);
-    serve(34, {word(rects), word(gauge)}, 0, [&](ServiceBackend &b) { b.unregister_mouse_rects(rects, gauge); });
-}
-
-static void GAUGE_CALL svc_send_key_event(uint32_t event, uint32_t value)
-{
-    TimedCall in_host(CallSide::host);
-    serve(36, {event, value}, 0, [&](ServiceBackend &b) { b.send_key_event(event, value); });
-}
-
-static void GAUGE_CALL svc_bind_var(ModuleVar *var)
-{
-    TimedCall in_host(CallSide::host);
-    serve(38, {word(var)}, var ? var->token : 0, [&](ServiceBackend &b) {
-        if (!var)
-            throw HostError("bind_var: null module variable");
-        b.bind_var(var);
-    });
-}
-
-static void GAUGE_CALL svc_refresh_var(ModuleVar *var)
-{
-    TimedCall in_host(CallSide::host);
-    serve(40, {word(var)}, var ? var->token : 0, [&](ServiceBackend &b) {
-        if (!var)
-            throw HostError("refresh_var: null module variable");
-        b.refresh_var(var);
-    });
-}
-
-/* ---------------------------------------------------------------------
-** The other slots
-*/
-template <int Slot>
-static void GAUGE_CALL unimplemented_slot(void)
+template <int Slot> static void GAUGE_CALL unimplemented_slot(void)
 {
     stop_host("call through unimplemented service slot", Slot);
 }
 
-template <size_t... Slot>
-static PanelServices table_of_stubs(std::index_sequence<Slot...>)
+template <size_t... Slot> static PanelServices table_of_stubs(std::index_sequence<Slot...>)
 {
     PanelServices table;
     AnyService stubs[] = {unimplemented_slot<(int)Slot>...};
@@ -196,27 +65,94 @@ static PanelServices table_of_stubs(std::index_sequence<Slot...>)
     return table;
 }
 
-static PanelServices build_table(void)
+PanelServices unimplemented_service_table(void)
 {
-    PanelServices table = table_of_stubs(std::make_index_sequence<PANEL_SERVICE_SLOTS>());
-    table.query_elements = svc_query_elements;
-    table.install_elements = svc_install_elements;
-    table.initialize_elements = svc_initialize_elements;
-    table.update_elements = svc_update_elements;
-    table.generate_elements = svc_generate_elements;
-    table.plot_elements = svc_plot_elements;
-    table.kill_elements = svc_kill_elements;
-    table.install_mouse_rects = svc_install_mouse_rects;
-    table.register_mouse_rects = svc_register_mouse_rects;
-    table.unregister_mouse_rects = svc_unregister_mouse_rects;
-    table.send_key_event = svc_send_key_event;
-    table.bind_var = svc_bind_var;
-    table.refresh_var = svc_refresh_var;
-    return table;
+    return table_of_stubs(std::make_index_sequence<PANEL_SERVICE_SLOTS>());
 }
+
+/* ---------------------------------------------------------------------
+** The host's services
+*/
+namespace {
+
+ModuleVar &not_null(ModuleVar *var, const char *service)
+{
+    if (!var)
+        throw HostError(std::string(service) + ": null module variable");
+    return *var;
+}
+
+/* Where each service's work is done: the current session's pieces. */
+struct SessionPieces {
+    // clang-format off
+    static void query_elements(GaugeSession &s, ElementHeader *root)                       { s.elements().query(root); }
+    static void install_elements(GaugeSession &s, ElementHeader *root, uint32_t arg)       { s.elements().install(root, arg); }
+    static void initialize_elements(GaugeSession &s, ElementHeader *root)                  { s.elements().initialize(root); }
+    static void update_elements(GaugeSession &s, ElementHeader *root)                      { s.elements().update(root); }
+    static void generate_elements(GaugeSession &s, ElementHeader *root, uint32_t arg)      { s.elements().generate(root, arg); }
+    static void plot_elements(GaugeSession &s, ElementHeader *root)                        { s.elements().plot(root); }
+    static void kill_elements(GaugeSession &s, ElementHeader *root)                        { s.elements().kill(root); }
+    static void install_mouse_rects(GaugeSession &s, MouseRect *rects, GaugeHeader *gauge, uint32_t *image_word)
+                                                                                           { s.mouse().install(rects, gauge, image_word); }
+    static void register_mouse_rects(GaugeSession &s, MouseRect *rects, GaugeHeader *gauge)   { s.mouse().register_rects(rects, gauge); }
+    static void unregister_mouse_rects(GaugeSession &s, MouseRect *rects, GaugeHeader *gauge) { s.mouse().unregister_rects(rects, gauge); }
+    static void send_key_event(GaugeSession &s, uint32_t event, uint32_t value)            { s.keys().record(event, value, s.update_number()); }
+    static void bind_var(GaugeSession &s, ModuleVar *var)                                  { s.vars().bind(not_null(var, "bind_var")); }
+    static void refresh_var(GaugeSession &s, ModuleVar *var)                               { s.vars().refresh(not_null(var, "refresh_var")); }
+    // clang-format on
+};
+
+/* Logs the call in the current session, then runs body on it inside a
+** fault frame naming the service; a HostError or any other exception goes
+** to the session instead of into the gauge. */
+FaultFrame service_frame(const char *name)
+{
+    FaultFrame frame;
+    frame.kind = FaultFrameKind::Service;
+    frame.what = name;
+    return frame;
+}
+
+template <typename Body>
+void serve(ServiceId id, const FaultFrame &frame, const ServiceWords &words, uint32_t token, Body body)
+{
+    GaugeSession *session = current_session();
+    if (!session)
+        stop_host("service called with no gauge session current: slot", (int)id);
+    FaultScope in_service(&frame);
+    try {
+        session->call_log().record(id, words, token);
+        body(*session);
+    } catch (const std::exception &e) {
+        session->service_failed(e.what());
+    } catch (...) {
+        session->service_failed(std::string(frame.what) + ": unknown failure");
+    }
+}
+
+#define SERVICE_TOKEN_WORDS(...)       0u
+#define SERVICE_TOKEN_WORDS_TOKEN(var) ((var) ? (var)->token : 0u)
+#define SERVICE_ARGUMENTS(...)         __VA_ARGS__
+
+/* Each service marks itself as host time for a call timer first, before
+** its call is logged: that is the host's work. */
+struct HostServices {
+#define HOST_SERVICE(slot, name, parameters, arguments, logs)                                                          \
+    static void name parameters                                                                                        \
+    {                                                                                                                  \
+        TimedCall in_host(CallSide::host);                                                                             \
+        static const FaultFrame frame = service_frame(#name);                                                          \
+        serve(ServiceId::name, frame, service_words arguments, SERVICE_TOKEN_##logs arguments,                         \
+              [&](GaugeSession &s) { SessionPieces::name(s, SERVICE_ARGUMENTS arguments); });                          \
+    }
+    PANEL_SERVICE_LIST(HOST_SERVICE, PANEL_SERVICE_SKIP)
+#undef HOST_SERVICE
+};
+
+} // namespace
 
 PanelServices *host_service_table(void)
 {
-    static PanelServices table = build_table();
+    static PanelServices table = service_table_of<HostServices>();
     return &table;
 }

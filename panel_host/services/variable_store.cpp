@@ -3,21 +3,47 @@
 #include "base/host_error.h"
 #include "base/host_text.h"
 
+/* A token nobody has set reads as its known kind's zero, an unknown one
+** as the double 0.0. */
+static VarValueOf zero_of(uint32_t token)
+{
+    VarValueOf zero;
+    if (const VariableInfo *info = variable_by_token(token))
+        zero.kind = info->kind;
+    return zero;
+}
+
+VariableStore::Slot &VariableStore::slot_for(uint32_t token)
+{
+    auto found = by_token_.find(token);
+    if (found != by_token_.end())
+        return *found->second;
+    slots_.push_back(Slot{token, zero_of(token)});
+    Slot &slot = slots_.back();
+    by_token_.emplace(token, &slot);
+    return slot;
+}
+
+const VariableStore::Slot *VariableStore::find(uint32_t token) const
+{
+    auto found = by_token_.find(token);
+    return found == by_token_.end() ? nullptr : found->second;
+}
 
 void VariableStore::set_double(uint32_t token, double value)
 {
-    VarValueOf v;
+    VarValueOf &v = slot_for(token).value;
+    v = VarValueOf{};
     v.kind = VarKind::Double;
     v.d = value;
-    values_[token] = v;
 }
 
 void VariableStore::set_int(uint32_t token, int32_t value)
 {
-    VarValueOf v;
+    VarValueOf &v = slot_for(token).value;
+    v = VarValueOf{};
     v.kind = VarKind::Integer;
     v.i = value;
-    values_[token] = v;
 }
 
 void VariableStore::set_text(uint32_t token, std::string_view text)
@@ -26,61 +52,74 @@ void VariableStore::set_text(uint32_t token, std::string_view text)
     ** may still sit in a module variable until its next refresh.  Equal
     ** texts share one copy, so a long run that sets the same few texts
     ** over and over does not grow. */
-    VarValueOf v;
+    const char *kept = texts_.emplace(text).first->c_str();
+    VarValueOf &v = slot_for(token).value;
+    v = VarValueOf{};
     v.kind = VarKind::Text;
-    v.s = texts_.emplace(text).first->c_str();
-    values_[token] = v;
+    v.s = kept;
 }
 
 void VariableStore::set_null_text(uint32_t token)
 {
-    VarValueOf v;
+    VarValueOf &v = slot_for(token).value;
+    v = VarValueOf{};
     v.kind = VarKind::Text;
     v.s = nullptr;
-    values_[token] = v;
 }
 
 VarValueOf VariableStore::get(uint32_t token) const
 {
-    auto found = values_.find(token);
-    if (found != values_.end())
-        return found->second;
-    VarValueOf zero;
-    if (const VariableInfo *info = variable_by_token(token))
-        zero.kind = info->kind;
-    return zero;
+    const Slot *slot = find(token);
+    return slot ? slot->value : zero_of(token);
+}
+
+const VarValueOf *VariableStore::value_of(uint32_t token)
+{
+    return &slot_for(token).value;
 }
 
 void VariableStore::write_into(ModuleVar &var) const
 {
-    VarValueOf v = get(var.token);
-    var.value.words[0] = 0;
-    var.value.words[1] = 0;
-    switch (v.kind) {
-    case VarKind::Double:
-        var.value.d = v.d;
-        break;
-    case VarKind::Integer:
-        var.value.i = v.i;
-        break;
-    case VarKind::Text:
-        var.value.s = v.s;
-        break;
-    }
+    const Slot *slot = find(var.token);
+    write_value(slot ? slot->value : zero_of(var.token), var);
 }
 
 void VariableStore::bind(ModuleVar &var)
 {
-    bound_.insert(&var);
-    write_into(var);
+    Slot &slot = slot_for(var.token);
+    auto [at, first] = bound_.emplace(&var, bindings_.size());
+    if (first)
+        bindings_.push_back(Binding{&var, &slot});
+    else
+        bindings_[at->second].slot = &slot;
+    write_value(slot.value, var);
 }
 
+VariableStore::Binding *VariableStore::binding_of(const ModuleVar &var)
+{
+    if (bindings_.empty())
+        return nullptr;
+    size_t at = next_refresh_ < bindings_.size() ? next_refresh_ : 0;
+    if (bindings_[at].var != &var) {
+        auto found = bound_.find(&var);
+        if (found == bound_.end())
+            return nullptr;
+        at = found->second;
+    }
+    next_refresh_ = at + 1;
+    return &bindings_[at];
+}
+
+/* The slot found at bind serves as long as the record keeps its token. */
 void VariableStore::refresh(ModuleVar &var)
 {
-    if (!is_bound(&var))
+    Binding *binding = binding_of(var);
+    if (!binding)
         throw HostError("refresh_var: module variable at " + host_hex((uintptr_t)&var) + " (token " +
                         host_hex(var.token) + ") was never bound with bind_var");
-    write_into(var);
+    if (binding->slot->token != var.token)
+        binding->slot = &slot_for(var.token);
+    write_value(binding->slot->value, var);
 }
 
 std::string token_name(uint32_t token)

@@ -10,6 +10,12 @@
 ** Texts handed out stay valid for the life of the store: a module variable
 ** may still point at an older text until its next refresh.  Equal texts
 ** are stored once.
+**
+** Values sit in slots found by token through a hash index, one slot per
+** token ever set or bound, at a fixed address for the life of the store;
+** bound records remember their slot, so a refresh finds its value without
+** a search, and nothing grows while the same variables are set, bound and
+** refreshed over and over.
 */
 #ifndef PANEL_HOST_VARIABLE_STORE_H
 #define PANEL_HOST_VARIABLE_STORE_H
@@ -17,10 +23,12 @@
 #include "gauge_records.h"
 
 #include <cstdint>
-#include <map>
+#include <deque>
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 enum class VarKind { Double, Integer, Text };
 
@@ -62,13 +70,54 @@ public:
     void refresh(ModuleVar &var);
     bool is_bound(const ModuleVar *var) const { return bound_.count(var) != 0; }
 
+    /* The value of token as it changes, at an address that stays put for
+    ** the life of the store (a token not set yet reads as get() does). */
+    const VarValueOf *value_of(uint32_t token);
+
+    /* Writes value into var in the form of its kind. */
+    static void write_value(const VarValueOf &value, ModuleVar &var)
+    {
+        var.value.words[0] = 0;
+        var.value.words[1] = 0;
+        switch (value.kind) {
+        case VarKind::Double:
+            var.value.d = value.d;
+            break;
+        case VarKind::Integer:
+            var.value.i = value.i;
+            break;
+        case VarKind::Text:
+            var.value.s = value.s;
+            break;
+        }
+    }
+
     /* "torque_1 = 8192" style, for traces. */
     std::string describe(uint32_t token) const;
 
 private:
-    std::map<uint32_t, VarValueOf> values_;
+    struct Slot {
+        uint32_t token;
+        VarValueOf value;
+    };
+    Slot &slot_for(uint32_t token);
+    const Slot *find(uint32_t token) const;
+
+    std::deque<Slot> slots_; /* a deque: slots stay put */
+    std::unordered_map<uint32_t, Slot *> by_token_;
     std::set<std::string, std::less<>> texts_; /* nodes: their c_str() stay put */
-    std::set<const ModuleVar *> bound_;
+
+    /* Bound records in the order of their first bind.  A gauge refreshes
+    ** its records in one order each update, so refresh first tries the
+    ** record after the one it refreshed last, then the index. */
+    struct Binding {
+        const ModuleVar *var;
+        const Slot *slot;
+    };
+    std::vector<Binding> bindings_;
+    std::unordered_map<const ModuleVar *, size_t> bound_; /* into bindings_ */
+    size_t next_refresh_ = 0;
+    Binding *binding_of(const ModuleVar &var);
 };
 
 /* A token's name from the table, or its hex number. */

@@ -17,7 +17,7 @@ namespace {
 std::string fixture(const std::string &name) { return std::string(CHECK_FIXTURE_DIR) + "/" + name; }
 
 /* panelhost check ARGS..., its status and output (both streams). */
-ProgramResult run_check(std::vector<std::string> args, const std::string &output_name)
+ProgramResult run_check(const std::vector<std::string> &args, const std::string &output_name)
 {
     std::string line = quoted_command({built_file("panelhost.exe"), "check"});
     for (const std::string &a : args)
@@ -70,13 +70,13 @@ const std::vector<CommandCase> &command_cases()
           "bitmap 0x1200 exists in 2 languages and none is neutral",
           "error tree-depth: gauge too.deep, element 65 (static image) child 1, module offset",
           "the tree is deeper than 64",
-          "8 gauges checked (clean, unknown.kind, tree.loop, shared.child, missing.bitmap, wrong.bpp, two.languages, "
+          "8 gauges checked (clean, unknown.kind, tree.loop, shared.child, missing.bitmap, wrong.bpp, two.languages,",
           "too.deep): 6 errors, 1 warning"}},
         {"OneGaugeByName", {fixture("check_tree_faults.gau"), "--gauge", "clean"}, 0,
          {"1 gauge checked (clean): 0 errors, 0 warnings"}},
         {"UnknownGaugeName", {fixture("check_tree_faults.gau"), "--gauge", "nope"}, 2,
-         {"has no gauge \"nope\"; its gauges: clean, unknown.kind, tree.loop, shared.child, missing.bitmap, wrong.bpp, "
-          "two.languages, too.deep"}},
+         {"has no gauge \"nope\"; its gauges: clean, unknown.kind, tree.loop, shared.child, missing.bitmap, wrong.bpp",
+          "wrong.bpp, two.languages, too.deep"}},
         {"LinkageFaults", {fixture("check_linkage_faults.gau")}, 1,
          {"error linkage: Linkage module_id, module offset", "module_id is 0x14, not 0x13",
           "error linkage: Linkage module_init, module offset", "module_init is 0x10, not an address in the module's code",
@@ -93,7 +93,9 @@ const std::vector<CommandCase> &command_cases()
           "error pointer-outside: gauge bad.form, element 4 (needle) value callback, module offset",
           "value callback is 0x10, not an address in the module's code",
           "error pointer-outside: gauge bad.form, element 5 (static image) children, module offset",
-          "the children array at 0x20 has no null end in the module's data"}},
+          "the children array at 0x20 has no null end in the module's data",
+          "warning outside-background: gauge bad.form, element 6 (string), module offset",
+          "its box (200, 10) 20 x 10 lies wholly off the 80 x 48 background"}},
         {"FileAndCodeFaults", {fixture("check_pe_faults.gau")}, 1,
          {"error tls: TLS directory", "thread-local storage directory",
           "warning import: import KERNEL32.dll!GetTickCount: timing:",

@@ -98,16 +98,18 @@ TEST(PanelCfg, MalformedGaugeLinesSayFileLineAndWhat)
         bool has_place;
     };
     const Case cases[] = {
-        {"gauge00=m!g, 1", "expected module!gauge, x, y[, w[, h]]", false},
-        {"gauge00=m!g, a, 2", "x is not a whole number: 'a'", false},
-        {"gauge00=m!g, 1, 2.5", "y is not a whole number: '2.5'", false},
-        {"gauge00=!g, 1, 2", "no module name before '!'", false},
-        {"gauge00=m!, 1, 2", "no gauge name after '!'", false},
-        {"gauge00=..\\m!g, 1, 2", "module name '..\\m' is a path, not a file name in the gauges folder", false},
-        {"gauge00=m!g, 1, 2, -5", "width is not a positive whole number: '-5'", true},
-        {"gauge00=m!g, 1, 2, 0, 9", "width is not a positive whole number: '0'", true},
-        {"gauge00=m!g, 1, 2, , 40", "a height without a width", true},
-        {"gauge00=m!g, 1, 2, 10, x", "height is not a positive whole number: 'x'", true},
+        {"gauge00=m!g, 1",             "expected module!gauge, x, y[, w[, h]]",                               false},
+        {"gauge00=m!g, a, 2",          "x is not a whole number from -100000 to 100000: 'a'",                 false},
+        {"gauge00=m!g, 1, 2.5",        "y is not a whole number from -100000 to 100000: '2.5'",               false},
+        {"gauge00=m!g, 3000000000, 2", "x is not a whole number from -100000 to 100000: '3000000000'",        false},
+        {"gauge00=!g, 1, 2",           "no module name before '!'",                                           false},
+        {"gauge00=m!, 1, 2",           "no gauge name after '!'",                                             false},
+        {"gauge00=..\\m!g, 1, 2",      "module name '..\\m' is a path, not a file name in the gauges folder", false},
+        {"gauge00=m!g, 1, 2, -5",      "width is not a whole number from 1 to 100000: '-5'",                  true },
+        {"gauge00=m!g, 1, 2, 0, 9",    "width is not a whole number from 1 to 100000: '0'",                   true },
+        {"gauge00=m!g, 1, 2, 100001",  "width is not a whole number from 1 to 100000: '100001'",              true },
+        {"gauge00=m!g, 1, 2, , 40",    "a height without a width",                                            true },
+        {"gauge00=m!g, 1, 2, 10, x",   "height is not a whole number from 1 to 100000: 'x'",                  true },
     };
     for (const Case &c : cases) {
         PanelCfg cfg = parse_panel_cfg(std::string("[Window00]\n\n") + c.line + "\n", "dir/p.cfg");
@@ -124,7 +126,7 @@ TEST(PanelCfg, WindowProblemsAndRepeatedSections)
     ASSERT_EQ(cfg.windows.size(), 1u);
     EXPECT_EQ(cfg.windows[0].gauges.size(), 2u);
     ASSERT_EQ(cfg.problems.size(), 2u);
-    EXPECT_EQ(cfg.problems[0], "p.cfg:2: size_mm is not width[, height] in positive whole numbers: 'wide'");
+    EXPECT_EQ(cfg.problems[0], "p.cfg:2: size_mm is not width[, height] in whole numbers from 1 to 100000: 'wide'");
     EXPECT_EQ(cfg.problems[1], "p.cfg:4: [Window00] again: its keys join the first one (line 1)");
     EXPECT_TRUE(parse_panel_cfg("[Views]\n", "p.cfg").windows.empty());
     EXPECT_THROW(read_panel_cfg("no/such/panel.cfg"), PanelCfgError);
@@ -144,26 +146,26 @@ TEST(PanelLayout, BoxFollowsTheWindowUnitsAndTheGaugeAspect)
     };
     const Case cases[] = {
         /* size_mm equal to the bitmap: plain pixels; default width = size_mm */
-        {"size_mm=420", 420, 300, "gauge00=a!b, 20, 30", 141, 43, 40, {20, 30, 40, 12}},
-        {"size_mm=420", 420, 300, "gauge00=a!b, 20, 30", 238, 239, 100, {20, 30, 100, 100}},
+        {"size_mm=420",      420, 300, "gauge00=a!b, 20, 30",         141, 43,  40,  {20, 30, 40, 12}  },
+        {"size_mm=420",      420, 300, "gauge00=a!b, 20, 30",         238, 239, 100, {20, 30, 100, 100}},
         /* width alone keeps the aspect: 141 x 43 at 282 wide is 86 tall */
-        {"size_mm=420", 420, 300, "gauge00=a!b, 20, 30, 282", 141, 43, 40, {20, 30, 282, 86}},
-        {"", 0, 0, "gauge00=a!b, 0, 0, 100", 238, 239, 100, {0, 0, 100, 100}}, /* 100.42 */
-        {"", 0, 0, "gauge00=a!b, 0, 0, 101", 2, 1, 100, {0, 0, 101, 51}},     /* 50.5 up */
-        {"", 0, 0, "gauge00=a!b, -3, -4, 30, 20", 60, 30, 30, {-3, -4, 30, 20}},
+        {"size_mm=420",      420, 300, "gauge00=a!b, 20, 30, 282",    141, 43,  40,  {20, 30, 282, 86} },
+        {"",                 0,   0,   "gauge00=a!b, 0, 0, 100",      238, 239, 100, {0, 0, 100, 100}  }, /* 100.42 */
+        {"",                 0,   0,   "gauge00=a!b, 0, 0, 101",      2,   1,   100, {0, 0, 101, 51}   }, /* 50.5 up */
+        {"",                 0,   0,   "gauge00=a!b, -3, -4, 30, 20", 60,  30,  30,  {-3, -4, 30, 20}  },
         /* a window of 210 units on a 420-pixel bitmap: two pixels a unit */
-        {"size_mm=210", 420, 300, "gauge00=a!b, 10, 15", 60, 30, 30, {20, 30, 60, 30}},
-        {"size_mm=210, 300", 420, 300, "gauge00=a!b, 10, 15, 30, 20", 60, 30, 30, {20, 15, 60, 20}},
+        {"size_mm=210",      420, 300, "gauge00=a!b, 10, 15",         60,  30,  30,  {20, 30, 60, 30}  },
+        {"size_mm=210, 300", 420, 300, "gauge00=a!b, 10, 15, 30, 20", 60,  30,  30,  {20, 15, 60, 20}  },
         /* a header without size_mm shows at its bitmap's width */
-        {"size_mm=420", 420, 300, "gauge00=a!b, 0, 0", 60, 30, 0, {0, 0, 60, 30}},
+        {"size_mm=420",      420, 300, "gauge00=a!b, 0, 0",           60,  30,  0,   {0, 0, 60, 30}    },
         /* never below one pixel */
-        {"", 0, 0, "gauge00=a!b, 0, 0, 1", 100, 1, 0, {0, 0, 1, 1}},
+        {"",                 0,   0,   "gauge00=a!b, 0, 0, 1",        100, 1,   0,   {0, 0, 1, 1}      },
     };
     for (const Case &c : cases) {
         PanelCfg cfg = parse_panel_cfg(std::string("[Window00]\n") + c.window + "\n" + c.gauge_line + "\n", "p.cfg");
         const PanelWindowCfg &w = cfg.windows.at(0);
-        PanelBox b = gauge_box(w.gauges.at(0), window_units(w, c.bitmap_w, c.bitmap_h), c.gauge_w, c.gauge_h,
-                               c.size_mm);
+        PanelBox b =
+            gauge_box(w.gauges.at(0), window_units(w, c.bitmap_w, c.bitmap_h), c.gauge_w, c.gauge_h, c.size_mm);
         EXPECT_EQ(std::vector<int>({b.x, b.y, b.width, b.height}),
                   std::vector<int>({c.box.x, c.box.y, c.box.width, c.box.height}))
             << c.window << " | " << c.gauge_line;

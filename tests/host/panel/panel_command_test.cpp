@@ -33,8 +33,8 @@ static bool file_exists(const std::string &path)
 TEST(PanelCommand, AllWindowsWithPlaceholdersExitOneAndListWhy)
 {
     std::string out = out_dir("two");
-    ProgramResult r = run_panel(out, {cfg_file("two_windows.cfg"), "--all", "--gauges", build_dir(), "--out", out,
-                                      "--scale", "2"});
+    ProgramResult r =
+        run_panel(out, {cfg_file("two_windows.cfg"), "--all", "--gauges", build_dir(), "--out", out, "--scale", "2"});
     EXPECT_EQ(r.status, 1u) << r.output;
     for (const char *line : {
              "[Window00] Main Panel: 200 x 150 px, background window_background.bmp",
@@ -42,7 +42,7 @@ TEST(PanelCommand, AllWindowsWithPlaceholdersExitOneAndListWhy)
              "[Window01] Overhead: 300 x 200 px, no background",
              "gauge01 nothere!thing at 120,10 60x30 px (60.0 x 30.0 mm): placeholder: module nothere.gau not found",
              "two_windows.cfg:20: expected module!gauge, x, y[, w[, h]]",
-             "two_windows.cfg:21: width is not a positive whole number: '0'",
+             "two_windows.cfg:21: width is not a whole number from 1 to 100000: '0'",
          })
         EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
     for (const char *file : {"two_windows_window00.png", "two_windows_window01.png", "two_windows.html"})
@@ -58,13 +58,13 @@ TEST(PanelCommand, ExitZeroWhenEveryGaugeIsDrawnAndTwoWhenTheCfgIsUnusable)
         const char *says;
     };
     const Case cases[] = {
-        {{cfg_file("no_such.cfg")}, "no_such.cfg: cannot be read"},
-        {{cfg_file("no_window.cfg")}, "no_window.cfg: no [WindowNN] section"},
-        {{cfg_file("all_drawn.cfg"), "--window", "3"}, "no [Window03] section"},
-        {{cfg_file("all_drawn.cfg"), "--window", "0", "--all"}, "--window and --all exclude each other"},
-        {{cfg_file("all_drawn.cfg"), "--scale", "0"}, "--scale wants a whole number from 1 to 16"},
-        {{cfg_file("all_drawn.cfg"), "--frobnicate"}, "unknown option or missing value: --frobnicate"},
-        {{}, "no cfg file"},
+        {{cfg_file("no_such.cfg")},                             "no_such.cfg: cannot be read"                  },
+        {{cfg_file("no_window.cfg")},                           "no_window.cfg: no [WindowNN] section"         },
+        {{cfg_file("all_drawn.cfg"), "--window", "3"},          "no [Window03] section"                        },
+        {{cfg_file("all_drawn.cfg"), "--window", "0", "--all"}, "--window and --all exclude each other"        },
+        {{cfg_file("all_drawn.cfg"), "--scale", "0"},           "--scale wants a whole number from 1 to 16"    },
+        {{cfg_file("all_drawn.cfg"), "--frobnicate"},           "unknown option or missing value: --frobnicate"},
+        {{},                                                    "no cfg file"                                  },
     };
     for (const Case &c : cases) {
         std::string line = quoted_command({build_dir() + "/panelhost.exe", "panel"});
@@ -88,8 +88,8 @@ TEST(PanelCommand, ModulesComeFromTheSimulatorsGaugesFolderThenTheCfgsOwn)
     ASSERT_TRUE(CopyFileA((build_dir() + "/qorvand.gau").c_str(), (sim + "/Gauges/qorvand.gau").c_str(), FALSE));
     ASSERT_TRUE(CopyFileA((build_dir() + "/velkaro.gau").c_str(), (panel + "/velkaro.gau").c_str(), FALSE));
     ASSERT_TRUE(CopyFileA(cfg_file("all_drawn.cfg").c_str(), (panel + "/panel.cfg").c_str(), FALSE));
-    ASSERT_TRUE(CopyFileA(cfg_file("window_background.bmp").c_str(), (panel + "/window_background.bmp").c_str(),
-                          FALSE));
+    ASSERT_TRUE(
+        CopyFileA(cfg_file("window_background.bmp").c_str(), (panel + "/window_background.bmp").c_str(), FALSE));
     ProgramResult r = run_panel(sim, {panel + "/panel.cfg", "--out", sim});
     EXPECT_EQ(r.status, 0u) << r.output;
     EXPECT_NE(r.output.find("gauge00 qorvand!QOR.vand at 10,10 141x43 px"), std::string::npos) << r.output;
@@ -107,7 +107,7 @@ TEST(PanelScript, TheWindowsGaugesFlyTogether)
     std::ofstream(script) << "set torque_1 percent 60\n"
                              "set display_power 1\n"
                              "update\n"
-                             "click 50 30\n"                /* the strip at (10, 10): its readout's right half */
+                             "click 50 30\n" /* the strip at (10, 10): its readout's right half */
                              "click 5 5\n"
                              "gauge velkaro!velkaro\n"
                              "click 1 1\n"
@@ -117,8 +117,8 @@ TEST(PanelScript, TheWindowsGaugesFlyTogether)
                              "show\n"
                              "gauge\n"
                              "png window.png\n";
-    ProgramResult r = run_panel(out, {cfg_file("all_drawn.cfg"), "--gauges", build_dir(), "--out", out, "--script",
-                                      script});
+    ProgramResult r =
+        run_panel(out, {cfg_file("all_drawn.cfg"), "--gauges", build_dir(), "--out", out, "--script", script});
     EXPECT_EQ(r.status, 0u) << r.output;
     for (const char *line : {
              "update 1: gauge00 qorvand!QOR.vand: 2 target_readout: text \" 95\", value 95, shown",
@@ -146,17 +146,18 @@ TEST(PanelScript, FailuresKeepTheStatusesOfRun)
         const char *says;
     };
     const Case cases[] = {
-        {"frobnicate\n", 2, "frobnicate"},
-        {"gauge nothere\n", 1, "gauge nothere: no such gauge in the window (it holds gauge00 qorvand!QOR.vand, "
-                               "gauge01 velkaro!velkaro)"},
+        {"frobnicate\n",         2, "frobnicate"                      },
+        {"gauge nothere\n",      1,
+         "gauge nothere: no such gauge in the window (it holds gauge00 qorvand!QOR.vand, "
+         "gauge01 velkaro!velkaro)"                                   },
         {"module qorvand.gau\n", 1, "a panel's script loads no module"},
-        {"", 2, "the script has no commands"},
+        {"",                     2, "the script has no commands"      },
     };
     for (const Case &c : cases) {
         std::string script = out + "/bad.txt";
         std::ofstream(script) << c.script;
-        ProgramResult r = run_panel(out, {cfg_file("all_drawn.cfg"), "--gauges", build_dir(), "--out", out,
-                                          "--script", script});
+        ProgramResult r =
+            run_panel(out, {cfg_file("all_drawn.cfg"), "--gauges", build_dir(), "--out", out, "--script", script});
         EXPECT_EQ(r.status, c.status) << c.script << r.output;
         EXPECT_NE(r.output.find(c.says), std::string::npos) << c.script << r.output;
     }
@@ -175,4 +176,22 @@ TEST(PanelScript, AFaultNamesThePanelsGauge)
     ProgramResult r = run_panel(out, {cfg, "--gauges", PANEL_HOST_FIXTURE_DIR, "--out", out, "--script", script});
     EXPECT_EQ(r.status, 4u) << r.output;
     EXPECT_NE(r.output.find("in the panel's gauge fault_fixture!fault.fixture ("), std::string::npos) << r.output;
+}
+
+/* A gauge that faults in its install routine is a placeholder with the
+** fault as its reason, and the rest of the window is still drawn. */
+TEST(PanelCommand, AGaugeThatFaultsIsAPlaceholderAndTheRestIsDrawn)
+{
+    std::string out = out_dir("crash");
+    ProgramResult r = run_panel(out, {cfg_file("crash.cfg"), "--gauges", PANEL_FIXTURE_DIR, "--out", out});
+    EXPECT_EQ(r.status, 1u) << r.output;
+    EXPECT_NE(r.output.find("gauge00 multi_gauge!multi.crash at 5,5 40x30 px (40.0 x 30.0 mm): placeholder: the "
+                            "gauge faulted: access violation (0xC0000005) writing address 0x00000000"),
+              std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find(", in the install routine"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("gauge01 multi_gauge!multi.bar at 50,5 30x15 px (30.0 x 15.0 mm): drawn"),
+              std::string::npos)
+        << r.output;
+    EXPECT_TRUE(file_exists(out + "/crash_window00.png"));
 }

@@ -33,9 +33,9 @@ inline PanelOptions fixture_options(void)
 /* The HSI's variables for a picture with something on it. */
 inline void set_hsi_flight(VariableStore &vars)
 {
-    vars.set_double(0x2f3, 1.0);   /* display power */
-    vars.set_double(0x51, 0.7);    /* heading, radians */
-    vars.set_double(0x31, 1.0);    /* nav signal */
+    vars.set_double(0x2f3, 1.0); /* display power */
+    vars.set_double(0x51, 0.7);  /* heading, radians */
+    vars.set_double(0x31, 1.0);  /* nav signal */
 }
 
 /* What the single-gauge renderer draws for a module's first gauge after

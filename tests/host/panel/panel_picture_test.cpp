@@ -39,7 +39,10 @@ protected:
         view->start();
         view->update();
     }
-    const PanelPlacement &at(int window, int line) { return view->windows().at((size_t)window).placements.at((size_t)line); }
+    const PanelPlacement &at(int window, int line)
+    {
+        return view->windows().at((size_t)window).placements.at((size_t)line);
+    }
 
     RenderImage strip, hsi;
     PanelCfg cfg;
@@ -104,7 +107,8 @@ TEST_F(TwoWindows, PlaceholdersSayWhyAndTheRestIsDrawn)
     EXPECT_NE(at(1, 2).problem().find("(it holds: velkaro)"), std::string::npos);
     EXPECT_EQ(at(1, 3).problem(), cfg_file("two_windows.cfg") + ":20: expected module!gauge, x, y[, w[, h]]");
     EXPECT_FALSE(at(1, 3).placed);
-    EXPECT_EQ(at(1, 4).problem(), cfg_file("two_windows.cfg") + ":21: width is not a positive whole number: '0'");
+    EXPECT_EQ(at(1, 4).problem(),
+              cfg_file("two_windows.cfg") + ":21: width is not a whole number from 1 to 100000: '0'");
     EXPECT_EQ(view->placeholder_count(), 4);
 
     RenderImage picture = view->picture(w);

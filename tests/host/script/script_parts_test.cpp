@@ -92,7 +92,7 @@ TEST(UserPaths, WindowsDeviceNames)
 /* ---------------------------------------------------------------------
 ** Charts in bounded memory
 */
-static ValueRef value_of(const char *label, std::function<double(int)> f, int *update)
+static ValueRef value_of(const char *label, const std::function<double(int)> &f, int *update)
 {
     return ValueRef{label, false, [f, update](ScriptRun &) {
                         ValueReading r;
@@ -198,4 +198,25 @@ TEST(EngineModel, TorqueArrivesAtItsAimExactly)
         engine.step();
     EXPECT_EQ(engine.torque(), engine.aim()) << host_number(engine.torque()) << " against " << host_number(engine.aim());
     EXPECT_EQ(host_number(torque_percent_of_raw(engine.torque_raw())), "95.15") << "as a :percent column reads it";
+}
+
+/* A gauge that bears a known name but has another tree is named by kind
+** and number, and its install says why. */
+TEST(ElementNames, InstallTellsWhyTheTableWasNotUsed)
+{
+    std::ostringstream trace;
+    ScriptOptions options;
+    options.search_dirs.push_back(PANEL_HOST_FIXTURE_DIR);
+    ScriptRun run(trace, options);
+    run.load("host_fixture.gau");
+    run.session().gauge()->name = "velkaro"; /* its own header, in the loaded module's data */
+    ScriptCommands commands = builtin_script_commands();
+    ScriptParser parser(commands);
+    run_script(parser.parse_text("t.txt", "install\nupdate\n"), run);
+    EXPECT_NE(trace.str().find("install (install_arg 0x"), std::string::npos) << trace.str();
+    EXPECT_NE(trace.str().find("elements named by kind and number: the gauge has 9 elements, not the 20 of the known "
+                               "velkaro"),
+              std::string::npos)
+        << trace.str();
+    EXPECT_NE(trace.str().find("update 1: 3 needle3: value"), std::string::npos) << trace.str();
 }

@@ -56,6 +56,7 @@ static const MessageRow message_rows[] = {
     {"update before install",   "module qorvand.gau\nupdate\n",                         1, "s.txt:2: update: the gauge is not installed (run 'install' first"},
     {"not a library",           "module not_a_library.gau\n",                           1, "cannot be loaded as a library: it is not a Windows library"},
     {"module is a folder",      "module .\n",                                           1, "s.txt:1: module '.' is a folder, not a module file"},
+    {"module like a device",    "module con.gau\n",                                    2, "s.txt:1: the module 'con.gau' is named like the Windows device con"},
     {"csv named like a device", "module qorvand.gau\ncsv COM1.csv update\n",            2, "s.txt:2: the CSV file 'COM1.csv' is named like the Windows device com1"},
     {"png named like a device", "png out/nul\n",                                        2, "s.txt:1: the PNG file 'out/nul' is named like the Windows device nul"},
     {"report like a device",    "report Lpt3.html\n",                                   2, "the report file 'Lpt3.html' is named like the Windows device lpt3"},
@@ -64,6 +65,7 @@ static const MessageRow message_rows[] = {
     {"command misspelt",        "modul qorvand.gau\n",                                  2, "s.txt:1: unknown command 'modul' (did you mean 'module'?)"},
     {"variable misspelt",       "set haeding 3\n",                                      2, "s.txt:1: unknown variable 'haeding' (did you mean 'heading'?)"},
     {"element misspelt",        "csv x.csv arm_lmap.value\n",                           2, "s.txt:1: unknown element 'arm_lmap' (did you mean 'arm_lamp'?)"},
+    {"kind name, other kind",   "module velkaro.gau\ninstall\ncsv x.csv needle11.value needle3.value\nupdate\n", 1, "s.txt:4: element needle3: element 3 is a static image (rose_overlay), not a needle"},
     {"repeat of a misspelt",    "repeat 3 clik 5 5\n",                                  2, "s.txt:1: repeat: unknown command 'clik' (did you mean 'click'?)"},
 };
 

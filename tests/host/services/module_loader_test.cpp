@@ -54,5 +54,5 @@ TEST(ModuleLoader, OneSessionAtATime)
     GaugeSession first(built_file("qorvand.gau"));
     std::string message = host_error_of([] { GaugeSession second(built_file("qorvand.gau")); });
     EXPECT_NE(message.find("another gauge session is still open"), std::string::npos) << message;
-    EXPECT_EQ(service_backend(), &first) << "the failed second session leaves the first current";
+    EXPECT_EQ(current_session(), &first) << "the failed second session leaves the first current";
 }

@@ -168,7 +168,7 @@ bool GaugeSweep::check(bool in_update)
             return false;
         }
     }
-    const std::vector<KeyEvent> &events = session_->keys().events();
+    const std::vector<KeyEvent> events = session_->keys().since(0);
     if (!in_update && !events.empty()) {
         fail("key event " + std::to_string(events[0].event) + " sent outside an update");
         return false;
@@ -240,7 +240,7 @@ bool GaugeSweep::update()
     log(step);
     if (!guarded("update", [&] { session_->update(); }) || !check(true))
         return false;
-    after_update(session_->keys().events());
+    after_update(session_->keys().since(0));
     session_->keys().clear();
     session_->call_log().clear();
     return !failed_;

@@ -37,7 +37,7 @@
 #include <vector>
 
 #define SWEEP_FAST_UPDATES 50000L
-#define SWEEP_SOAK_UPDATES 1000000L
+#define SWEEP_SOAK_UPDATES 10000000L
 
 struct SweepPlan {
     uint64_t seed;

@@ -1,53 +1,16 @@
 /* record_watch.cpp: the copy of a module's data and its comparison. */
 #include "record_watch.h"
+#include "element_kinds.h"
 
 #include <cstddef>
 #include <cstring>
 
 #include <windows.h>
 
-/* Element record sizes in words, by kind. */
-static size_t element_words(uint32_t kind)
+/* An element record's size in words; an unknown kind counts its header. */
+static size_t element_words(const ElementKindInfo *kind)
 {
-    switch (kind) {
-    case ELEMENT_STATIC_IMAGE:
-        return GAUGE_WORDS(StaticImageElement);
-    case ELEMENT_NEEDLE:
-        return GAUGE_WORDS(NeedleElement);
-    case ELEMENT_STRING:
-        return GAUGE_WORDS(StringElement);
-    case ELEMENT_SLIDER:
-        return GAUGE_WORDS(SliderElement);
-    case ELEMENT_ICON:
-        return GAUGE_WORDS(IconElement);
-    case ELEMENT_SPRITE:
-        return GAUGE_WORDS(SpriteElement);
-    default:
-        return GAUGE_WORDS(ElementHeader);
-    }
-}
-
-/* The module variables inside an element record, in record order. */
-static std::vector<const ModuleVar *> element_vars(const ElementHeader *e)
-{
-    switch (e->element_kind) {
-    case ELEMENT_NEEDLE:
-        return {&((const NeedleElement *)e)->source};
-    case ELEMENT_STRING: {
-        const StringElement *s = (const StringElement *)e;
-        return {&s->sources[0], &s->sources[1], &s->sources[2]};
-    }
-    case ELEMENT_SLIDER:
-        return {&((const SliderElement *)e)->source_y};
-    case ELEMENT_ICON:
-        return {&((const IconElement *)e)->source};
-    case ELEMENT_SPRITE: {
-        const SpriteElement *s = (const SpriteElement *)e;
-        return {&s->x.source, &s->y.source, &s->rot.source};
-    }
-    default:
-        return {};
-    }
+    return kind ? kind->words : GAUGE_WORDS(ElementHeader);
 }
 
 RecordWatch::Range *RecordWatch::range_of(const void *word)
@@ -127,15 +90,14 @@ void RecordWatch::take(GaugeSession &session)
     };
     for (const auto &e : session.elements().elements()) {
         const ElementHeader *record = e->record;
+        const ElementKindInfo *kind = element_kind_info(record->element_kind);
         std::string label = e->label();
-        mark(record, element_words(record->element_kind), label);
+        mark(record, element_words(kind), label);
         allow(&record->image_flags, IMAGE_HIDDEN);
-        if (record->element_kind == ELEMENT_STATIC_IMAGE)
-            allow(&((const StaticImageElement *)record)->image, 0xFFFFFFFFu);
-        if (record->element_kind == ELEMENT_STRING)
-            allow(&((const StringElement *)record)->text, 0xFFFFFFFFu);
-        for (const ModuleVar *var : element_vars(record))
-            allow_var(var);
+        if (kind && kind->host_word != HOST_WORD_NONE)
+            allow(element_word<uint32_t>(record, kind->host_word_at), 0xFFFFFFFFu);
+        for (unsigned n = 0; kind && n < kind->source_count; n++)
+            allow_var(element_word<ModuleVar>(record, kind->source_at[n]));
         if (record->children)
             mark(record->children, null_terminated_words((const void *const *)record->children),
                  "children of " + label);
@@ -150,7 +112,7 @@ void RecordWatch::take(GaugeSession &session)
         mark(rects, GAUGE_WORDS(MouseRect) * (size_t)session.mouse().rows(), "mouse rectangles");
     std::set<uint32_t> bound;
     for (const CallRecord &call : session.call_log().entries())
-        if (call.name == "bind_var" && bound.insert(call.args[0]).second) {
+        if (call.service == ServiceId::bind_var && bound.insert(call.args[0]).second) {
             const ModuleVar *var = (const ModuleVar *)(uintptr_t)call.args[0];
             mark(var, GAUGE_WORDS(ModuleVar), "module variable of token " + host_hex(var->token));
             allow_var(var);

@@ -29,7 +29,9 @@ static const RuleCase rule_cases[] = {
     {"runtime_hang.gau",            "hang",              "string callback of string element 3", "1e300",           ""},
     {"runtime_stale_state.gau",     "stale-state",       "install routine",                  "",                   "needle element 2"},
     {"runtime_heap_alloc.gau",      "allocation",        "update routine",                   "",                   "heap blocks"},
-    {"runtime_service_slot.gau",    "service-slot",      "5",                                "",                   "slot 5"},
+    {"runtime_service_slot.gau",    "service-slot",      "service slot 5",                   "click",              "does not provide"},
+    {"runtime_x87_exception.gau",   "x87-exception",     "string callback of string element 3", "0x27E",          "flags 0x1"},
+    {"runtime_direction_flag.gau",  "direction-flag",    "mouse handler of click area 2",    "",                   "direction flag"},
     {"runtime_rect_outside.gau",    "rect-outside",      "mouse rectangle 2",                "",                   ""},
     {"runtime_slow_call.gau",       "slow-call",         "value callback of needle element 2", "",                 "slowest calls: value callback", 1000},
 };
@@ -102,4 +104,15 @@ TEST(TwoGauges, EachGaugeIsRunAndNamed)
     EXPECT_FALSE(one.has_error()) << findings_text(one);
     ASSERT_FALSE(one.items.empty());
     EXPECT_EQ(one.items[0].gauge, "first.gauge");
+}
+
+/* --var: a token declared text is driven with texts (a null pointer, 3000
+** characters, ...), never with the NaN that faults the fixture's dial. */
+TEST(VarKinds, ATokenDeclaredTextGetsTexts)
+{
+    CheckRunOptions o = run_options(runtime_fixture("runtime_hostile_fault.gau"));
+    o.var_kinds[0x9A1] = CheckVarKind::Text;
+    CheckFindings f;
+    check_runtime(o, f);
+    EXPECT_FALSE(f.has_error()) << findings_text(f);
 }

@@ -31,12 +31,8 @@ static int32_t updates_seen = 0;
 ** The dial's value callback
 */
 #if defined(FIXTURE_STACK_IMBALANCE)
-/* Built without __stdcall: it leaves its argument for the caller. */
-static double __cdecl dial_plain(ModuleVar *source)
-{
-    return source->value.d;
-}
-#define DIAL_CALLBACK ((ValueCallback)(void *)dial_plain)
+#include "cdecl_value.h"
+#define DIAL_CALLBACK cdecl_value
 #elif defined(FIXTURE_X87_STACK)
 /* Two values on the x87 stack where one belongs. */
 extern "C" double GAUGE_CALL dial_two_values(ModuleVar *);
@@ -49,6 +45,10 @@ __asm__(".globl _dial_two_values@4\n"
 #else
 static double GAUGE_CALL dial_value(ModuleVar *source)
 {
+#if defined(FIXTURE_STALE_STATE)
+    (void)source;
+    return (double)updates_seen; /* counts on across a re-install */
+#else
     double v = source->value.d;
 #if defined(FIXTURE_HOSTILE_FAULT)
     if (v != v)
@@ -56,8 +56,6 @@ static double GAUGE_CALL dial_value(ModuleVar *source)
 #elif defined(FIXTURE_HOST_WORD)
     if (v == v && v > 1e299)
         face.image = nullptr; /* the host's word */
-#elif defined(FIXTURE_STALE_STATE)
-    return (double)updates_seen; /* counts on across a re-install */
 #elif defined(FIXTURE_HEAP_ALLOC)
     HeapAlloc(GetProcessHeap(), 0, 16); /* never freed */
 #elif defined(FIXTURE_SLOW_CALL)
@@ -66,6 +64,7 @@ static double GAUGE_CALL dial_value(ModuleVar *source)
             __asm__ volatile("" ::: "memory");
 #endif
     return v;
+#endif
 }
 #define DIAL_CALLBACK dial_value
 #endif
@@ -73,6 +72,26 @@ static double GAUGE_CALL dial_value(ModuleVar *source)
 /* ---------------------------------------------------------------------
 ** The readout's string callback
 */
+#if defined(FIXTURE_X87_EXCEPTION)
+/* Divides 0 by 0 under a control word that masks every exception, then
+** puts the caller's word back with the invalid-operation flag still set;
+** its result, the NaN, is left as the one value on the stack. */
+extern "C" double GAUGE_CALL readout_flag(double);
+__asm__(".globl _readout_flag@8\n"
+        "_readout_flag@8:\n"
+        "    subl $4, %esp\n"
+        "    fnstcw (%esp)\n"
+        "    movw $0x027F, 2(%esp)\n"
+        "    fldcw 2(%esp)\n"
+        "    fldz\n"
+        "    fldz\n"
+        "    fdivrp\n"
+        "    fldcw (%esp)\n"
+        "    addl $4, %esp\n"
+        "    ret $8\n");
+#define READOUT_CALLBACK readout_flag
+#else
+#define READOUT_CALLBACK readout_text
 static double GAUGE_CALL readout_text(double value)
 {
 #if defined(FIXTURE_TEXT_OVERRUN)
@@ -97,6 +116,7 @@ static double GAUGE_CALL readout_text(double value)
 #endif
     return value;
 }
+#endif
 
 /* ---------------------------------------------------------------------
 ** The click area's handler
@@ -111,12 +131,21 @@ __asm__(".globl _handler_clobbers@8\n"
         "    movl $1, %eax\n"
         "    ret $8\n");
 #define HANDLER handler_clobbers
+#elif defined(FIXTURE_DIRECTION_FLAG)
+/* Returns with the direction flag set. */
+extern "C" int32_t GAUGE_CALL handler_sets_df(uint32_t, uint32_t);
+__asm__(".globl _handler_sets_df@8\n"
+        "_handler_sets_df@8:\n"
+        "    std\n"
+        "    movl $1, %eax\n"
+        "    ret $8\n");
+#define HANDLER handler_sets_df
 #else
 static int32_t GAUGE_CALL handler_plain(uint32_t, uint32_t)
 {
 #if defined(FIXTURE_SERVICE_SLOT)
     /* Slot 5: none the host provides. */
-    ImportTable.entries[0].services->slots_0_23[5]();
+    ImportTable.entries[0].services->unused_0[5]();
 #endif
     return 1;
 }
@@ -135,7 +164,7 @@ constinit NeedleElement dial = {
 constinit StringElement readout = {
     .header = FIXTURE_HEADER(ELEMENT_STRING, -1, nullptr),
     .sources = {{.token = 0x9A2}, {}, {}},
-    .callback = readout_text,
+    .callback = READOUT_CALLBACK,
     .box_width = 20,
     .box_height = 10,
     .font_face = "Courier New",

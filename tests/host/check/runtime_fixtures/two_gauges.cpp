@@ -19,10 +19,7 @@ static double GAUGE_CALL proper_value(ModuleVar *source)
     return source->value.d;
 }
 
-static double __cdecl cdecl_value(ModuleVar *source)
-{
-    return source->value.d;
-}
+#include "cdecl_value.h"
 
 /* One gauge: its records and the routines that hand its root over. */
 #define TWO_GAUGE(id, gauge_name, value_fn)                                                                        \
@@ -52,7 +49,7 @@ static double __cdecl cdecl_value(ModuleVar *source)
     };
 
 TWO_GAUGE(first, "first.gauge", proper_value)
-TWO_GAUGE(second, "second.gauge", (ValueCallback)(void *)cdecl_value)
+TWO_GAUGE(second, "second.gauge", cdecl_value)
 
 /* Linkage with room for both headers and the null after them. */
 struct TwoGaugeLinkage {

@@ -1,0 +1,119 @@
+/* panel_fault_retry.cpp: the preview in child processes.
+**
+** A gauge that faults ends its process (fault_report.h).  So that the rest
+** of the panel is still drawn, the preview runs in a child process of this
+** program; when the child ends with a gauge's fault, it runs again with
+** that gauge shown as a placeholder, the fault its reason.
+*/
+#include "panelhost/panel_fault_retry.h"
+
+#include "base/fault_report.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+
+#include <windows.h>
+
+#define CHILD_MARK        "PANELHOST_PANEL_CHILD"
+#define FAULTED_LIST      "PANELHOST_PANEL_FAULTED"
+/* More faulting gauges than this in one panel: the last fault is told. */
+#define MAX_FAULT_RETRIES 16
+
+bool is_preview_child(void)
+{
+    return std::getenv(CHILD_MARK) != nullptr;
+}
+
+/* The list handed to the child: "REFERENCE\tREASON" lines. */
+FaultedGauges faulted_from_environment(void)
+{
+    FaultedGauges list;
+    const char *text = std::getenv(FAULTED_LIST);
+    std::istringstream lines(text ? text : "");
+    for (std::string line; std::getline(lines, line);) {
+        size_t tab = line.find('\t');
+        if (tab != std::string::npos)
+            list.emplace_back(line.substr(0, tab), line.substr(tab + 1));
+    }
+    return list;
+}
+
+/* The child's output, its status in *status (9999: not started). */
+static std::string run_child_preview(const FaultedGauges &faulted, DWORD *status)
+{
+    std::string list;
+    for (const auto &[reference, reason] : faulted)
+        list += reference + "\t" + reason + "\n";
+    SetEnvironmentVariableA(CHILD_MARK, "1");
+    SetEnvironmentVariableA(FAULTED_LIST, list.c_str());
+    char folder[MAX_PATH], file[MAX_PATH];
+    GetTempPathA(sizeof folder, folder);
+    GetTempFileNameA(folder, "pnl", 0, file);
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    HANDLE out =
+        CreateFileA(file, GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = startup.hStdError = out;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    PROCESS_INFORMATION child = {};
+    std::string command = GetCommandLineA();
+    *status = 9999;
+    if (CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &child)) {
+        WaitForSingleObject(child.hProcess, INFINITE);
+        GetExitCodeProcess(child.hProcess, status);
+        CloseHandle(child.hProcess);
+        CloseHandle(child.hThread);
+    }
+    CloseHandle(out);
+    std::ifstream in(file, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    DeleteFileA(file);
+    std::string plain;
+    for (char c : text)
+        if (c != '\r')
+            plain += c;
+    return plain;
+}
+
+/* From a fault report: the gauge it names and what happened to it. */
+static bool faulted_gauge(const std::string &report, std::string *reference, std::string *reason)
+{
+    const std::string note = "  in the panel's gauge ", fault = "panel host: ";
+    size_t at = report.find(note), first = report.find(fault + "the gauge faulted");
+    if (at == std::string::npos || first == std::string::npos)
+        return false;
+    size_t end = report.find(" (", at + note.size());
+    *reference = report.substr(at + note.size(), end - at - note.size());
+    *reason = report.substr(first + fault.size(), report.find('\n', first) - first - fault.size());
+    /* The outermost frame, the routine: "in the install routine". */
+    std::istringstream lines(report.substr(first));
+    for (std::string line; std::getline(lines, line);)
+        if (line.compare(0, 9, "  in the ") == 0 && line.find("routine") != std::string::npos)
+            *reason += ", " + line.substr(2);
+    return true;
+}
+
+int preview_in_children(void)
+{
+    FaultedGauges faulted;
+    for (int k = 0;; k++) {
+        DWORD status = 0;
+        std::string output = run_child_preview(faulted, &status);
+        std::string reference, reason;
+        bool again =
+            status == GAUGE_FAULT_EXIT_CODE && k < MAX_FAULT_RETRIES && faulted_gauge(output, &reference, &reason);
+        for (const auto &f : faulted)
+            again &= f.first != reference;
+        if (!again) {
+            std::cout << output;
+            return (int)status;
+        }
+        faulted.emplace_back(reference, reason);
+    }
+}
