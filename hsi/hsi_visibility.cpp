@@ -11,8 +11,8 @@
 ** is_nonzero, hsi.h); the mix is deliberate: a display_power of -1.0, for
 ** one, hides the TO/FROM pointers and bars yet shows the readouts.
 */
-#include "hsi.h"
 #include "gauge_math.h"
+#include "hsi.h"
 
 static void set_hidden(ElementHeader &element, bool hidden)
 {

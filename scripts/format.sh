@@ -22,7 +22,13 @@ fi
 # A comment-only line followed by a table row ("{...") gets the row's
 # indentation when clang-format left it shallower.
 formatted() {
-    clang-format --style=file "$1" | awk '
+    raw=$(mktemp)
+    if ! clang-format --style=file "$1" >"$raw"; then
+        rm -f "$raw"
+        echo "format: clang-format failed on $1 (a table it cannot align goes between clang-format off/on)" >&2
+        return 1
+    fi
+    awk '
         function indent(s) { match(s, /^[ \t]*/); return RLENGTH }
         {
             if (n && pending ~ /^[ \t]*(\/\*.*\*\/|\/\/.*)$/ && $0 ~ /^[ \t]*\{/ && indent(pending) < indent($0)) {
@@ -34,20 +40,23 @@ formatted() {
             pending = $0
             n = 1
         }
-        END { if (n) print pending }'
+        END { if (n) print pending }' "$raw"
+    rm -f "$raw"
 }
 
 status=0
 for f in "$@"; do
-    if [ "$check" -eq 1 ]; then
-        if ! formatted "$f" | cmp -s - "$f"; then
+    out=$(mktemp)
+    if ! formatted "$f" >"$out"; then
+        status=1
+    elif ! cmp -s "$out" "$f"; then
+        if [ "$check" -eq 1 ]; then
             echo "format: $f is not formatted (make format)"
             status=1
+        else
+            cat "$out" >"$f"
         fi
-    else
-        out=$(mktemp)
-        formatted "$f" >"$out"
-        if cmp -s "$out" "$f"; then rm -f "$out"; else cat "$out" >"$f"; rm -f "$out"; fi
     fi
+    rm -f "$out"
 done
 exit $status

@@ -21,6 +21,7 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -93,13 +94,16 @@ public:
     std::map<uint32_t, ModuleVar *> bound;      /* bind_var, by token */
     MouseRect *rects = nullptr;                 /* install_mouse_rects */
     std::vector<KeyEvent> key_events;
+    /* Run inside update_elements, where a host calls the callbacks; the
+    ** update routine has read the host's control word by then. */
+    std::function<void()> during_update;
 
     explicit FakeHost(const LoadedModule &m) : module_(m)
     {
         table_.query_elements = query_elements;
         table_.install_elements = install_elements;
         table_.initialize_elements = element_service;
-        table_.update_elements = element_service;
+        table_.update_elements = update_elements;
         table_.generate_elements = generate_elements;
         table_.plot_elements = element_service;
         table_.kill_elements = element_service;
@@ -141,6 +145,12 @@ private:
 
     static void GAUGE_CALL query_elements(ElementHeader *root) { current_->element_calls.push_back(root); }
     static void GAUGE_CALL element_service(ElementHeader *root) { current_->element_calls.push_back(root); }
+    static void GAUGE_CALL update_elements(ElementHeader *root)
+    {
+        current_->element_calls.push_back(root);
+        if (current_->during_update)
+            current_->during_update();
+    }
     static void GAUGE_CALL generate_elements(ElementHeader *root, uint32_t) { current_->element_calls.push_back(root); }
 
     /* Writes the root's image record and gives every string a buffer,

@@ -25,6 +25,32 @@ template <typename Call> auto at_precision(uint16_t cw, Call call)
     return result;
 }
 
+/* A callback called directly, as a host may between updates, or by the
+** host inside the gauge's update routine, which reads the control word
+** once for the callbacks it runs. */
+enum class CalledFrom { directly, update_routine };
+inline constexpr CalledFrom call_paths[] = {CalledFrom::directly, CalledFrom::update_routine};
+
+template <typename Call>
+double call_at_precision(uint16_t cw, CalledFrom from, FakeHost &host, const LoadedModule &m, Call call)
+{
+    if (from == CalledFrom::directly)
+        return at_precision(cw, call);
+    double result = 0;
+    host.during_update = [&] { result = call(); };
+    at_precision(cw, [&] {
+        m.header()->update_routine();
+        return 0.0;
+    });
+    host.during_update = nullptr;
+    return result;
+}
+
+const char *path_name(CalledFrom from)
+{
+    return from == CalledFrom::directly ? "directly" : "in the update routine";
+}
+
 ElementHeader *find_element(ElementHeader *root, uint32_t kind, int32_t resource_id)
 {
     for (int i = 0; ElementHeader *e = element_at(root, i); i++)
@@ -80,22 +106,24 @@ TEST_F(TorquePrecision, BandEdgesAtBothPrecisions)
         {15564.8, {}     }, /* 95.0, t: the dead band, not band 6 */
     };
     for (uint16_t cw : fpu_precisions)
-        for (auto &row : rows) {
-            install_and_switch_on();
-            host.key_events.clear();
-            host.var(0x88).value.d = row.raw_torque_1;
-            host.var(0xab).value.d = 0.0;
-            IconElement &arm = *lamps[0];
-            double lamp = at_precision(cw, [&] { return arm.callback(&arm.source); });
-            EXPECT_EQ(lamp, 0.0) << "ON is not armed";
-            std::vector<uint32_t> sent;
-            for (const FakeHost::KeyEvent &k : host.key_events) {
-                sent.push_back(k.event);
-                EXPECT_EQ(k.value, 0u);
+        for (CalledFrom from : call_paths)
+            for (auto &row : rows) {
+                SCOPED_TRACE(path_name(from));
+                install_and_switch_on();
+                host.key_events.clear();
+                host.var(0x88).value.d = row.raw_torque_1;
+                host.var(0xab).value.d = 0.0;
+                IconElement &arm = *lamps[0];
+                double lamp = call_at_precision(cw, from, host, m, [&] { return arm.callback(&arm.source); });
+                EXPECT_EQ(lamp, 0.0) << "ON is not armed";
+                std::vector<uint32_t> sent;
+                for (const FakeHost::KeyEvent &k : host.key_events) {
+                    sent.push_back(k.event);
+                    EXPECT_EQ(k.value, 0u);
+                }
+                EXPECT_EQ(sent, row.events) << "raw " << row.raw_torque_1 << " control word " << std::hex << cw;
+                m.header()->kill_routine();
             }
-            EXPECT_EQ(sent, row.events) << "raw " << row.raw_torque_1 << " control word " << std::hex << cw;
-            m.header()->kill_routine();
-        }
 }
 
 /* ---------------------------------------------------------------------
@@ -144,21 +172,25 @@ TEST_F(HsiPrecision, GpsAnglesAndDesiredTrackAtBothPrecisions)
         {-0x1.8006d35d2d05p+0, 0x1.120ce48ffeeb5p+8, "DTK 274"},
     };
     for (uint16_t cw : fpu_precisions)
-        for (auto &row : rows) {
-            host.var(0x346).value.d = row.radians; /* gps_desired_track */
-            host.var(0x344).value.d = row.radians; /* gps_bearing */
-            double course = at_precision(cw, [&] { return course_pointer->callback(&course_pointer->source); });
-            double bearing = at_precision(cw, [&] { return bearing_pointer->callback(&bearing_pointer->source); });
-            double track =
-                at_precision(cw, [&] { return course_readout->callback(course_readout->sources[0].value.d); });
-            std::ostringstream where;
-            where << std::hexfloat << "r " << row.radians << ", expected " << row.angle << std::hex << ", control word "
-                  << cw << ": ";
-            EXPECT_EQ(course, row.angle) << where.str() << "course pointer " << std::hexfloat << course;
-            EXPECT_EQ(bearing, row.angle) << where.str() << "bearing pointer " << std::hexfloat << bearing;
-            EXPECT_EQ(track, row.angle) << where.str() << "desired track " << std::hexfloat << track;
-            EXPECT_STREQ(course_readout->text, row.text);
-        }
+        for (CalledFrom from : call_paths)
+            for (auto &row : rows) {
+                SCOPED_TRACE(path_name(from));
+                host.var(0x346).value.d = row.radians; /* gps_desired_track */
+                host.var(0x344).value.d = row.radians; /* gps_bearing */
+                double course = call_at_precision(cw, from, host, m,
+                                                  [&] { return course_pointer->callback(&course_pointer->source); });
+                double bearing = call_at_precision(cw, from, host, m,
+                                                   [&] { return bearing_pointer->callback(&bearing_pointer->source); });
+                double track = call_at_precision(
+                    cw, from, host, m, [&] { return course_readout->callback(course_readout->sources[0].value.d); });
+                std::ostringstream where;
+                where << std::hexfloat << "r " << row.radians << ", expected " << row.angle << std::hex
+                      << ", control word " << cw << ": ";
+                EXPECT_EQ(course, row.angle) << where.str() << "course pointer " << std::hexfloat << course;
+                EXPECT_EQ(bearing, row.angle) << where.str() << "bearing pointer " << std::hexfloat << bearing;
+                EXPECT_EQ(track, row.angle) << where.str() << "desired track " << std::hexfloat << track;
+                EXPECT_STREQ(course_readout->text, row.text);
+            }
 }
 
 /* A host that unmasks the precision exception (inexact result) must find

@@ -14,6 +14,8 @@ struct RuleCase {
     double budget_us = 1e6; /* the slow call's row: the default budget */
 };
 
+// Rows of two lengths, which clang-format 14 cannot align (it fails).
+// clang-format off
 static const RuleCase rule_cases[] = {
     /* module                       code                 where                               inputs                detail */
     {"runtime_stack_imbalance.gau", "stack-imbalance",   "value callback of needle element 2", "",                 "popped 0 bytes"},
@@ -33,6 +35,7 @@ static const RuleCase rule_cases[] = {
     {"runtime_rect_outside.gau",    "rect-outside",      "mouse rectangle 2",                "",                   ""},
     {"runtime_slow_call.gau",       "slow-call",         "value callback of needle element 2", "",                 "slowest calls: value callback", 1000},
 };
+// clang-format on
 
 class BrokenRule : public testing::TestWithParam<RuleCase> {};
 
