@@ -8,9 +8,9 @@
 #include <vector>
 
 struct ArtPiece {
-    std::string path;   /* relative to the repository root */
+    std::string path; /* relative to the repository root */
     Canvas canvas;
-    int palette_size;   /* entries in the colour table */
+    int palette_size; /* entries in the colour table */
 };
 
 void add_torque_art(std::vector<ArtPiece> &pieces);

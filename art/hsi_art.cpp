@@ -45,6 +45,7 @@ struct StrokeGlyph {
     GlyphStroke strokes[4];
 };
 
+// clang-format off
 #define LINE(x0, y0, x1, y1) {'L', x0, y0, x1, y1, 0, 0}
 #define ARC(cx, cy, rx, ry, from, to) {'A', cx, cy, rx, ry, from, to}
 static const StrokeGlyph stroke_digits[] = {
@@ -62,6 +63,7 @@ static const StrokeGlyph stroke_digits[] = {
 };
 #undef LINE
 #undef ARC
+// clang-format on
 
 /* The points of one stroke in glyph units; arcs in steps of at most 6 degrees. */
 static std::vector<std::pair<double, double>> stroke_points(const GlyphStroke &s)
@@ -83,8 +85,8 @@ static std::vector<std::pair<double, double>> stroke_points(const GlyphStroke &s
 /* Draws text centred on (cx, cy), turned clockwise by turn radians, so
 ** that its top faces away from the card's centre when turn is the
 ** label's own angle; unit is the size of one glyph-box unit in pixels. */
-static void draw_turned_text(Canvas &c, const char *text, double cx, double cy, double turn, double unit,
-                             double stroke, Rgb colour)
+static void draw_turned_text(Canvas &c, const char *text, double cx, double cy, double turn, double unit, double stroke,
+                             Rgb colour)
 {
     const double advance = 5.3; /* glyph width 4 plus the gap, in units */
     int n = 0;
@@ -335,19 +337,19 @@ static Canvas glideslope_scale(void)
 */
 void add_hsi_art(std::vector<ArtPiece> &pieces)
 {
-    pieces.push_back({"hsi/bitmaps/hsi_background.bmp", background(), 256});           /* 0x1000 */
-    pieces.push_back({"hsi/bitmaps/compass_card.bmp", compass_card(), 256});           /* 0x1100 */
-    pieces.push_back({"hsi/bitmaps/compass_card_window.bmp", window_mask(), 256});     /* 0x1103 */
-    pieces.push_back({"hsi/bitmaps/rose_overlay.bmp", rose_overlay(), 256});           /* 0x1200 */
-    pieces.push_back({"hsi/bitmaps/bearing_pointer.bmp", bearing_pointer(), 256});     /* 0x1300 */
-    pieces.push_back({"hsi/bitmaps/heading_bug.bmp", heading_bug(), 256});             /* 0x1400 */
-    pieces.push_back({"hsi/bitmaps/course_pointer.bmp", course_pointer(), 256});       /* 0x1500 */
-    pieces.push_back({"hsi/bitmaps/to_from_triangle.bmp", to_from_triangle(), 256});   /* 0x1600 */
-    pieces.push_back({"hsi/bitmaps/course_bar.bmp", deviation_bar(71, 41, 79, 107, WHITE), 256}); /* 0x1800 */
-    pieces.push_back({"hsi/bitmaps/course_bar_window.bmp", window_mask(), 256});       /* 0x1803 */
+    pieces.push_back({"hsi/bitmaps/hsi_background.bmp", background(), 256});                         /* 0x1000 */
+    pieces.push_back({"hsi/bitmaps/compass_card.bmp", compass_card(), 256});                         /* 0x1100 */
+    pieces.push_back({"hsi/bitmaps/compass_card_window.bmp", window_mask(), 256});                   /* 0x1103 */
+    pieces.push_back({"hsi/bitmaps/rose_overlay.bmp", rose_overlay(), 256});                         /* 0x1200 */
+    pieces.push_back({"hsi/bitmaps/bearing_pointer.bmp", bearing_pointer(), 256});                   /* 0x1300 */
+    pieces.push_back({"hsi/bitmaps/heading_bug.bmp", heading_bug(), 256});                           /* 0x1400 */
+    pieces.push_back({"hsi/bitmaps/course_pointer.bmp", course_pointer(), 256});                     /* 0x1500 */
+    pieces.push_back({"hsi/bitmaps/to_from_triangle.bmp", to_from_triangle(), 256});                 /* 0x1600 */
+    pieces.push_back({"hsi/bitmaps/course_bar.bmp", deviation_bar(71, 41, 79, 107, WHITE), 256});    /* 0x1800 */
+    pieces.push_back({"hsi/bitmaps/course_bar_window.bmp", window_mask(), 256});                     /* 0x1803 */
     pieces.push_back({"hsi/bitmaps/localizer_bar.bmp", deviation_bar(70, 42, 78, 108, MAGENTA), 3}); /* 0x1900 */
-    pieces.push_back({"hsi/bitmaps/localizer_bar_window.bmp", window_mask(), 256});    /* 0x1903 */
-    pieces.push_back({"hsi/bitmaps/glideslope_pointer.bmp", glideslope_pointer(), 256}); /* 0x2000 */
-    pieces.push_back({"hsi/bitmaps/glideslope_scale.bmp", glideslope_scale(), 256});   /* 0x2100 */
-    pieces.push_back({"hsi/bitmaps/wind_arrow.bmp", wind_arrow(), 256});               /* 0x2200 */
+    pieces.push_back({"hsi/bitmaps/localizer_bar_window.bmp", window_mask(), 256});                  /* 0x1903 */
+    pieces.push_back({"hsi/bitmaps/glideslope_pointer.bmp", glideslope_pointer(), 256});             /* 0x2000 */
+    pieces.push_back({"hsi/bitmaps/glideslope_scale.bmp", glideslope_scale(), 256});                 /* 0x2100 */
+    pieces.push_back({"hsi/bitmaps/wind_arrow.bmp", wind_arrow(), 256});                             /* 0x2200 */
 }

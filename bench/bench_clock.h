@@ -19,10 +19,10 @@
 #include <x86intrin.h>
 
 struct BenchClock {
-    double qpc_per_second = 0;   /* QueryPerformanceFrequency */
-    double tsc_per_second = 0;   /* measured against QPC */
-    double qpc_pair_ns = 0;      /* the time a back-to-back QPC pair reads */
-    double tsc_read_ns = 0;      /* one __rdtsc(), in a loop of many */
+    double qpc_per_second = 0; /* QueryPerformanceFrequency */
+    double tsc_per_second = 0; /* measured against QPC */
+    double qpc_pair_ns = 0;    /* the time a back-to-back QPC pair reads */
+    double tsc_read_ns = 0;    /* one __rdtsc(), in a loop of many */
 };
 
 /* Busy for about calibration_ms; fills and returns the clock facts. */
@@ -30,7 +30,10 @@ const BenchClock &bench_clock_calibrate(int calibration_ms);
 const BenchClock &bench_clock();
 
 int64_t qpc_now();
-inline uint64_t tsc_now() { return __rdtsc(); }
+inline uint64_t tsc_now()
+{
+    return __rdtsc();
+}
 
 /* A QPC interval in nanoseconds, the cost of the pair subtracted. */
 double qpc_elapsed_ns(int64_t start, int64_t end);

@@ -13,8 +13,8 @@
 ** time; it exits with 2 when a module fails the allocation check and 1
 ** on an error.
 */
-#include "bench_report.h"
 #include "base/host_error.h"
+#include "bench_report.h"
 #include "x87_control.h"
 
 #include <cstdio>

@@ -12,9 +12,9 @@
 #include <vector>
 
 struct MachineInfo {
-    std::string cpu_model;  /* from /proc/cpuinfo */
-    std::string wine;       /* Wine's version, or empty on Windows */
-    int cpu = -1;           /* the core it ran on */
+    std::string cpu_model;    /* from /proc/cpuinfo */
+    std::string wine;         /* Wine's version, or empty on Windows */
+    int cpu = -1;             /* the core it ran on */
     unsigned x87_control = 0; /* the host's x87 control word */
 };
 

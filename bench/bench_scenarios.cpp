@@ -8,16 +8,19 @@
 /* The torque strip holding (ON) with the first engine in the dead band
 ** above the target of 95: each update runs the whole hold step and sends
 ** no key event. */
+// clang-format off
 static const std::vector<VarSetting> torque_holding = {
     /* name        value  text     unit */
     {"torque_1",   95.5,  nullptr, VarUnit::torque_percent},
     {"torque_2",   95.5,  nullptr, VarUnit::torque_percent},
 };
+// clang-format on
 static const Click on_button = {113, 21};
 static const Click target_up = {39, 20};
 static const Click target_down = {16, 20};
 
 /* The HSI following a VOR station, every readout showing a number. */
+// clang-format off
 static const std::vector<VarSetting> hsi_vor = {
     /* name                    value   text */
     {"display_power",          1,      nullptr},
@@ -37,10 +40,12 @@ static const std::vector<VarSetting> hsi_vor = {
     {"wind_direction",         270.6,  nullptr},
     {"wind_speed",             7.6,    nullptr},
 };
+// clang-format on
 
 /* The HSI driven by the GPS towards a waypoint 54 miles ahead. */
 static std::vector<VarSetting> with_gps(std::vector<VarSetting> vars)
 {
+    // clang-format off
     static const VarSetting gps[] = {
         /* name                    value    text */
         {"gps_drives_nav",         1,       nullptr},
@@ -51,6 +56,7 @@ static std::vector<VarSetting> with_gps(std::vector<VarSetting> vars)
         {"gps_cross_track",        5000,    nullptr},
         {"gps_waypoint_ident",     0,       "KSEA"},
     };
+    // clang-format on
     vars.insert(vars.end(), std::begin(gps), std::end(gps));
     return vars;
 }
@@ -75,22 +81,26 @@ static void step_torque_target(GaugeSession &s, int frame)
 
 const std::vector<GaugeScenario> &update_scenarios()
 {
+    // clang-format off
     static const std::vector<GaugeScenario> rows = {
         /* key             module         title */
         {"qorvand_hold",   "qorvand.gau", "torque strip, holding ON in the dead band", torque_holding, {on_button}, nullptr},
         {"velkaro_vor",    "velkaro.gau", "HSI following a VOR station",               hsi_vor,        {},          nullptr},
         {"velkaro_gps",    "velkaro.gau", "HSI following the GPS to a waypoint",        with_gps(hsi_vor), {},      nullptr},
     };
+    // clang-format on
     return rows;
 }
 
 const std::vector<GaugeScenario> &frame_scenarios()
 {
+    // clang-format off
     static const std::vector<GaugeScenario> rows = {
         /* key         module         title */
         {"qorvand",    "qorvand.gau", "torque strip (moving: target up and down)", torque_holding, {on_button}, step_torque_target},
         {"velkaro",    "velkaro.gau", "HSI, VOR (moving: heading and course turn)", hsi_vor,       {},          turn_hsi},
     };
+    // clang-format on
     return rows;
 }
 

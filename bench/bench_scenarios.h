@@ -20,8 +20,8 @@ enum class VarUnit { host, torque_percent };
 
 struct VarSetting {
     const char *name;
-    double value;       /* doubles and integers */
-    const char *text;   /* text variables: the text; else null */
+    double value;     /* doubles and integers */
+    const char *text; /* text variables: the text; else null */
     VarUnit unit = VarUnit::host;
 };
 
@@ -33,12 +33,12 @@ struct Click {
 using FrameStep = void (*)(GaugeSession &session, int frame);
 
 struct GaugeScenario {
-    const char *key;      /* short name, also the JSON key */
-    const char *module;   /* file name in the build directory */
-    const char *title;    /* one line for the table */
+    const char *key;    /* short name, also the JSON key */
+    const char *module; /* file name in the build directory */
+    const char *title;  /* one line for the table */
     std::vector<VarSetting> vars;
     std::vector<Click> clicks;
-    FrameStep moving;     /* frames: what turns between frames */
+    FrameStep moving; /* frames: what turns between frames */
 };
 
 /* The update benchmark's scenarios, then the frame benchmark's. */

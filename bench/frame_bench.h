@@ -20,9 +20,9 @@
 struct FrameResult {
     const GaugeScenario *scenario = nullptr;
     int width = 0, height = 0;
-    Summary still_us;        /* one frame, nothing changed */
-    Summary moving_us;       /* one frame after the inputs changed */
-    Summary update_step_us;  /* the update step before each moving frame */
+    Summary still_us;                    /* one frame, nothing changed */
+    Summary moving_us;                   /* one frame after the inputs changed */
+    Summary update_step_us;              /* the update step before each moving frame */
     double hour_render_s = 0;            /* FRAMES_PER_HOUR moving frames */
     double hour_render_and_update_s = 0; /* the same with the update steps */
 };

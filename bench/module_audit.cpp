@@ -1,11 +1,11 @@
 /* module_audit.cpp: section sizes, the import check and the heap census. */
 #include "module_audit.h"
-#include "services/bare_host.h"
+#include "base/memory_census.h"
 #include "formatter_hooks.h"
 #include "module_form.h"
 #include "module_imports.h"
 #include "pe_image.h"
-#include "base/memory_census.h"
+#include "services/bare_host.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -22,8 +22,8 @@
 #ifndef BENCH_MODULE_AUDIT_H
 #define BENCH_MODULE_AUDIT_H
 
-#include "bench_scenarios.h"
 #include "base/memory_census.h"
+#include "bench_scenarios.h"
 
 #include <cstdint>
 #include <string>
@@ -31,24 +31,23 @@
 
 struct SectionInfo {
     std::string name;
-    uint32_t virtual_size = 0;  /* bytes in memory */
-    uint32_t raw_size = 0;      /* bytes in the file */
+    uint32_t virtual_size = 0; /* bytes in memory */
+    uint32_t raw_size = 0;     /* bytes in the file */
 };
-
 
 struct ModuleAudit {
     std::string module;
     uint64_t file_bytes = 0;
-    uint32_t code_bytes = 0;         /* .text */
-    uint32_t data_bytes = 0;         /* .data */
-    uint32_t rdata_bytes = 0;        /* .rdata */
-    uint32_t bss_bytes = 0;          /* .bss */
+    uint32_t code_bytes = 0;  /* .text */
+    uint32_t data_bytes = 0;  /* .data */
+    uint32_t rdata_bytes = 0; /* .rdata */
+    uint32_t bss_bytes = 0;   /* .bss */
     std::vector<SectionInfo> sections;
 
-    std::vector<std::string> imports;     /* "USER32.dll!wsprintfA" */
-    std::vector<std::string> unexpected;  /* imports not allowed */
-    std::vector<std::string> missing;     /* allowed ones it does not have */
-    bool image_extras = false;            /* delay-load, bound imports or TLS */
+    std::vector<std::string> imports;    /* "USER32.dll!wsprintfA" */
+    std::vector<std::string> unexpected; /* imports not allowed */
+    std::vector<std::string> missing;    /* allowed ones it does not have */
+    bool image_extras = false;           /* delay-load, bound imports or TLS */
 
     int updates = 0;
     uint64_t handler_calls = 0;

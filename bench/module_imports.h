@@ -14,9 +14,9 @@
 #include <windows.h>
 
 struct ImportSlot {
-    std::string dll;    /* as the module names it, e.g. "USER32.dll" */
-    std::string name;   /* function name, or "#n" for an import by ordinal */
-    void **slot;        /* its entry in the import address table */
+    std::string dll;  /* as the module names it, e.g. "USER32.dll" */
+    std::string name; /* function name, or "#n" for an import by ordinal */
+    void **slot;      /* its entry in the import address table */
 };
 
 /* Every import of the module, in table order. */

@@ -8,7 +8,7 @@
 /* The calls go through these, as the host's call sites go through a
 ** function pointer into the gauge. */
 static void GAUGE_CALL empty_service() {}
-static void GAUGE_CALL empty_gauge_code(void (GAUGE_CALL *service)())
+static void GAUGE_CALL empty_gauge_code(void(GAUGE_CALL *service)())
 {
     {
         TimedCall in_host(CallSide::host);
@@ -22,7 +22,7 @@ static void GAUGE_CALL empty_gauge_code(void (GAUGE_CALL *service)())
 
 void SplitTimer::calibrate(int rounds)
 {
-    void (GAUGE_CALL *volatile gauge_code)(void (GAUGE_CALL *)()) = empty_gauge_code;
+    void(GAUGE_CALL *volatile gauge_code)(void(GAUGE_CALL *)()) = empty_gauge_code;
     std::vector<double> costs;
     CallTimer *before = call_timer;
     call_timer = this;

@@ -9,8 +9,8 @@
 #ifndef BENCH_SPLIT_TIMER_H
 #define BENCH_SPLIT_TIMER_H
 
-#include "bench_clock.h"
 #include "base/call_timer.h"
+#include "bench_clock.h"
 #include "formatter_hooks.h"
 
 #include <cstdint>

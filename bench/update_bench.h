@@ -24,17 +24,17 @@
 
 struct UpdateResult {
     const GaugeScenario *scenario = nullptr;
-    Summary total_ns;          /* one update routine, all of it */
-    Summary gauge_ns;          /* the gauge's own work in it */
-    Summary host_ns;           /* the rest */
-    Summary formatter_ns;      /* of the gauge's work: wsprintfA and sprintf */
-    Summary gauge_x87_64_ns;   /* the gauge's work with the host's x87 at 64 bits */
-    Summary bare_host_ns;      /* the whole update routine with BareHost's services */
-    Summary ours_bare_ns;      /* the same, measured in turns with: */
-    Summary baseline_bare_ns;  /* the same for the baseline module */
-    double over_baseline = 0;  /* ours_bare_ns / baseline_bare_ns, medians */
-    double stretches = 0;      /* gauge stretches per update (each had the reading cost taken off) */
-    double formatter_calls = 0;/* formatter calls per update */
+    Summary total_ns;           /* one update routine, all of it */
+    Summary gauge_ns;           /* the gauge's own work in it */
+    Summary host_ns;            /* the rest */
+    Summary formatter_ns;       /* of the gauge's work: wsprintfA and sprintf */
+    Summary gauge_x87_64_ns;    /* the gauge's work with the host's x87 at 64 bits */
+    Summary bare_host_ns;       /* the whole update routine with BareHost's services */
+    Summary ours_bare_ns;       /* the same, measured in turns with: */
+    Summary baseline_bare_ns;   /* the same for the baseline module */
+    double over_baseline = 0;   /* ours_bare_ns / baseline_bare_ns, medians */
+    double stretches = 0;       /* gauge stretches per update (each had the reading cost taken off) */
+    double formatter_calls = 0; /* formatter calls per update */
     double stretch_cost_ns = 0;
 };
 

@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #define X87_WINDOWS_DEFAULT 0x027Fu /* 53-bit precision */
-#define X87_EXTENDED 0x037Fu        /* 64-bit precision, MinGW's start-up word */
+#define X87_EXTENDED        0x037Fu /* 64-bit precision, MinGW's start-up word */
 
 inline uint16_t x87_control()
 {

@@ -13,9 +13,9 @@
 
 struct HeapCensus {
     size_t heaps = 0;
-    size_t blocks = 0;          /* busy heap blocks */
-    size_t bytes = 0;           /* bytes in them */
-    size_t committed = 0;       /* committed private memory, bytes */
+    size_t blocks = 0;    /* busy heap blocks */
+    size_t bytes = 0;     /* bytes in them */
+    size_t committed = 0; /* committed private memory, bytes */
 };
 
 HeapCensus take_census();

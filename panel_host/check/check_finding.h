@@ -22,14 +22,14 @@ enum class CheckSeverity {
 
 struct CheckFinding {
     CheckSeverity severity = CheckSeverity::Error;
-    std::string code;          /* short, stable: "stack-imbalance", "tree-loop", ... */
-    std::string gauge;         /* the gauge's name, empty for the module as a whole */
-    std::string where;         /* "update routine", "value callback of needle element 3", ... */
+    std::string code;           /* short, stable: "stack-imbalance", "tree-loop", ... */
+    std::string gauge;          /* the gauge's name, empty for the module as a whole */
+    std::string where;          /* "update routine", "value callback of needle element 3", ... */
     uint32_t module_offset = 0; /* of the callee or the record, 0 = none */
-    int element_index = 0;     /* 1-based in tree order, 0 = none (the report outlines it) */
-    std::string inputs;        /* the inputs that caused it, empty = none */
-    std::string detail;        /* what was seen */
-    std::string why;           /* one sentence: why it matters in the simulator */
+    int element_index = 0;      /* 1-based in tree order, 0 = none (the report outlines it) */
+    std::string inputs;         /* the inputs that caused it, empty = none */
+    std::string detail;         /* what was seen */
+    std::string why;            /* one sentence: why it matters in the simulator */
 };
 
 struct CheckFindings {

@@ -7,9 +7,9 @@
 
 const CheckX87Mode check_x87_modes[3] = {
     /* control word  name */
-    {0x027F,         "x87 0x27F (53-bit precision, the simulator's)"},
-    {0x037F,         "x87 0x37F (64-bit precision)"},
-    {0x027E,         "x87 0x27E (invalid operation unmasked)"},
+    {0x027F, "x87 0x27F (53-bit precision, the simulator's)"},
+    {0x037F, "x87 0x37F (64-bit precision)"                 },
+    {0x027E, "x87 0x27E (invalid operation unmasked)"       },
 };
 
 /* Lifecycle steps, in this order (kept in step with lifecycle()). */
@@ -19,7 +19,7 @@ static const char *const lifecycle_names[] = {
     "kill twice",
     "kill and re-install with the same inputs",
 };
-#define LIFECYCLE_STEPS 4
+#define LIFECYCLE_STEPS  4
 #define UPDATES_PER_CASE 2
 
 /* splitmix64: one small generator per case, seeded by seed and case. */
@@ -88,10 +88,18 @@ std::vector<CheckFlight::Point> CheckFlight::points_of(const MouseRect &r) const
     int x0 = r.box_x, y0 = r.box_y, x1 = r.box_x + r.box_w - 1, y1 = r.box_y + r.box_h - 1;
     int mx = r.box_x + r.box_w / 2, my = r.box_y + r.box_h / 2;
     return {
-        {x0, y0, "top left corner"},     {x1, y0, "top right corner"},   {x0, y1, "bottom left corner"},
-        {x1, y1, "bottom right corner"}, {mx, y0, "top edge"},           {mx, y1, "bottom edge"},
-        {x0, my, "left edge"},           {x1, my, "right edge"},         {x0 - 1, my, "just left of it"},
-        {x1 + 1, my, "just right of it"}, {mx, y0 - 1, "just above it"}, {mx, y1 + 1, "just below it"},
+        {x0,     y0,     "top left corner"    },
+        {x1,     y0,     "top right corner"   },
+        {x0,     y1,     "bottom left corner" },
+        {x1,     y1,     "bottom right corner"},
+        {mx,     y0,     "top edge"           },
+        {mx,     y1,     "bottom edge"        },
+        {x0,     my,     "left edge"          },
+        {x1,     my,     "right edge"         },
+        {x0 - 1, my,     "just left of it"    },
+        {x1 + 1, my,     "just right of it"   },
+        {mx,     y0 - 1, "just above it"      },
+        {mx,     y1 + 1, "just below it"      },
     };
 }
 
@@ -100,7 +108,10 @@ std::vector<CheckFlight::Point> CheckFlight::outside_points() const
 {
     int w = 0, h = 0;
     session_->gauge_size(&w, &h);
-    std::vector<Point> out = {{-1, -1, "outside the gauge (-1,-1)"}, {w, h, "outside the gauge (width,height)"}};
+    std::vector<Point> out = {
+        {-1, -1, "outside the gauge (-1,-1)"       },
+        {w,  h,  "outside the gauge (width,height)"}
+    };
     for (int y = 0; y < h; y += 2)
         for (int x = 0; x < w; x += 2) {
             bool on_area = false;
@@ -122,7 +133,8 @@ std::string CheckFlight::inputs_of(const CheckCase &c) const
         return "token " + host_hex(var.token) + (var.known ? " (" + token_name(var.token) + ")" : "");
     };
     switch (c.kind) {
-    case CheckCaseKind::Lifecycle: return lifecycle_names[c.step];
+    case CheckCaseKind::Lifecycle:
+        return lifecycle_names[c.step];
     case CheckCaseKind::Single:
         return var_name(c.var) + " = " + values_[(size_t)c.var][(size_t)c.step].label + ", every other variable 0; " +
                mode;
@@ -137,7 +149,8 @@ std::string CheckFlight::inputs_of(const CheckCase &c) const
                "; " + mode;
     case CheckCaseKind::Random:
         return "random case " + std::to_string(c.step) + " of seed " + std::to_string(options_.seed) + "; " + mode;
-    case CheckCaseKind::Stale: return "a fresh load against a re-install after a hostile run";
+    case CheckCaseKind::Stale:
+        return "a fresh load against a re-install after a hostile run";
     case CheckCaseKind::Census:
         return std::to_string(options_.long_run) + " update steps and clicks with allocation counted";
     }
@@ -182,7 +195,9 @@ void CheckFlight::run(const CheckCase &c)
     if (c.kind != CheckCaseKind::Lifecycle && c.kind != CheckCaseKind::Stale)
         ready();
     switch (c.kind) {
-    case CheckCaseKind::Lifecycle: lifecycle(c.step); break;
+    case CheckCaseKind::Lifecycle:
+        lifecycle(c.step);
+        break;
     case CheckCaseKind::Single:
         baseline();
         session_->set(session_->vars()[(size_t)c.var], values_[(size_t)c.var][(size_t)c.step]);
@@ -208,9 +223,15 @@ void CheckFlight::run(const CheckCase &c)
         update_reporting();
         break;
     }
-    case CheckCaseKind::Random: random_case(c.step); break;
-    case CheckCaseKind::Stale: stale_case(); break;
-    case CheckCaseKind::Census: census_case(); break;
+    case CheckCaseKind::Random:
+        random_case(c.step);
+        break;
+    case CheckCaseKind::Stale:
+        stale_case();
+        break;
+    case CheckCaseKind::Census:
+        census_case();
+        break;
     }
     check_thunk_set_host_cw(check_x87_modes[0].control_word);
     session_->forget_logs();
@@ -239,8 +260,12 @@ void CheckFlight::lifecycle(int step)
             session_->kill();
         }
         break;
-    case 1: refused([&] { session_->update(); }); break;
-    case 2: refused([&] { session_->kill(); }); break;
+    case 1:
+        refused([&] { session_->update(); });
+        break;
+    case 2:
+        refused([&] { session_->kill(); });
+        break;
     case 3:
         ready();
         baseline();

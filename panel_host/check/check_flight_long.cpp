@@ -1,11 +1,11 @@
 /* check_flight_long.cpp: the two long cases: state that survives a
 ** re-install, and memory that grows over a long run. */
-#include "check/check_flight.h"
 #include "base/host_error.h"
+#include "check/check_flight.h"
 
 /* Differences listed in a stale-state finding at most. */
 #define MAX_LISTED_OUTPUTS 6
-#define CENSUS_WARM_UP 50
+#define CENSUS_WARM_UP     50
 /* Random steps of the hostile run between the fresh load and the re-install. */
 #define STALE_RANDOM_STEPS 100
 

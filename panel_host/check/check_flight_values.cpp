@@ -1,6 +1,6 @@
 /* check_flight_values.cpp: the hostile sets and the module's constants. */
-#include "check/check_flight.h"
 #include "base/host_text.h"
+#include "check/check_flight.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -153,9 +153,12 @@ static std::vector<CheckValue> hostile_texts()
 std::vector<CheckValue> check_hostile_values(VarKind kind, const std::vector<double> &constants)
 {
     switch (kind) {
-    case VarKind::Double: return hostile_doubles(constants);
-    case VarKind::Integer: return hostile_integers();
-    case VarKind::Text: return hostile_texts();
+    case VarKind::Double:
+        return hostile_doubles(constants);
+    case VarKind::Integer:
+        return hostile_integers();
+    case VarKind::Text:
+        return hostile_texts();
     }
     return {};
 }

@@ -1,14 +1,14 @@
 /* check_guard.cpp: guarded text buffers and the watch on host words. */
 #include "check/check_guard.h"
 #include "base/host_text.h"
-#include "services/element_services.h"
 #include "element_kinds.h"
+#include "services/element_services.h"
 
 #include <cstddef>
 #include <cstring>
 
 #define FRONT_FILL 0x5A
-#define BACK_FILL 0xA5
+#define BACK_FILL  0xA5
 
 /* The header words of every record that the host relies on after
 ** install; the pointer word a kind's host writes comes from the
@@ -20,8 +20,8 @@ struct HostWordRow {
 
 static const HostWordRow header_host_words[] = {
     /* word                                       name */
-    {GAUGE_WORD_AT(ElementHeader, resource_id),   "resource id"},
-    {GAUGE_WORD_AT(ElementHeader, children),      "children pointer"},
+    {GAUGE_WORD_AT(ElementHeader, resource_id), "resource id"     },
+    {GAUGE_WORD_AT(ElementHeader, children),    "children pointer"},
 };
 
 /* Names of ElementHostWord values. ORDER: as the enum. */
@@ -33,9 +33,9 @@ static const struct {
     size_t word;
     const char *name;
 } var_host_words[] = {
-    {GAUGE_WORD_AT(ModuleVar, var_ptr),    "var_ptr"},
-    {GAUGE_WORD_AT(ModuleVar, var_type),   "var_type"},
-    {GAUGE_WORD_AT(ModuleVar, host_value), "host_value[0]"},
+    {GAUGE_WORD_AT(ModuleVar, var_ptr),        "var_ptr"      },
+    {GAUGE_WORD_AT(ModuleVar, var_type),       "var_type"     },
+    {GAUGE_WORD_AT(ModuleVar, host_value),     "host_value[0]"},
     {GAUGE_WORD_AT(ModuleVar, host_value) + 1, "host_value[1]"},
 };
 
@@ -75,8 +75,8 @@ void CheckGuards::arm(const std::vector<GuardedElement> &elements, const std::ve
         const ElementKindInfo *info = element_kind_info(e.record->element_kind);
         if (info && info->host_word != HOST_WORD_NONE)
             watch(words + info->host_word_at,
-                  std::string(kind_host_word_names[info->host_word]) + " (word " +
-                      std::to_string(info->host_word_at) + ")",
+                  std::string(kind_host_word_names[info->host_word]) + " (word " + std::to_string(info->host_word_at) +
+                      ")",
                   e.label, e.index);
         int n = 0;
         for (ElementHeader *const *child = e.record->children; child && *child; child++, n++)

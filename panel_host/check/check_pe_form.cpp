@@ -24,10 +24,9 @@ void check_pe_form(const CheckImage &image, CheckFindings &findings)
                 "Windows 98 gives no thread-local storage to a module loaded by LoadLibrary: its TLS variables "
                 "and callbacks would use memory that is not there");
     if ((image.file_header().Characteristics & IMAGE_FILE_RELOCS_STRIPPED) || image.relocation_count() == 0)
-        out.add(CheckSeverity::Error, "no-relocations", "base relocations", 0,
-                "the module has no base relocations",
+        out.add(CheckSeverity::Error, "no-relocations", "base relocations", 0, "the module has no base relocations",
                 "its records hold absolute addresses; when its preferred base "
-                    "is taken the loader cannot move it, and the simulator fails to load the gauge");
+                "is taken the loader cannot move it, and the simulator fails to load the gauge");
     const IMAGE_OPTIONAL_HEADER32 &oh = image.optional_header();
     if (oh.MajorOperatingSystemVersion > 4 || oh.MajorSubsystemVersion > 4)
         out.add(CheckSeverity::Warning, "os-version", "PE optional header", 0,

@@ -73,8 +73,7 @@ public:
 
     /* Copies the bytes at address into out; false when they are not all
     ** in the image. */
-    template <typename T>
-    bool read(uint32_t address, T &out) const
+    template <typename T> bool read(uint32_t address, T &out) const
     {
         if (!holds(address, sizeof(T)))
             return false;

@@ -18,26 +18,32 @@ struct ImportCategory {
 static const ImportCategory formatting = {"formatting", true, "formats text into the caller's buffer"};
 static const ImportCategory text = {"text and memory", true, "works on the caller's buffers only"};
 static const ImportCategory math = {"math", true, "computes on its arguments only"};
-static const ImportCategory allocation = {"allocation", false,
+static const ImportCategory allocation = {
+    "allocation", false,
     "allocates memory: a gauge's run-time allocation grows or fragments the simulator's heap over a long flight"};
-static const ImportCategory files = {"files", false,
+static const ImportCategory files = {
+    "files", false,
     "touches files or the registry: slow and fallible inside a frame, and outside what a gauge is given"};
 static const ImportCategory modules = {"modules", false,
-    "loads or looks up code at run time, out of reach of any check of the module"};
-static const ImportCategory threads = {"threads", false,
+                                       "loads or looks up code at run time, out of reach of any check of the module"};
+static const ImportCategory threads = {
+    "threads", false,
     "starts or synchronises threads: the simulator calls a gauge on its own thread, one call at a time"};
-static const ImportCategory timing = {"timing", false,
+static const ImportCategory timing = {
+    "timing", false,
     "reads or waits on the clock: a gauge that waits stalls the simulator's frame; one that times itself "
     "behaves differently at every frame rate"};
-static const ImportCategory windows = {"windows", false,
-    "opens windows or draws on its own: a gauge draws only through its element records"};
-static const ImportCategory process = {"process", false, "ends or controls the process: it takes the simulator with it"};
+static const ImportCategory windows = {
+    "windows", false, "opens windows or draws on its own: a gauge draws only through its element records"};
+static const ImportCategory process = {"process", false,
+                                       "ends or controls the process: it takes the simulator with it"};
 
 struct ImportRow {
     const char *dll; /* "" for any */
     const char *function;
     const ImportCategory *category;
 };
+// clang-format off
 static const ImportRow import_rows[] = {
     /* dll          function  category */
     {"user32.dll", "wsprintfA", &formatting},     {"user32.dll", "wvsprintfA", &formatting},
@@ -92,6 +98,7 @@ static const ImportRow import_rows[] = {
     {"", "ExitProcess", &process},                {"", "TerminateProcess", &process},
     {"", "exit", &process},                       {"", "abort", &process},
 };
+// clang-format on
 
 static std::string lower(std::string s)
 {
@@ -121,18 +128,20 @@ void check_imports(const CheckImage &image, const std::vector<std::string> &allo
     for (const CheckImport &import : image.imports()) {
         std::string name = import.dll + "!" + import.function;
         const ImportRow *row = import_row(import);
-        bool allowed_here = std::any_of(allowed.begin(), allowed.end(),
-                                        [&](const std::string &a) { return same_import(import.dll, import.function, a); });
+        bool allowed_here = std::any_of(allowed.begin(), allowed.end(), [&](const std::string &a) {
+            return same_import(import.dll, import.function, a);
+        });
         std::string meaning = row ? std::string(row->category->name) + ": " + row->category->meaning
                                   : "not known to the checker: look at what it does before shipping";
         if ((row && row->category->pure) || allowed_here)
             out.add(CheckSeverity::Note, "import", "import " + name, 0, meaning,
                     allowed_here && !(row && row->category->pure) ? "allowed by --allow-import"
-                                                                   : "allowed: it keeps the gauge within its own "
-                                                                     "records and buffers");
+                                                                  : "allowed: it keeps the gauge within its own "
+                                                                    "records and buffers");
         else
             out.add(CheckSeverity::Warning, "import", "import " + name, 0, meaning,
                     "a gauge that calls beyond formatting and arithmetic depends on more of the machine than the "
-                    "simulator promises; allow it with --allow-import " + name + " once it is understood");
+                    "simulator promises; allow it with --allow-import " +
+                        name + " once it is understood");
     }
 }

@@ -9,8 +9,7 @@
 #define CHECK_MAX_TABLE_ENTRIES 4096u
 
 /* Reads a T at rva; false when it is not all in the image. */
-template <typename T>
-static bool read_rva(const CheckImage &image, uint32_t rva, T &out)
+template <typename T> static bool read_rva(const CheckImage &image, uint32_t rva, T &out)
 {
     const uint8_t *p = image.bytes_at_rva(rva, sizeof(T));
     if (!p)
@@ -29,7 +28,8 @@ std::vector<CheckExport> CheckImage::exports() const
     for (DWORD k = 0; k < e.NumberOfNames && k < CHECK_MAX_TABLE_ENTRIES; k++) {
         DWORD name = 0, address = 0;
         WORD ordinal = 0;
-        if (!read_rva(*this, e.AddressOfNames + 4 * k, name) || !read_rva(*this, e.AddressOfNameOrdinals + 2 * k, ordinal))
+        if (!read_rva(*this, e.AddressOfNames + 4 * k, name) ||
+            !read_rva(*this, e.AddressOfNameOrdinals + 2 * k, ordinal))
             break;
         read_rva(*this, e.AddressOfFunctions + 4u * ordinal, address);
         out.push_back({text_at_rva(name), address});
@@ -97,8 +97,7 @@ size_t CheckImage::relocation_count() const
 
 /* The entries of the resource directory at offset `at` in the resource
 ** section, each as (id or name offset, data or subdirectory offset). */
-static std::vector<IMAGE_RESOURCE_DIRECTORY_ENTRY> resource_entries(const CheckImage &image, uint32_t root,
-                                                                    uint32_t at)
+static std::vector<IMAGE_RESOURCE_DIRECTORY_ENTRY> resource_entries(const CheckImage &image, uint32_t root, uint32_t at)
 {
     std::vector<IMAGE_RESOURCE_DIRECTORY_ENTRY> out;
     IMAGE_RESOURCE_DIRECTORY dir{};

@@ -36,7 +36,7 @@ static const char one_byte_forms[257] =
 ** no valid form is given the row's extension: either way a Pentium II
 ** faults on it.  Rows not listed are base.
 */
-#define B X86Isa::Base
+#define B  X86Isa::Base
 #define S1 X86Isa::Sse
 #define S2 X86Isa::Sse2
 #define S3 X86Isa::Sse3
@@ -48,6 +48,7 @@ struct TwoByteRow {
     X86Isa plain, p66, pf3, pf2;
     const char *name;
 };
+// clang-format off
 static const TwoByteRow two_byte_rows[] = {
     /* first last form plain p66 pf3 pf2  name */
     {0x00, 0x03, 'm', B,  B,  B,  B,  "system"},
@@ -142,6 +143,7 @@ static const TwoByteRow two_byte_rows[] = {
     {0xFC, 0xFE, 'm', B,  S2, S2, S2, "padd"},
     {0xFF, 0xFF, 'm', B,  B,  B,  B,  "ud0"},
 };
+// clang-format on
 #undef B
 #undef S1
 #undef S2
@@ -204,15 +206,35 @@ static void skip_one_byte_form(Cursor &c, char form)
 {
     size_t immediate = c.operand16 ? 2 : 4;
     switch (form) {
-    case 'm': skip_modrm(c); break;
-    case 'b': c.at += 1; break;
-    case 'w': c.at += 2; break;
-    case 'v': c.at += immediate; break;
-    case 'M': skip_modrm(c); c.at += 1; break;
-    case 'V': skip_modrm(c); c.at += immediate; break;
-    case 'a': c.at += c.address16 ? 2 : 4; break;
-    case 'f': c.at += immediate + 2; break;
-    case 'e': c.at += 3; break;
+    case 'm':
+        skip_modrm(c);
+        break;
+    case 'b':
+        c.at += 1;
+        break;
+    case 'w':
+        c.at += 2;
+        break;
+    case 'v':
+        c.at += immediate;
+        break;
+    case 'M':
+        skip_modrm(c);
+        c.at += 1;
+        break;
+    case 'V':
+        skip_modrm(c);
+        c.at += immediate;
+        break;
+    case 'a':
+        c.at += c.address16 ? 2 : 4;
+        break;
+    case 'f':
+        c.at += immediate + 2;
+        break;
+    case 'e':
+        c.at += 3;
+        break;
     case 'g':
     case 'G': {
         uint8_t reg = (uint8_t)((skip_modrm(c) >> 3) & 7);
@@ -220,7 +242,8 @@ static void skip_one_byte_form(Cursor &c, char form)
             c.at += form == 'g' ? 1 : immediate;
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -277,11 +300,13 @@ static void classify_group(X86Instruction &out, uint8_t modrm)
 {
     unsigned reg = (modrm >> 3) & 7;
     bool registers = (modrm >> 6) == 3;
-    static const char *const group15[8] = {"fxsave", "fxrstor", "ldmxcsr", "stmxcsr",
-                                          "xsave", "lfence/xrstor", "mfence/xsaveopt", "sfence/clflush"};
+    static const char *const group15[8] = {"fxsave", "fxrstor",       "ldmxcsr",         "stmxcsr",
+                                           "xsave",  "lfence/xrstor", "mfence/xsaveopt", "sfence/clflush"};
     if (out.opcode == 0xAE) {
         out.name = group15[reg];
-        out.isa = reg < 2 ? X86Isa::Base : reg < 4 ? X86Isa::Sse : reg == 4 ? X86Isa::Later
+        out.isa = reg < 2    ? X86Isa::Base
+                  : reg < 4  ? X86Isa::Sse
+                  : reg == 4 ? X86Isa::Later
                   : reg == 7 ? (registers ? X86Isa::Sse : X86Isa::Sse2)
                              : (registers ? X86Isa::Sse2 : X86Isa::Later);
     } else if (out.opcode == 0xC7 && registers && reg >= 6) {
@@ -361,8 +386,8 @@ X86Instruction x86_decode(const uint8_t *code, size_t size)
 }
 
 /* Keep in the order of X86Isa. */
-static const char *const isa_names[] = {"base", "SSE", "SSE2", "SSE3", "SSSE3", "SSE4", "AVX", "AVX-512",
-                                        "3DNow!", "a later extension"};
+static const char *const isa_names[] = {"base", "SSE", "SSE2",    "SSE3",   "SSSE3",
+                                        "SSE4", "AVX", "AVX-512", "3DNow!", "a later extension"};
 
 const char *x86_isa_name(X86Isa isa)
 {

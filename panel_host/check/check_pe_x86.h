@@ -25,7 +25,7 @@ struct X86Instruction {
     uint8_t mandatory_prefix = 0; /* 66, F2 or F3 as it selects an SSE form; else 0 */
     uint8_t map = 0;              /* 0 one-byte, 1 0F, 2 0F 38, 3 0F 3A */
     uint8_t opcode = 0;
-    const char *name = "";        /* the instruction or its family, for what is not base */
+    const char *name = ""; /* the instruction or its family, for what is not base */
 };
 
 /* Decodes the instruction at code[0 .. size). */

@@ -37,10 +37,10 @@ static std::string gauge_figure(const CheckImage &image, const CheckGauge &gauge
     std::string named;
     for (int k : outlined)
         named += (named.empty() ? "" : ", ") + std::to_string(k);
-    return "<figure><img alt=\"" + caption + "\" width=\"" + std::to_string(shown.width) + "\" src=\"data:image/png;base64," +
-           base64_of(png_file_bytes(shown)) + "\"><figcaption>" + caption + " (" + std::to_string(img.width) + " x " +
-           std::to_string(img.height) + ")" + (named.empty() ? "" : ", outlined: element " + named) +
-           "</figcaption></figure>\n";
+    return "<figure><img alt=\"" + caption + "\" width=\"" + std::to_string(shown.width) +
+           "\" src=\"data:image/png;base64," + base64_of(png_file_bytes(shown)) + "\"><figcaption>" + caption + " (" +
+           std::to_string(img.width) + " x " + std::to_string(img.height) + ")" +
+           (named.empty() ? "" : ", outlined: element " + named) + "</figcaption></figure>\n";
 }
 
 static std::string finding_row(const CheckFinding &f)

@@ -16,7 +16,7 @@
 namespace {
 
 struct CopiedElement {
-    std::vector<uint32_t> words;          /* the record, word by word */
+    std::vector<uint32_t> words;           /* the record, word by word */
     std::vector<ElementHeader *> children; /* null-terminated */
     std::vector<HostBitmap> bitmaps;
     ElementState state;
@@ -39,13 +39,20 @@ public:
 static uint32_t record_bytes(uint32_t kind)
 {
     switch (kind) {
-    case ELEMENT_STATIC_IMAGE: return sizeof(StaticImageElement);
-    case ELEMENT_NEEDLE: return sizeof(NeedleElement);
-    case ELEMENT_STRING: return sizeof(StringElement);
-    case ELEMENT_SLIDER: return sizeof(SliderElement);
-    case ELEMENT_ICON: return sizeof(IconElement);
-    case ELEMENT_SPRITE: return sizeof(SpriteElement);
-    default: return 0;
+    case ELEMENT_STATIC_IMAGE:
+        return sizeof(StaticImageElement);
+    case ELEMENT_NEEDLE:
+        return sizeof(NeedleElement);
+    case ELEMENT_STRING:
+        return sizeof(StringElement);
+    case ELEMENT_SLIDER:
+        return sizeof(SliderElement);
+    case ELEMENT_ICON:
+        return sizeof(IconElement);
+    case ELEMENT_SPRITE:
+        return sizeof(SpriteElement);
+    default:
+        return 0;
     }
 }
 

@@ -2,9 +2,9 @@
 ** worker process after another on each gauge, restarted after the case
 ** that ended the last one, their lines turned into findings. */
 #include "check/check_runtime.h"
+#include "base/fault_report.h"
 #include "check/check_runtime_child.h"
 #include "check/check_worker.h"
-#include "base/fault_report.h"
 #include "services/service_table.h"
 
 #include <cstdlib>
@@ -24,6 +24,7 @@ struct CodeRow {
     const char *why;
 };
 
+// clang-format off
 static const CodeRow code_rows[] = {
     /* code               severity                 why */
     {"stack-imbalance",   CheckSeverity::Error,    "the simulator calls with __stdcall and does not repair ESP: its stack is corrupt after the call"},
@@ -45,6 +46,7 @@ static const CodeRow code_rows[] = {
     {"unknown-token",     CheckSeverity::Note,     "the host serves these as doubles; say their kind with --var if they are not"},
     {"run-incomplete",    CheckSeverity::Note,     "cases left out were not checked"},
 };
+// clang-format on
 
 static const CodeRow &row_of(const std::string &code)
 {
@@ -63,9 +65,8 @@ public:
     Gathered(CheckFindings &out, std::string gauge) : out_(out), gauge_(std::move(gauge)) {}
 
     /* severity and why from the table, or as given (why non-empty). */
-    void add(const std::string &code, const std::string &where, uint32_t offset, int element,
-             const std::string &inputs, const std::string &detail, CheckSeverity severity = CheckSeverity::Error,
-             const std::string &why = "")
+    void add(const std::string &code, const std::string &where, uint32_t offset, int element, const std::string &inputs,
+             const std::string &detail, CheckSeverity severity = CheckSeverity::Error, const std::string &why = "")
     {
         std::string key = code + "|" + where + "|" + std::to_string(element);
         auto seen = index_.find(key);
@@ -143,14 +144,12 @@ static WorkerRun read_lines(const std::string &out, const CheckRunOptions &o, in
             run.gauges.assign(f.begin() + 2, f.end());
             if (o.gauge.empty() && gauge_index < (int)run.gauges.size())
                 g.set_gauge(run.gauges[(size_t)gauge_index]);
-        }
-        else if (f[0] == "cases" && f.size() == 2)
+        } else if (f[0] == "cases" && f.size() == 2)
             run.cases = std::atoi(f[1].c_str());
         else if (f[0] == "case" && f.size() == 3) {
             run.last_case = std::atoi(f[1].c_str());
             run.last_inputs = f[2];
-        }
-        else if (f[0] == "finding" && f.size() == 7)
+        } else if (f[0] == "finding" && f.size() == 7)
             g.add(f[1], f[2], (uint32_t)std::strtoul(f[3].c_str(), nullptr, 0), std::atoi(f[4].c_str()), f[5], f[6]);
         else if (f[0] == "hang" && f.size() == 5) {
             g.add("hang", f[1], (uint32_t)std::strtoul(f[2].c_str(), nullptr, 0), std::atoi(f[3].c_str()), f[4],
@@ -163,8 +162,7 @@ static WorkerRun read_lines(const std::string &out, const CheckRunOptions &o, in
             run.setup_error = true;
             g.add("service-error", "install", 0, 0, "loading, installing and initialising the gauge",
                   (f.size() > 1 ? f[1] : std::string("")) + "; no run-time case could run");
-        }
-        else if (f[0] == "done")
+        } else if (f[0] == "done")
             run.done = true;
     }
     return run;
@@ -216,8 +214,9 @@ static std::vector<std::string> check_gauge(const CheckRunOptions &o, int gauge_
         if (run.cases >= 0 && from >= run.cases)
             return gauges;
     }
-    g.add("run-incomplete", "", 0, 0, "", "the cases from " + std::to_string(from) + " on were not run: " +
-                                              std::to_string(MAX_WORKERS_PER_GAUGE) + " workers ended early");
+    g.add("run-incomplete", "", 0, 0, "",
+          "the cases from " + std::to_string(from) + " on were not run: " + std::to_string(MAX_WORKERS_PER_GAUGE) +
+              " workers ended early");
     return gauges;
 }
 

@@ -20,13 +20,13 @@
 enum class CheckVarKind { Double, Integer, Text };
 
 struct CheckRunOptions {
-    std::string module_path;                   /* the .gau as the user gave it */
-    std::string gauge;                         /* a gauge's name; empty: every gauge */
-    double budget_us = 1000.0;                 /* --budget-us: the gauge's own time per call */
-    int updates = 0;                           /* --updates; 0: the checker's default */
-    uint64_t seed = 1;                         /* --seed */
+    std::string module_path;                    /* the .gau as the user gave it */
+    std::string gauge;                          /* a gauge's name; empty: every gauge */
+    double budget_us = 1000.0;                  /* --budget-us: the gauge's own time per call */
+    int updates = 0;                            /* --updates; 0: the checker's default */
+    uint64_t seed = 1;                          /* --seed */
     std::map<uint32_t, CheckVarKind> var_kinds; /* --var TOKEN=KIND */
-    std::vector<std::string> allowed_imports;  /* --allow-import DLL!NAME (the static checks use it) */
+    std::vector<std::string> allowed_imports;   /* --allow-import DLL!NAME (the static checks use it) */
     /* Filled by the command from the static checks: the selected gauges
     ** whose records a host can follow safely (no loop or shared child,
     ** known kinds, pointers inside the module, a readable Linkage and
@@ -35,7 +35,7 @@ struct CheckRunOptions {
     /* The program whose check-worker command runs the cases; empty: this
     ** program (panelhost.exe).  Tests that call check_runtime set it. */
     std::string worker_program;
-    int hang_ms = 2000;                        /* the watchdog's limit per call */
+    int hang_ms = 2000; /* the watchdog's limit per call */
 };
 
 /* Runs the run-time checks of every selected gauge, adding to findings.

@@ -11,7 +11,7 @@
 /* A worker that writes nothing for this long (a gauge that loops through
 ** the host, which the per-call watchdog cannot see) is ended. */
 #define SILENT_WORKER_MS 20000
-#define POLL_MS 100
+#define POLL_MS          100
 
 static std::string this_program(void)
 {
@@ -60,12 +60,14 @@ static std::string command_line(const CheckRunOptions &o, int gauge_index, int f
         add_argument(line, "--gauge-index");
         add_argument(line, std::to_string(gauge_index));
     }
+    // clang-format off
     const std::pair<const char *, std::string> numbers[] = {
         {"--from-case", std::to_string(from_case)},
         {"--seed", std::to_string(o.seed)},
         {"--budget-us", std::to_string(o.budget_us)},
         {"--hang-ms", std::to_string(o.hang_ms)},
     };
+    // clang-format on
     for (const auto &[name, value] : numbers) {
         add_argument(line, name);
         add_argument(line, value);
@@ -77,7 +79,9 @@ static std::string command_line(const CheckRunOptions &o, int gauge_index, int f
     for (const auto &[token, kind] : o.var_kinds) {
         add_argument(line, "--var");
         add_argument(line, std::to_string(token) + "=" +
-                               (kind == CheckVarKind::Integer ? "integer" : kind == CheckVarKind::Text ? "text" : "double"));
+                               (kind == CheckVarKind::Integer ? "integer"
+                                : kind == CheckVarKind::Text  ? "text"
+                                                              : "double"));
     }
     return line;
 }

@@ -22,8 +22,8 @@ ChildResult check_run_worker(const CheckRunOptions &options, int gauge_index, in
 
 /* The parts of the host's fault report that a finding names. */
 struct CheckFaultText {
-    std::string what;   /* "access violation (0xC0000005) writing address ..." */
-    std::string where;  /* the innermost call: "value callback of needle element 2" */
+    std::string what;    /* "access violation (0xC0000005) writing address ..." */
+    std::string where;   /* the innermost call: "value callback of needle element 2" */
     uint32_t offset = 0; /* of the faulting instruction in the module */
     std::string inputs;  /* from the worker's note */
 };

@@ -1,9 +1,9 @@
 /* check_runtime_inputs.cpp: CheckSession's side of the flight: the
 ** variables the gauge reads, its click areas and size, what an update
 ** showed, and the census run. */
-#include "check/check_runtime_session.h"
 #include "base/host_text.h"
 #include "base/memory_census.h"
+#include "check/check_runtime_session.h"
 #include "services/bare_host.h"
 #include "services/gauge_session.h"
 
@@ -46,8 +46,12 @@ void CheckSession::set(const CheckVar &var, const CheckValue &value)
 {
     VariableStore &store = session_->vars();
     switch (var.kind) {
-    case VarKind::Double: store.set_double(var.token, value.d); break;
-    case VarKind::Integer: store.set_int(var.token, value.i); break;
+    case VarKind::Double:
+        store.set_double(var.token, value.d);
+        break;
+    case VarKind::Integer:
+        store.set_int(var.token, value.i);
+        break;
     case VarKind::Text:
         if (value.null_text)
             store.set_null_text(var.token);
@@ -94,18 +98,23 @@ CheckOutputs CheckSession::outputs()
         put("hidden", h->hidden() ? "yes" : "no");
         switch (e.record->element_kind) {
         case ELEMENT_NEEDLE:
-        case ELEMENT_ICON: put("value", host_number(s.value)); break;
+        case ELEMENT_ICON:
+            put("value", host_number(s.value));
+            break;
         case ELEMENT_STRING:
             put("value", host_number(s.value));
             put("text", host_quoted(guards_.text_of(e.index).c_str()));
             break;
-        case ELEMENT_SLIDER: put("y", host_number(s.shift_y)); break;
+        case ELEMENT_SLIDER:
+            put("y", host_number(s.shift_y));
+            break;
         case ELEMENT_SPRITE:
             put("x", host_number(s.shift_x));
             put("y", host_number(s.shift_y));
             put("turn", host_number(s.turn));
             break;
-        default: break;
+        default:
+            break;
         }
     }
     std::string keys;
@@ -171,9 +180,9 @@ void CheckSession::census_run(int updates, int handler_calls, long *blocks, long
 ** what the machine's own pauses (another process ran, a page came in)
 ** also give, and are not reported. */
 #define SLOW_CALLS_SURE 10
-#define SLOW_CALLS_FEW 3
-#define SLOW_SHARE 0.01
-#define SLOWEST_LISTED 5
+#define SLOW_CALLS_FEW  3
+#define SLOW_SHARE      0.01
+#define SLOWEST_LISTED  5
 
 /* Callees over the budget, and the slowest calls of the run. */
 void CheckSession::report_slow_calls()
@@ -191,9 +200,8 @@ void CheckSession::report_slow_calls()
         if (!slow)
             continue;
         report_(CheckEvent{"slow-call", c->where, c->module_offset, c->element_index,
-                              std::to_string(c->over_budget) + " of " + std::to_string(c->calls) +
-                                  " calls took the gauge more than the budget of " +
-                                  std::to_string((int)budget_us) + " us; slowest calls: " + slowest});
+                           std::to_string(c->over_budget) + " of " + std::to_string(c->calls) +
+                               " calls took the gauge more than the budget of " + std::to_string((int)budget_us) +
+                               " us; slowest calls: " + slowest});
     }
 }
-

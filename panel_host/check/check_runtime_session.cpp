@@ -116,15 +116,15 @@ CheckSession::CheckSession(const std::string &module_path, int gauge_index, Chec
             const char *name;
         };
         const RoutineSlot slots[] = {
-            {&linkage->module_init, CheckCallKind::Routine, "module_init routine"},
-            {&linkage->module_deinit, CheckCallKind::Routine, "module_deinit routine"},
-            {&gauge->query_routine, CheckCallKind::Routine, "query routine"},
-            {&gauge->install_routine, CheckCallKind::RoutineArg, "install routine"},
-            {&gauge->initialize_routine, CheckCallKind::Routine, "initialize routine"},
-            {&gauge->update_routine, CheckCallKind::Routine, "update routine"},
-            {&gauge->generate_routine, CheckCallKind::RoutineArg, "generate routine"},
-            {&gauge->draw_routine, CheckCallKind::Routine, "draw routine"},
-            {&gauge->kill_routine, CheckCallKind::Routine, "kill routine"},
+            {&linkage->module_init,      CheckCallKind::Routine,    "module_init routine"  },
+            {&linkage->module_deinit,    CheckCallKind::Routine,    "module_deinit routine"},
+            {&gauge->query_routine,      CheckCallKind::Routine,    "query routine"        },
+            {&gauge->install_routine,    CheckCallKind::RoutineArg, "install routine"      },
+            {&gauge->initialize_routine, CheckCallKind::Routine,    "initialize routine"   },
+            {&gauge->update_routine,     CheckCallKind::Routine,    "update routine"       },
+            {&gauge->generate_routine,   CheckCallKind::RoutineArg, "generate routine"     },
+            {&gauge->draw_routine,       CheckCallKind::Routine,    "draw routine"         },
+            {&gauge->kill_routine,       CheckCallKind::Routine,    "kill routine"         },
         };
         for (const RoutineSlot &s : slots)
             patch_word(s.slot, thunks_->wrap(*(uint32_t *)s.slot, s.kind, s.name));
@@ -150,12 +150,30 @@ CheckSession::~CheckSession()
 /* ---------------------------------------------------------------------
 ** Routines
 */
-void CheckSession::query() { session_->query(); }
-void CheckSession::initialize() { session_->initialize(); }
-void CheckSession::update() { session_->update(); }
-void CheckSession::kill() { session_->kill(); }
-bool CheckSession::installed() const { return session_->elements().installed(); }
-void CheckSession::click(int x, int y) { session_->click(x, y); }
+void CheckSession::query()
+{
+    session_->query();
+}
+void CheckSession::initialize()
+{
+    session_->initialize();
+}
+void CheckSession::update()
+{
+    session_->update();
+}
+void CheckSession::kill()
+{
+    session_->kill();
+}
+bool CheckSession::installed() const
+{
+    return session_->elements().installed();
+}
+void CheckSession::click(int x, int y)
+{
+    session_->click(x, y);
+}
 
 void CheckSession::install()
 {

@@ -29,9 +29,9 @@
 struct CheckElement {
     uint32_t address = 0;
     uint32_t kind = 0;
-    int index = 0;          /* 1-based in tree order, as findings name it */
-    int depth = 0;          /* the root is 0 */
-    int parent = 0;         /* index of the element whose children first reached it; 0 for the root */
+    int index = 0;                  /* 1-based in tree order, as findings name it */
+    int depth = 0;                  /* the root is 0 */
+    int parent = 0;                 /* index of the element whose children first reached it; 0 for the root */
     int x = 0, y = 0, w = 0, h = 0; /* its box on the background, w = 0: unknown */
     bool known_kind = false;
 };
@@ -50,8 +50,8 @@ struct CheckGauge {
 class ShapeFindings {
 public:
     ShapeFindings(CheckFindings &findings, std::string gauge) : findings_(findings), gauge_(std::move(gauge)) {}
-    void add(CheckSeverity severity, const char *code, std::string where, uint32_t module_offset,
-             std::string detail, std::string why, int element_index = 0);
+    void add(CheckSeverity severity, const char *code, std::string where, uint32_t module_offset, std::string detail,
+             std::string why, int element_index = 0);
     int errors() const { return errors_; }
 
 private:
@@ -86,10 +86,10 @@ void check_instructions(const CheckImage &image, CheckFindings &findings);
 
 /* What the static checks give the command. */
 struct CheckShapeResult {
-    std::string not_a_module;             /* non-empty: what the file is instead (exit 2) */
-    std::vector<std::string> all_names;   /* every gauge the Linkage lists */
-    bool unknown_gauge = false;           /* --gauge named none of them (exit 2) */
-    std::vector<CheckGauge> gauges;       /* the gauges checked */
+    std::string not_a_module;           /* non-empty: what the file is instead (exit 2) */
+    std::vector<std::string> all_names; /* every gauge the Linkage lists */
+    bool unknown_gauge = false;         /* --gauge named none of them (exit 2) */
+    std::vector<CheckGauge> gauges;     /* the gauges checked */
 };
 
 /* Every static check of the module, for every gauge or the one named

@@ -60,19 +60,20 @@ static std::optional<HostBitmap> load_bitmap(const CheckImage &image, const Chec
     std::string label = check_element_label(e);
     std::string which = "bitmap " + host_hex((uint32_t)id) + (n ? " (image " + std::to_string(n) + ")" : "");
     uint32_t at = image.offset_of(e.address) + 4;
-    std::vector<CheckResource> copies = id > 0 && id <= 0xFFFF ? image.resources(CHECK_RT_BITMAP, (uint16_t)id)
-                                                               : std::vector<CheckResource>{};
+    std::vector<CheckResource> copies =
+        id > 0 && id <= 0xFFFF ? image.resources(CHECK_RT_BITMAP, (uint16_t)id) : std::vector<CheckResource>{};
     if (copies.empty()) {
         if (out)
-            out->add(CheckSeverity::Error, "missing-bitmap", label, at, which + " is not a bitmap resource of the module",
-                "the host loads every bitmap at install and cannot install the gauge without it", e.index);
+            out->add(CheckSeverity::Error, "missing-bitmap", label, at,
+                     which + " is not a bitmap resource of the module",
+                     "the host loads every bitmap at install and cannot install the gauge without it", e.index);
         return std::nullopt;
     }
     const CheckResource &copy = host_choice(copies);
     if (copies.size() > 1 && copy.language != 0 && out)
         out->add(CheckSeverity::Warning, "bitmap-language", label, copy.rva,
-                which + " exists in " + std::to_string(copies.size()) + " languages and none is neutral",
-                "which copy the simulator draws depends on the language of the machine it runs on", e.index);
+                 which + " exists in " + std::to_string(copies.size()) + " languages and none is neutral",
+                 "which copy the simulator draws depends on the language of the machine it runs on", e.index);
     const uint8_t *bytes = image.bytes_at_rva(copy.rva, copy.size);
     try {
         if (!bytes)
@@ -81,8 +82,8 @@ static std::optional<HostBitmap> load_bitmap(const CheckImage &image, const Chec
     } catch (const HostError &bad) {
         if (out)
             out->add(CheckSeverity::Error, "bitmap-format", label, copy.rva, which + ": " + bad.what(),
-                "the host draws 8-bit bitmaps with a colour table only and cannot install the gauge with this one",
-                e.index);
+                     "the host draws 8-bit bitmaps with a colour table only and cannot install the gauge with this one",
+                     e.index);
     }
     return std::nullopt;
 }

@@ -8,7 +8,7 @@
 #include "gauge_records.h"
 
 /* Lists longer than this are taken as not ended. */
-#define CHECK_MAX_GAUGES 64u
+#define CHECK_MAX_GAUGES         64u
 #define CHECK_MAX_IMPORT_ENTRIES 64u
 
 void ShapeFindings::add(CheckSeverity severity, const char *code, std::string where, uint32_t module_offset,
@@ -163,8 +163,7 @@ static void check_import_table(const CheckImage &image, ShapeFindings &out, bool
     }
     if (services_entries != 1) {
         out.add(CheckSeverity::Error, "import-table", "ImportTable", image.offset_of(table),
-                std::to_string(services_entries) + " entries have import_id " + host_hex(GAUGE_IMPORT_ID) +
-                    ", not one",
+                std::to_string(services_entries) + " entries have import_id " + host_hex(GAUGE_IMPORT_ID) + ", not one",
                 "the simulator gives its services through the one entry of that id; without it every service "
                 "call of the gauge goes through a null pointer");
         followable = followable && services_entries > 0;

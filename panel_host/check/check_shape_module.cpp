@@ -23,8 +23,9 @@ CheckShapeResult check_shape(const CheckImage &image, const std::string &gauge_n
         bool named = false;
         for (const CheckExport &e : image.exports())
             named = named || e.name == "Linkage";
-        result.not_a_module = named ? "a DLL whose Linkage export leads to no address in the module"
-                                    : "a DLL, but not a gauge module: it exports no Linkage (" + exports_text(image) + ")";
+        result.not_a_module =
+            named ? "a DLL whose Linkage export leads to no address in the module"
+                  : "a DLL, but not a gauge module: it exports no Linkage (" + exports_text(image) + ")";
         return result;
     }
     bool followable = true;

@@ -68,7 +68,7 @@ void check_mouse_rects(const MouseRect *rects, size_t bitmap_w, size_t bitmap_h,
             return;
         }
         const MouseRect &r = *at;
-        bool due = k == 0 ? r.rect_kind == RECT_PARENT
+        bool due = k == 0        ? r.rect_kind == RECT_PARENT
                    : areas_ended ? r.rect_kind == RECT_END_OF_LIST
                                  : r.rect_kind == RECT_CLICK_AREA || r.rect_kind == RECT_END_OF_AREAS;
         if (!due) {

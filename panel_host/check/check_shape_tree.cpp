@@ -13,10 +13,10 @@
 #include <set>
 
 /* The host's own limits on a tree (element services). */
-#define CHECK_MAX_TREE_DEPTH 64
+#define CHECK_MAX_TREE_DEPTH    64
 #define CHECK_MAX_TREE_ELEMENTS 1024
-#define CHECK_MAX_FAILURES 64u
-#define CHECK_MAX_TEXT_LENGTH 4096
+#define CHECK_MAX_FAILURES      64u
+#define CHECK_MAX_TEXT_LENGTH   4096
 
 /* Element kinds: kind, name, record size in words. */
 struct ElementKindRow {
@@ -26,11 +26,11 @@ struct ElementKindRow {
 };
 static const ElementKindRow element_kinds[] = {
     {ELEMENT_STATIC_IMAGE, "static image", GAUGE_WORDS(StaticImageElement)},
-    {ELEMENT_NEEDLE,       "needle",       GAUGE_WORDS(NeedleElement)},
-    {ELEMENT_STRING,       "string",       GAUGE_WORDS(StringElement)},
-    {ELEMENT_SLIDER,       "slider",       GAUGE_WORDS(SliderElement)},
-    {ELEMENT_ICON,         "icon",         GAUGE_WORDS(IconElement)},
-    {ELEMENT_SPRITE,       "sprite",       GAUGE_WORDS(SpriteElement)},
+    {ELEMENT_NEEDLE,       "needle",       GAUGE_WORDS(NeedleElement)     },
+    {ELEMENT_STRING,       "string",       GAUGE_WORDS(StringElement)     },
+    {ELEMENT_SLIDER,       "slider",       GAUGE_WORDS(SliderElement)     },
+    {ELEMENT_ICON,         "icon",         GAUGE_WORDS(IconElement)       },
+    {ELEMENT_SPRITE,       "sprite",       GAUGE_WORDS(SpriteElement)     },
 };
 
 static const ElementKindRow *kind_row(uint32_t kind)
@@ -54,12 +54,12 @@ struct CallbackWord {
     const char *name;
 };
 static const CallbackWord callback_words[] = {
-    {ELEMENT_NEEDLE, GAUGE_WORD_AT(NeedleElement, callback),     "value callback"},
-    {ELEMENT_STRING, GAUGE_WORD_AT(StringElement, callback),     "string callback"},
-    {ELEMENT_SLIDER, GAUGE_WORD_AT(SliderElement, callback_y),   "value callback (y)"},
-    {ELEMENT_ICON,   GAUGE_WORD_AT(IconElement, callback),       "value callback"},
-    {ELEMENT_SPRITE, GAUGE_WORD_AT(SpriteElement, x.callback),   "value callback (x)"},
-    {ELEMENT_SPRITE, GAUGE_WORD_AT(SpriteElement, y.callback),   "value callback (y)"},
+    {ELEMENT_NEEDLE, GAUGE_WORD_AT(NeedleElement, callback),     "value callback"       },
+    {ELEMENT_STRING, GAUGE_WORD_AT(StringElement, callback),     "string callback"      },
+    {ELEMENT_SLIDER, GAUGE_WORD_AT(SliderElement, callback_y),   "value callback (y)"   },
+    {ELEMENT_ICON,   GAUGE_WORD_AT(IconElement,   callback),     "value callback"       },
+    {ELEMENT_SPRITE, GAUGE_WORD_AT(SpriteElement, x.callback),   "value callback (x)"   },
+    {ELEMENT_SPRITE, GAUGE_WORD_AT(SpriteElement, y.callback),   "value callback (y)"   },
     {ELEMENT_SPRITE, GAUGE_WORD_AT(SpriteElement, rot.callback), "value callback (turn)"},
 };
 
@@ -67,7 +67,9 @@ namespace {
 
 class TreeWalk {
 public:
-    TreeWalk(const CheckImage &image, CheckGauge &gauge, ShapeFindings &out) : image_(image), gauge_(gauge), out_(out) {}
+    TreeWalk(const CheckImage &image, CheckGauge &gauge, ShapeFindings &out) : image_(image), gauge_(gauge), out_(out)
+    {
+    }
     void walk(uint32_t address, int parent, const std::string &reached_from, uint32_t from_offset, int depth);
 
 private:
@@ -85,7 +87,7 @@ private:
     const CheckImage &image_;
     CheckGauge &gauge_;
     ShapeFindings &out_;
-    std::vector<uint32_t> path_;          /* the records from the root to here */
+    std::vector<uint32_t> path_; /* the records from the root to here */
     std::set<uint32_t> seen_;
     bool too_large_ = false;
 };
@@ -99,9 +101,9 @@ void TreeWalk::walk(uint32_t address, int parent, const std::string &reached_fro
     if (gauge_.elements.size() >= CHECK_MAX_TREE_ELEMENTS || depth > CHECK_MAX_TREE_DEPTH) {
         if (!too_large_)
             error("tree-depth", parent_element, reached_from, from,
-                  depth > CHECK_MAX_TREE_DEPTH ? "the tree is deeper than " + std::to_string(CHECK_MAX_TREE_DEPTH)
-                                               : "the tree has more than " + std::to_string(CHECK_MAX_TREE_ELEMENTS) +
-                                                     " elements",
+                  depth > CHECK_MAX_TREE_DEPTH
+                      ? "the tree is deeper than " + std::to_string(CHECK_MAX_TREE_DEPTH)
+                      : "the tree has more than " + std::to_string(CHECK_MAX_TREE_ELEMENTS) + " elements",
                   "the host's walk of the tree has to end somewhere; this one goes on too long");
         too_large_ = true;
         return;
@@ -118,11 +120,12 @@ void TreeWalk::walk(uint32_t address, int parent, const std::string &reached_fro
                                   [&](const CheckElement &e) { return e.address == address; });
         std::string which = "element " + std::to_string(first->index);
         if (loop)
-            error("tree-loop", parent_element, reached_from, from, reached_from + " leads back to its ancestor " + which,
+            error("tree-loop", parent_element, reached_from, from,
+                  reached_from + " leads back to its ancestor " + which,
                   "the host walks the tree from the root on every update and would never come back");
         else
-            error("shared-child", parent_element, reached_from, from, reached_from + " leads to " + which +
-                      ", which another element already has as its child",
+            error("shared-child", parent_element, reached_from, from,
+                  reached_from + " leads to " + which + ", which another element already has as its child",
                   "each element lies in exactly one children array; a shared one is installed, updated and drawn "
                   "twice");
         return;

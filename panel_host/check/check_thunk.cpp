@@ -1,8 +1,8 @@
 /* check_thunk.cpp: the stubs, the C hooks of the thunk, its checks and the
 ** timer that splits the host's services off the gauge's time. */
-#include "check/check_thunk_frame.h"
 #include "base/call_timer.h"
 #include "base/host_text.h"
+#include "check/check_thunk_frame.h"
 
 #include <cstdio>
 #include <cstring>
@@ -13,8 +13,8 @@
 /* Calls into the gauge nest (a callback inside update_elements inside the
 ** update routine); deeper than this is a runaway recursion through the
 ** host, which ends the worker. */
-#define MAX_CALL_DEPTH 64
-#define STUB_BYTES 10
+#define MAX_CALL_DEPTH  64
+#define STUB_BYTES      10
 #define STUB_AREA_BYTES 65536
 
 static CheckCallFrame frames[MAX_CALL_DEPTH];
@@ -25,11 +25,26 @@ static double budget_us = 1000.0;
 static double tsc_per_us = 0;
 static ULONGLONG innermost_since = 0;
 
-void check_thunk_set_host_cw(uint16_t control_word) { host_cw = control_word; }
-uint16_t check_thunk_host_cw(void) { return host_cw; }
-void check_thunk_set_sink(CheckCallSink *s) { sink = s; }
-void check_thunk_set_budget_us(double us) { budget_us = us; }
-double check_thunk_budget_us(void) { return budget_us; }
+void check_thunk_set_host_cw(uint16_t control_word)
+{
+    host_cw = control_word;
+}
+uint16_t check_thunk_host_cw(void)
+{
+    return host_cw;
+}
+void check_thunk_set_sink(CheckCallSink *s)
+{
+    sink = s;
+}
+void check_thunk_set_budget_us(double us)
+{
+    budget_us = us;
+}
+double check_thunk_budget_us(void)
+{
+    return budget_us;
+}
 
 const CheckCallee *check_thunk_innermost(int64_t *since)
 {
@@ -161,11 +176,16 @@ struct KindShape {
 static KindShape shape_of(CheckCallKind kind)
 {
     switch (kind) {
-    case CheckCallKind::Routine: return {0, 0};
-    case CheckCallKind::RoutineArg: return {1, 0};
-    case CheckCallKind::ValueCallback: return {1, 1};
-    case CheckCallKind::StringCallback: return {2, 1};
-    case CheckCallKind::MouseHandler: return {2, 0};
+    case CheckCallKind::Routine:
+        return {0, 0};
+    case CheckCallKind::RoutineArg:
+        return {1, 0};
+    case CheckCallKind::ValueCallback:
+        return {1, 1};
+    case CheckCallKind::StringCallback:
+        return {2, 1};
+    case CheckCallKind::MouseHandler:
+        return {2, 0};
     }
     return {0, 0};
 }

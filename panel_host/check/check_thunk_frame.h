@@ -28,16 +28,16 @@ struct X87Save {
 static_assert(sizeof(X87Save) == 108, "FNSAVE area");
 
 struct CheckCallFrame {
-    uint32_t target;        /*  0: the gauge's function */
-    uint32_t argc;          /*  4: argument words it pops */
-    uint32_t host_cw;       /*  8: loaded before the call and after */
-    uint32_t saved_esp;     /* 12: ESP before the arguments were pushed */
-    uint32_t eflags;        /* 16: as the call left them */
-    uint32_t returns_st0;   /* 20: push result80 for the host */
-    uint32_t result_eax;    /* 24: EAX for the host */
-    uint32_t reserved;      /* 28 */
-    uint8_t result80[16];   /* 32: the 80-bit result handed back */
-    X87Save x87;            /* 48: the state the call left */
+    uint32_t target;      /*  0: the gauge's function */
+    uint32_t argc;        /*  4: argument words it pops */
+    uint32_t host_cw;     /*  8: loaded before the call and after */
+    uint32_t saved_esp;   /* 12: ESP before the arguments were pushed */
+    uint32_t eflags;      /* 16: as the call left them */
+    uint32_t returns_st0; /* 20: push result80 for the host */
+    uint32_t result_eax;  /* 24: EAX for the host */
+    uint32_t reserved;    /* 28 */
+    uint8_t result80[16]; /* 32: the 80-bit result handed back */
+    X87Save x87;          /* 48: the state the call left */
     /* C only from here. */
     CheckCallee *callee;
 };

@@ -16,7 +16,6 @@
 
 #include <windows.h>
 
-
 struct WorkerOptions {
     std::string module;
     int gauge_index = 0;
@@ -113,8 +112,9 @@ static bool parse_options(const std::vector<std::string> &args, WorkerOptions &o
             if (eq == std::string::npos)
                 return false;
             std::string kind = v.substr(eq + 1);
-            o.kinds[(uint32_t)std::strtoul(v.substr(0, eq).c_str(), nullptr, 0)] =
-                kind == "integer" ? VarKind::Integer : kind == "text" ? VarKind::Text : VarKind::Double;
+            o.kinds[(uint32_t)std::strtoul(v.substr(0, eq).c_str(), nullptr, 0)] = kind == "integer" ? VarKind::Integer
+                                                                                   : kind == "text"  ? VarKind::Text
+                                                                                                     : VarKind::Double;
         } else {
             return false;
         }

@@ -31,7 +31,7 @@
 #include <string>
 #include <vector>
 
-#define CHECK_HANG_EXIT_CODE 6
+#define CHECK_HANG_EXIT_CODE  6
 #define CHECK_SETUP_EXIT_CODE 2
 
 /* The tag of a fault report's line with the case's inputs. */

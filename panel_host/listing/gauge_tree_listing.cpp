@@ -21,7 +21,7 @@
 #include <vector>
 
 /* The same bounds as the host's install walk. */
-#define LIST_TREE_DEPTH 64
+#define LIST_TREE_DEPTH    64
 #define LIST_TREE_ELEMENTS 1024
 
 struct ListedElement {
@@ -113,8 +113,8 @@ void list_gauge_elements(const GaugeHeader *gauge, std::ostream &out)
 
     std::vector<std::string> names = known_element_names(gauge->name);
     if (!names.empty() && names.size() != elements.size()) {
-        out << "  (the host's element names for this gauge name are for " << names.size()
-            << " elements, this tree has " << elements.size() << ": numbers only)\n";
+        out << "  (the host's element names for this gauge name are for " << names.size() << " elements, this tree has "
+            << elements.size() << ": numbers only)\n";
         names.clear();
     }
     size_t name_width = 4;
@@ -122,7 +122,8 @@ void list_gauge_elements(const GaugeHeader *gauge, std::ostream &out)
         name_width = std::max(name_width, name.size());
     out << "  elements, numbered in tree order (each element before its children):\n";
     out << "    " << std::left << std::setw(4) << "#" << std::setw(7) << "parent" << std::setw((int)name_width + 2)
-        << "name" << std::setw(14) << "kind" << "position, bitmaps, sources\n";
+        << "name" << std::setw(14) << "kind"
+        << "position, bitmaps, sources\n";
     for (size_t k = 0; k < elements.size(); k++) {
         ElementHeader *record = elements[k].record;
         std::string parent = elements[k].parent ? std::to_string(elements[k].parent) : "-";

@@ -18,8 +18,7 @@
 std::string module_offset_text(const std::string &module_name, uintptr_t base, uintptr_t address)
 {
     MEMORY_BASIC_INFORMATION info;
-    if (address && VirtualQuery((const void *)address, &info, sizeof info) &&
-        (uintptr_t)info.AllocationBase == base)
+    if (address && VirtualQuery((const void *)address, &info, sizeof info) && (uintptr_t)info.AllocationBase == base)
         return module_name + "+" + host_hex(address - base);
     return host_hex(address);
 }
@@ -88,8 +87,7 @@ static void list_module_variables(GaugeSession &session, const std::string &name
         const CallRecord &call = calls[k];
         if (call.name != "bind_var" || call.args.empty())
             continue;
-        out << "\n    " << variable_text(call.token) << "  record at "
-            << module_offset_text(name, base, call.args[0]);
+        out << "\n    " << variable_text(call.token) << "  record at " << module_offset_text(name, base, call.args[0]);
         any = true;
     }
     out << (any ? "\n" : " none\n");
@@ -119,13 +117,13 @@ static bool drive_gauge(GaugeSession &session, std::ostream &out)
 {
     std::string name = file_name_of(session.module().path());
     const RoutineStep steps[] = {
-        {"query", [](GaugeSession &s) { s.query(); }},
-        {"install", [](GaugeSession &s) { s.install(); }},
-        {"initialize", [](GaugeSession &s) { s.initialize(); }},
-        {"update", [](GaugeSession &s) { s.update_routine(); }},
-        {"generate", [](GaugeSession &s) { s.generate(0); }},
-        {"draw", [](GaugeSession &s) { s.draw(); }},
-        {"kill", [](GaugeSession &s) { s.kill(); }},
+        {"query",      [](GaugeSession &s) { s.query(); }         },
+        {"install",    [](GaugeSession &s) { s.install(); }       },
+        {"initialize", [](GaugeSession &s) { s.initialize(); }    },
+        {"update",     [](GaugeSession &s) { s.update_routine(); }},
+        {"generate",   [](GaugeSession &s) { s.generate(0); }     },
+        {"draw",       [](GaugeSession &s) { s.draw(); }          },
+        {"kill",       [](GaugeSession &s) { s.kill(); }          },
     };
     out << "  driven once (query, install, initialize, update, generate, draw, kill):\n";
     std::vector<std::string> lines;

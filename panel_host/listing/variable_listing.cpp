@@ -16,8 +16,9 @@ void list_host_variables(std::ostream &out)
     for (const VariableInfo *v = variable_table(); v->name; v++)
         width = std::max(width, std::strlen(v->name));
     out << "host variables (each reads as its kind's zero until a script sets it):\n";
-    out << "  " << std::left << std::setw((int)width + 2) << "name" << std::setw(7) << "token" << std::setw(9)
-        << "kind" << std::setw(9) << "default" << "unit and sense as the gauges read it\n";
+    out << "  " << std::left << std::setw((int)width + 2) << "name" << std::setw(7) << "token" << std::setw(9) << "kind"
+        << std::setw(9) << "default"
+        << "unit and sense as the gauges read it\n";
     for (const VariableInfo *v = variable_table(); v->name; v++) {
         VarValueOf zero;
         zero.kind = v->kind;

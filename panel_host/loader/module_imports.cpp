@@ -7,7 +7,7 @@
 #include "loader/module_imports.h"
 
 /* Tables longer than this are taken as broken and cut there. */
-#define MAX_IMPORT_DLLS 256
+#define MAX_IMPORT_DLLS     256
 #define MAX_NAMES_PER_TABLE 4096
 
 static const IMAGE_DATA_DIRECTORY *image_directory(HMODULE module, int which)

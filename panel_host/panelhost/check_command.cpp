@@ -48,8 +48,8 @@ static unsigned long long whole_number(const std::string &option, const std::str
     char *end = nullptr;
     unsigned long long n = std::strtoull(text.c_str(), &end, 0);
     if (text.empty() || text[0] == '-' || *end || n < low || n > high)
-        throw UsageError{option + " takes a whole number from " + std::to_string(low) + " to " +
-                         std::to_string(high) + ", not \"" + text + "\""};
+        throw UsageError{option + " takes a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
+                         ", not \"" + text + "\""};
     return n;
 }
 
@@ -60,8 +60,9 @@ static void parse_var(const std::string &text, CheckRunOptions &run)
     if (eq == std::string::npos || (kind != "double" && kind != "integer" && kind != "text"))
         throw UsageError{"--var takes TOKEN=double, TOKEN=integer or TOKEN=text, not \"" + text + "\""};
     uint32_t token = (uint32_t)whole_number("--var's token", text.substr(0, eq), 1, 0xFFFFFFFFu);
-    run.var_kinds[token] = kind == "double" ? CheckVarKind::Double
-                           : kind == "integer" ? CheckVarKind::Integer : CheckVarKind::Text;
+    run.var_kinds[token] = kind == "double"    ? CheckVarKind::Double
+                           : kind == "integer" ? CheckVarKind::Integer
+                                               : CheckVarKind::Text;
 }
 
 static void parse_option(const std::string &a, const std::string &value, CheckCommandOptions &o)
@@ -153,7 +154,8 @@ int panelhost_check_command(const PanelhostArgs &args)
         for (const std::string &n : shape.all_names)
             names += (names.empty() ? "" : ", ") + n;
         std::cerr << "panelhost check: " << o.run.module_path << " has no gauge \"" << o.run.gauge
-                  << "\"; its gauges: " << (names.empty() ? "(none)" : names) << "\n" << check_usage;
+                  << "\"; its gauges: " << (names.empty() ? "(none)" : names) << "\n"
+                  << check_usage;
         return 2;
     }
     for (const CheckGauge &g : shape.gauges) {

@@ -11,7 +11,9 @@
 #include <windows.h>
 
 /* One row per command; run first, as the command of a bare script.
-**   name    arguments    what it does    entry    options (for --help) */
+**   name    arguments    what it does    entry    options (for --help)
+** (kept by hand: the formatter would spread the long texts over columns) */
+// clang-format off
 const PanelhostCommand panelhost_command_table[] = {
     {"run", "[--module FILE.gau] [--build-dir DIR] [--out DIR] [--smooth on|off] SCRIPT", "runs a scenario script", panelhost_run_command,
      "--module FILE.gau  load this module in place of the script's own (or for a script without one)\n"
@@ -58,6 +60,7 @@ const PanelhostCommand panelhost_command_table[] = {
      panelhost_check_worker_command},
     {nullptr, nullptr, nullptr, nullptr},
 };
+// clang-format on
 
 std::string panelhost_exe_directory(void)
 {

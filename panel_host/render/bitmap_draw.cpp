@@ -161,8 +161,8 @@ static void narrow_span(double a, double b, double lo, double hi, int *from, int
         *to = (int)std::max(std::ceil(v) + 1, (double)*from);
 }
 
-void draw_sampled(RenderImage &img, const Texture &tex, const SampleMap &map0, PixelRect clip,
-                  const Texture *mask, int mask_x, int mask_y, bool smooth)
+void draw_sampled(RenderImage &img, const Texture &tex, const SampleMap &map0, PixelRect clip, const Texture *mask,
+                  int mask_x, int mask_y, bool smooth)
 {
     if (tex.levels.empty() || (mask && mask->levels.empty()))
         return;

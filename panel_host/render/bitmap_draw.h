@@ -39,7 +39,7 @@ int levels_for_map(const SampleMap &map);
 ** is not black; pixels outside the mask count as black.  A map with a
 ** non-finite or degenerate coefficient draws nothing.  With smooth
 ** false, each pixel takes the bitmap's nearest texel, unfiltered. */
-void draw_sampled(RenderImage &img, const Texture &tex, const SampleMap &map, PixelRect clip,
-                  const Texture *mask, int mask_x, int mask_y, bool smooth = true);
+void draw_sampled(RenderImage &img, const Texture &tex, const SampleMap &map, PixelRect clip, const Texture *mask,
+                  int mask_x, int mask_y, bool smooth = true);
 
 #endif

@@ -25,12 +25,16 @@ struct FontSubstitute {
 
 static const FontSubstitute font_substitutes[] = {
     /* Courier New's metrics: the torque readout's three digits fit its box as designed. */
-    {"Courier New", 1000,         "Liberation Mono",        "/usr/share/fonts/truetype/liberation/LiberationMono-Regular.ttf"},      /* fonts-liberation */
-    {"Courier New", 1000,         "Liberation Mono",        "/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf"},     /* fonts-liberation2 */
+    {"Courier New", 1000,         "Liberation Mono",
+     "/usr/share/fonts/truetype/liberation/LiberationMono-Regular.ttf"    }, /* fonts-liberation */
+    {"Courier New", 1000,         "Liberation Mono",
+     "/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf"   }, /* fonts-liberation2 */
     /* Light and narrow where the element asks for a light weight (the HSI's readouts). */
-    {"Glass Gauge", LIGHT_WEIGHT, "Roboto Condensed Light", "/usr/share/fonts/truetype/roboto/unhinted/RobotoCondensed-Light.ttf"}, /* fonts-roboto-unhinted */
+    {"Glass Gauge", LIGHT_WEIGHT, "Roboto Condensed Light",
+     "/usr/share/fonts/truetype/roboto/unhinted/RobotoCondensed-Light.ttf"}, /* fonts-roboto-unhinted */
     /* A narrow, open sans that stays legible at the HSI's 12-pixel boxes. */
-    {"Glass Gauge", 1000,         "DejaVu Sans Condensed",  "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf"},             /* fonts-dejavu-extra */
+    {"Glass Gauge", 1000,         "DejaVu Sans Condensed",
+     "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf"           }, /* fonts-dejavu-extra */
 };
 
 static int CALLBACK count_face(const LOGFONTA *, const TEXTMETRICA *, DWORD, LPARAM count)

@@ -26,10 +26,10 @@ struct ElementState {
     /* static image, needle, slider: images[0]; icon: image n at images[n];
     ** sprite: images[0] the texture, images[1] its window. */
     std::vector<const HostBitmap *> images;
-    double value = 0.0;   /* needle angle, icon image number, string result */
-    double shift_x = 0.0; /* sprite x axis value (before its scale) */
-    double shift_y = 0.0; /* sprite or slider y axis value (before its scale) */
-    double turn = 0.0;    /* sprite turn axis value (before scale_rot) */
+    double value = 0.0;         /* needle angle, icon image number, string result */
+    double shift_x = 0.0;       /* sprite x axis value (before its scale) */
+    double shift_y = 0.0;       /* sprite or slider y axis value (before its scale) */
+    double turn = 0.0;          /* sprite turn axis value (before scale_rot) */
     const char *text = nullptr; /* string: the text buffer */
 };
 

@@ -109,7 +109,8 @@ struct TextDrawer::Gdi {
     {
         if (!surface(key.width, key.height))
             return false;
-        const uint32_t back = ((key.back_color & 0xFFu) << 16) | (key.back_color & 0xFF00u) | ((key.back_color >> 16) & 0xFFu);
+        const uint32_t back =
+            ((key.back_color & 0xFFu) << 16) | (key.back_color & 0xFF00u) | ((key.back_color >> 16) & 0xFFu);
         for (int y = 0; y < key.height; y++)
             std::fill_n(bits + (size_t)y * (size_t)dib_width, key.width, back);
         HFONT f = font(key.face, key.height, key.weight, key.charset);
@@ -128,7 +129,8 @@ struct TextDrawer::Gdi {
         out->resize((size_t)key.width * (size_t)key.height);
         for (int y = 0; y < key.height; y++)
             for (int x = 0; x < key.width; x++)
-                (*out)[(size_t)y * (size_t)key.width + (size_t)x] = bits[(size_t)y * (size_t)dib_width + (size_t)x] & 0x00FFFFFFu;
+                (*out)[(size_t)y * (size_t)key.width + (size_t)x] =
+                    bits[(size_t)y * (size_t)dib_width + (size_t)x] & 0x00FFFFFFu;
         return true;
     }
 };

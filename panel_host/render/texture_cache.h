@@ -19,8 +19,8 @@
 #include <vector>
 
 struct TextureLevel {
-    int width = 0, height = 0;   /* texels, padding not counted */
-    int stride = 0;              /* width + 2 */
+    int width = 0, height = 0;    /* texels, padding not counted */
+    int stride = 0;               /* width + 2 */
     std::vector<uint32_t> texels; /* (width + 2) x (height + 2), 0xAARRGGBB premultiplied */
     /* Texel (x, y) of the level, x and y from -1 to width and height. */
     const uint32_t *row(int y) const { return texels.data() + (size_t)(y + 1) * (size_t)stride + 1; }

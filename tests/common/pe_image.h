@@ -78,7 +78,8 @@ public:
     std::vector<Export> exports() const
     {
         std::vector<Export> out;
-        const IMAGE_EXPORT_DIRECTORY *e = at_rva<IMAGE_EXPORT_DIRECTORY>(directory(IMAGE_DIRECTORY_ENTRY_EXPORT).VirtualAddress);
+        const IMAGE_EXPORT_DIRECTORY *e =
+            at_rva<IMAGE_EXPORT_DIRECTORY>(directory(IMAGE_DIRECTORY_ENTRY_EXPORT).VirtualAddress);
         if (!e)
             return out;
         for (DWORD k = 0; k < e->NumberOfNames; k++) {
@@ -92,7 +93,8 @@ public:
 
     size_t unnamed_exports() const
     {
-        const IMAGE_EXPORT_DIRECTORY *e = at_rva<IMAGE_EXPORT_DIRECTORY>(directory(IMAGE_DIRECTORY_ENTRY_EXPORT).VirtualAddress);
+        const IMAGE_EXPORT_DIRECTORY *e =
+            at_rva<IMAGE_EXPORT_DIRECTORY>(directory(IMAGE_DIRECTORY_ENTRY_EXPORT).VirtualAddress);
         return e && e->NumberOfFunctions > e->NumberOfNames ? e->NumberOfFunctions - e->NumberOfNames : 0;
     }
 
@@ -102,7 +104,8 @@ public:
         std::vector<std::string> out;
         uint32_t table = directory(IMAGE_DIRECTORY_ENTRY_IMPORT).VirtualAddress;
         for (uint32_t k = 0;; k++) {
-            const IMAGE_IMPORT_DESCRIPTOR *d = at_rva<IMAGE_IMPORT_DESCRIPTOR>(table + k * sizeof(IMAGE_IMPORT_DESCRIPTOR));
+            const IMAGE_IMPORT_DESCRIPTOR *d =
+                at_rva<IMAGE_IMPORT_DESCRIPTOR>(table + k * sizeof(IMAGE_IMPORT_DESCRIPTOR));
             if (!d || d->Name == 0)
                 break;
             std::string dll = text(d->Name);
@@ -140,8 +143,7 @@ public:
     }
 
 private:
-    template <typename T>
-    const T *at(uint32_t offset) const
+    template <typename T> const T *at(uint32_t offset) const
     {
         if (offset > bytes_.size() || bytes_.size() - offset < sizeof(T))
             return nullptr;
@@ -157,11 +159,7 @@ private:
         return s->PointerToRawData + (rva - s->VirtualAddress);
     }
 
-    template <typename T>
-    const T *at_rva(uint32_t rva) const
-    {
-        return rva ? at<T>(offset_of(rva)) : nullptr;
-    }
+    template <typename T> const T *at_rva(uint32_t rva) const { return rva ? at<T>(offset_of(rva)) : nullptr; }
 
     std::string text(uint32_t rva) const
     {

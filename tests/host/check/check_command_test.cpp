@@ -14,7 +14,10 @@
 
 namespace {
 
-std::string fixture(const std::string &name) { return std::string(CHECK_FIXTURE_DIR) + "/" + name; }
+std::string fixture(const std::string &name)
+{
+    return std::string(CHECK_FIXTURE_DIR) + "/" + name;
+}
 
 /* panelhost check ARGS..., its status and output (both streams). */
 ProgramResult run_check(const std::vector<std::string> &args, const std::string &output_name)
@@ -51,11 +54,18 @@ struct CommandCase {
     std::vector<std::string> expected; /* each a part of some line of the output */
 };
 
-void PrintTo(const CommandCase &c, std::ostream *os) { *os << c.name; }
-std::string case_name(const ::testing::TestParamInfo<CommandCase> &info) { return info.param.name; }
+void PrintTo(const CommandCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+std::string case_name(const ::testing::TestParamInfo<CommandCase> &info)
+{
+    return info.param.name;
+}
 
 const std::vector<CommandCase> &command_cases()
 {
+    // clang-format off
     static const std::vector<CommandCase> cases = {
         {"TreeFaults", {fixture("check_tree_faults.gau")}, 1,
          {"error unknown-kind: gauge unknown.kind, element 2 (kind 5), module offset",
@@ -127,6 +137,7 @@ const std::vector<CommandCase> &command_cases()
          {"--allow-import takes DLL!NAME"}},
         {"UnknownOption", {built_file("qorvand.gau"), "--fast", "1"}, 2, {"unknown option --fast"}},
     };
+    // clang-format on
     return cases;
 }
 
@@ -160,7 +171,8 @@ TEST_P(CheckCommand, SaysWhatIsWrongAndExitsWithItsStatus)
 TEST(CheckShippedModules, AreClean)
 {
     for (const char *name : {"qorvand", "velkaro"}) {
-        ProgramResult r = run_check({module_path(name), "--budget-us", "10000000"}, std::string("check_shipped_") + name);
+        ProgramResult r =
+            run_check({module_path(name), "--budget-us", "10000000"}, std::string("check_shipped_") + name);
         EXPECT_EQ(r.status, 0u) << r.output;
         EXPECT_EQ(lines_starting(r.output, "error ").size(), 0u) << r.output;
         EXPECT_EQ(lines_starting(r.output, "warning ").size(), 0u) << r.output;
@@ -173,7 +185,8 @@ TEST(CheckSeveralGauges, FaultsStayWithTheirGauge)
 {
     ProgramResult r = run_check({fixture("check_tree_faults.gau")}, "check_several");
     EXPECT_EQ(r.output.find("gauge clean,"), std::string::npos) << r.output;
-    for (const char *gauge : {"unknown.kind", "tree.loop", "shared.child", "missing.bitmap", "wrong.bpp", "two.languages", "too.deep"})
+    for (const char *gauge :
+         {"unknown.kind", "tree.loop", "shared.child", "missing.bitmap", "wrong.bpp", "two.languages", "too.deep"})
         EXPECT_NE(r.output.find(std::string("gauge ") + gauge + ","), std::string::npos) << gauge;
 }
 
@@ -182,7 +195,8 @@ TEST(CheckOutputs, JsonAndReportHoldTheFindings)
     std::string json = fixture("check_tree_faults.json"), report = fixture("check_tree_faults.html");
     std::remove(json.c_str());
     std::remove(report.c_str());
-    ProgramResult r = run_check({fixture("check_tree_faults.gau"), "--json", json, "--report", report}, "check_outputs");
+    ProgramResult r =
+        run_check({fixture("check_tree_faults.gau"), "--json", json, "--report", report}, "check_outputs");
     EXPECT_EQ(r.status, 1u) << r.output;
     std::string j = read_file(json);
     EXPECT_NE(j.find("\"errors\": 6,"), std::string::npos) << j;

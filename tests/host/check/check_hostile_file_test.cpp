@@ -39,7 +39,8 @@ size_t loaded_part(const std::string &module)
     IMAGE_NT_HEADERS32 nt;
     std::memcpy(&dos, module.data(), sizeof dos);
     std::memcpy(&nt, module.data() + dos.e_lfanew, sizeof nt);
-    size_t table = (size_t)dos.e_lfanew + offsetof(IMAGE_NT_HEADERS32, OptionalHeader) + nt.FileHeader.SizeOfOptionalHeader;
+    size_t table =
+        (size_t)dos.e_lfanew + offsetof(IMAGE_NT_HEADERS32, OptionalHeader) + nt.FileHeader.SizeOfOptionalHeader;
     size_t end = 0;
     for (unsigned k = 0; k < nt.FileHeader.NumberOfSections; k++) {
         IMAGE_SECTION_HEADER s;

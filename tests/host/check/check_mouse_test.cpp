@@ -10,7 +10,10 @@
 
 namespace {
 
-int32_t GAUGE_CALL test_handler(uint32_t, uint32_t) { return 1; }
+int32_t GAUGE_CALL test_handler(uint32_t, uint32_t)
+{
+    return 1;
+}
 
 /* This program's image: [base, base + SizeOfImage). */
 CheckModuleRange own_image()
@@ -38,6 +41,7 @@ struct RectCase {
 /* Static, so that the lists lie in this program's image. */
 std::vector<RectCase> &rect_cases()
 {
+    // clang-format off
     static std::vector<RectCase> cases = {
         {"a list in order", {rect(1), rect(2, 0, 0, 10, 10, test_handler), rect(2, 70, 38, 10, 10, test_handler),
                              rect(3), rect(0)}, ""},
@@ -48,6 +52,7 @@ std::vector<RectCase> &rect_cases()
         {"no end of areas", {rect(1), rect(2, 0, 0, 10, 10, test_handler), rect(0)}, "rect-order"},
         {"an area after the end of areas", {rect(1), rect(3), rect(2, 0, 0, 5, 5, test_handler), rect(0)}, "rect-order"},
     };
+    // clang-format on
     return cases;
 }
 

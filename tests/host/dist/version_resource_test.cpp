@@ -32,7 +32,10 @@ struct ModuleVersion {
 
 TEST(VersionResource, EachModuleNamesItselfAndTheProjectVersion)
 {
-    const ModuleVersion modules[] = {{"qorvand.gau", "QOR.vand"}, {"velkaro.gau", "velkaro"}};
+    const ModuleVersion modules[] = {
+        {"qorvand.gau", "QOR.vand"},
+        {"velkaro.gau", "velkaro" }
+    };
     for (const ModuleVersion &m : modules) {
         std::string path = built_file(m.file);
         DWORD handle = 0;

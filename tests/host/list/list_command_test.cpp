@@ -33,7 +33,7 @@ static std::string line_with(const std::string &text, const std::string &key)
 }
 
 struct ListedLine {
-    const char *key;                  /* picks the line */
+    const char *key;                 /* picks the line */
     std::vector<const char *> parts; /* each must be on it */
 };
 
@@ -51,23 +51,25 @@ TEST(PanelhostList, TorqueStripShowsItsTreeVariablesClickAreasAndServices)
 {
     ProgramResult r = panelhost({"list", built_file("qorvand.gau")}, "list_qorvand.out");
     ASSERT_EQ(r.status, 0u) << r.output;
-    expect_lines(r.output, {
-        {"USER32.dll!", {"USER32.dll!wsprintfA"}},
-        {"exports:", {"ImportTable", "Linkage"}},
-        {"gauge 1 of 1", {"\"QOR.vand\"", "version 610", "40 mm"}},
-        {"panel_background", {"1 ", "static image", "at (0,0)", "bitmap 0x1000"}},
-        {"target_readout", {"2 ", "string", "at (5,5)", "box 45x30", "3 chars", "torque_1 (0x88, double)"}},
-        {"arm_lamp", {"3 ", "icon", "at (66,28)", "bitmaps 0x2000, 0x2003"}},
-        {"on_lamp", {"4 ", "icon", "at (105,28)"}},
-        {"torque_2 (0xAB", {"record at qorvand.gau+0x"}},
-        {"box 28,5 22x30", {"cursor 1", "mask 0x20000000", "handler qorvand.gau+0x"}},
-        {"box 5,5 22x30", {"cursor 2"}},
-        {"box 59,8 33x27", {"cursor 5"}},
-        {"box 97,8 33x27", {"cursor 5"}},
-        {"install:", {"install_elements (25)", "install_mouse_rects (32)", "register_mouse_rects (33)",
-                      "bind_var (38) x2"}},
-        {"update:", {"refresh_var (40) x2, update_elements (27)"}},
-        {"kill:", {"unregister_mouse_rects (34), kill_elements (31)"}},
+    expect_lines(
+        r.output,
+        {
+            {"USER32.dll!",      {"USER32.dll!wsprintfA"}                                                          },
+            {"exports:",         {"ImportTable", "Linkage"}                                                        },
+            {"gauge 1 of 1",     {"\"QOR.vand\"", "version 610", "40 mm"}                                          },
+            {"panel_background", {"1 ", "static image", "at (0,0)", "bitmap 0x1000"}                               },
+            {"target_readout",   {"2 ", "string", "at (5,5)", "box 45x30", "3 chars", "torque_1 (0x88, double)"}   },
+            {"arm_lamp",         {"3 ", "icon", "at (66,28)", "bitmaps 0x2000, 0x2003"}                            },
+            {"on_lamp",          {"4 ", "icon", "at (105,28)"}                                                     },
+            {"torque_2 (0xAB",   {"record at qorvand.gau+0x"}                                                      },
+            {"box 28,5 22x30",   {"cursor 1", "mask 0x20000000", "handler qorvand.gau+0x"}                         },
+            {"box 5,5 22x30",    {"cursor 2"}                                                                      },
+            {"box 59,8 33x27",   {"cursor 5"}                                                                      },
+            {"box 97,8 33x27",   {"cursor 5"}                                                                      },
+            {"install:",
+             {"install_elements (25)", "install_mouse_rects (32)", "register_mouse_rects (33)", "bind_var (38) x2"}},
+            {"update:",          {"refresh_var (40) x2, update_elements (27)"}                                     },
+            {"kill:",            {"unregister_mouse_rects (34), kill_elements (31)"}                               },
     });
     if (!modules_instrumented()) { /* the coverage build links a C runtime in */
         EXPECT_EQ(r.output.find("msvcrt"), std::string::npos);
@@ -78,20 +80,22 @@ TEST(PanelhostList, HsiShowsItsChainAndTwelveModuleVariables)
 {
     ProgramResult r = panelhost({"list", built_file("velkaro.gau")}, "list_velkaro.out");
     ASSERT_EQ(r.status, 0u) << r.output;
-    expect_lines(r.output, {
-        {"msvcrt.dll!", {"msvcrt.dll!sprintf"}},
-        {"USER32.dll!", {"USER32.dll!wsprintfA"}},
-        {"gauge 1 of 1", {"\"velkaro\"", "100 mm"}},
-        {"compass_rose", {"2 ", "sprite", "at (44,53) offset (118,127)", "bitmaps 0x1100, 0x1103",
-                          "turn heading (0x51, double)"}},
-        {"waypoint_readout", {"string", "2 nav_ident (0x2F, text)", "3 gps_waypoint_ident (0x347, text)"}},
-        {"course_deviation_bar", {"16 ", "15 ", "x nav_deviation (0x28", "turn selected_course (0x2D"}},
-        {"glideslope_pointer", {"19 ", "slider", "y glideslope_deviation (0x29"}},
-        {"wind_arrow", {"20 ", "19 ", "needle", "at (33,178) offset (2,15)", "bitmap 0x2200"}},
-        {"to_from (0x2B, integer)", {"record at velkaro.gau+0x"}},
-        {"click areas", {"none"}},
-        {"install:", {"install_elements (25), bind_var (38) x12"}},
-        {"update:", {"update_elements (27), refresh_var (40) x12"}},
+    expect_lines(
+        r.output,
+        {
+            {"msvcrt.dll!",             {"msvcrt.dll!sprintf"}                                                       },
+            {"USER32.dll!",             {"USER32.dll!wsprintfA"}                                                     },
+            {"gauge 1 of 1",            {"\"velkaro\"", "100 mm"}                                                    },
+            {"compass_rose",
+             {"2 ", "sprite", "at (44,53) offset (118,127)", "bitmaps 0x1100, 0x1103", "turn heading (0x51, double)"}},
+            {"waypoint_readout",        {"string", "2 nav_ident (0x2F, text)", "3 gps_waypoint_ident (0x347, text)"} },
+            {"course_deviation_bar",    {"16 ", "15 ", "x nav_deviation (0x28", "turn selected_course (0x2D"}        },
+            {"glideslope_pointer",      {"19 ", "slider", "y glideslope_deviation (0x29"}                            },
+            {"wind_arrow",              {"20 ", "19 ", "needle", "at (33,178) offset (2,15)", "bitmap 0x2200"}       },
+            {"to_from (0x2B, integer)", {"record at velkaro.gau+0x"}                                                 },
+            {"click areas",             {"none"}                                                                     },
+            {"install:",                {"install_elements (25), bind_var (38) x12"}                                 },
+            {"update:",                 {"update_elements (27), refresh_var (40) x12"}                               },
     });
 }
 
@@ -100,11 +104,11 @@ TEST(PanelhostList, AGaugeWithoutKnownNamesIsListedByNumberAndKind)
     ProgramResult r = panelhost({"list", HOST_FIXTURE_GAU}, "list_fixture.out");
     ASSERT_EQ(r.status, 0u) << r.output;
     expect_lines(r.output, {
-        {"gauge 1 of 1", {"\"host.fixture\""}},
-        {"    9   8", {"-", "needle"}},
-        {"    4   1", {"string", "2 nav_ident (0x2F, text)", "3 to_from (0x2B, integer)"}},
-        {"    8   1", {"static image", "hidden"}},
-        {"nav_ident (0x2F, text)  record", {"host_fixture.gau+0x"}},
+                               {"gauge 1 of 1",                   {"\"host.fixture\""}                                               },
+                               {"    9   8",                      {"-", "needle"}                                                    },
+                               {"    4   1",                      {"string", "2 nav_ident (0x2F, text)", "3 to_from (0x2B, integer)"}},
+                               {"    8   1",                      {"static image", "hidden"}                                         },
+                               {"nav_ident (0x2F, text)  record", {"host_fixture.gau+0x"}                                            },
     });
 }
 
@@ -114,14 +118,14 @@ TEST(PanelhostList, EveryGaugeOfTheLinkageIsListedAndDriven)
     ASSERT_EQ(r.status, 0u) << r.output;
     std::string second = r.output.substr(r.output.find("gauge 2 of 2"));
     expect_lines(r.output, {
-        {"gauge 1 of 2", {"\"first.gauge\"", "20 mm"}},
-        {"gauge 2 of 2", {"\"second.gauge\""}},
-        {"    1   -      -", {"string", "heading (0x51, double)"}},
+                               {"gauge 1 of 2",     {"\"first.gauge\"", "20 mm"}        },
+                               {"gauge 2 of 2",     {"\"second.gauge\""}                },
+                               {"    1   -      -", {"string", "heading (0x51, double)"}},
     });
     expect_lines(second, {
-        {"    1   -      -", {"string", "nav_signal (0x31, double)"}},
-        {"install:", {"install_elements (25)"}},
-        {"kill:", {"kill_elements (31)"}},
+                             {"    1   -      -", {"string", "nav_signal (0x31, double)"}},
+                             {"install:",         {"install_elements (25)"}              },
+                             {"kill:",            {"kill_elements (31)"}                 },
     });
 }
 
@@ -130,9 +134,9 @@ TEST(PanelhostList, AnInstallThatFailsEndsTheListingWithWhyAndStatus1)
     ProgramResult r = panelhost({"list", MISSING_BITMAP_GAU}, "list_missing_bitmap.out");
     EXPECT_EQ(r.status, 1u) << r.output;
     expect_lines(r.output, {
-        {"    5   1", {"icon", "bitmaps 0x1200, 0x1203, 0x1206"}},
-        {"query:", {"query_elements (24)"}},
-        {"install: failed:", {"bitmap resource 0x1206", "not found in the module"}},
+                               {"    5   1",        {"icon", "bitmaps 0x1200, 0x1203, 0x1206"}           },
+                               {"query:",           {"query_elements (24)"}                              },
+                               {"install: failed:", {"bitmap resource 0x1206", "not found in the module"}},
     });
     EXPECT_EQ(r.output.find("initialize:"), std::string::npos) << r.output;
 }
@@ -143,6 +147,7 @@ TEST(PanelhostList, FilesThatAreNotGaugeModulesAreRefusedWithStatus2)
         std::vector<std::string> args;
         const char *message;
     };
+    // clang-format off
     const Case cases[] = {
         {{"list", "no_such_module.gau"}, "no_such_module.gau: no such file"},
         {{"list", "README.md"}, "README.md: cannot be loaded as a library"},
@@ -150,6 +155,7 @@ TEST(PanelhostList, FilesThatAreNotGaugeModulesAreRefusedWithStatus2)
         {{"list"}, "usage: panelhost list MODULE.gau | --variables"},
         {{"list", "a.gau", "b.gau"}, "usage: panelhost list MODULE.gau | --variables"},
     };
+    // clang-format on
     for (const Case &c : cases) {
         ProgramResult r = panelhost(c.args, "list_bad.out");
         EXPECT_EQ(r.status, 2u) << c.message << "\n" << r.output;
@@ -163,11 +169,11 @@ TEST(PanelhostHelp, ListsEveryCommandWithItsOptions)
         ProgramResult r = panelhost({flag}, "help.out");
         EXPECT_EQ(r.status, 0u) << flag;
         expect_lines(r.output, {
-            {"usage: panelhost COMMAND", {}},
-            {"  run ", {"--out DIR", "SCRIPT"}},
-            {"--module FILE.gau  ", {"load this module"}},
-            {"  list MODULE.gau", {"--variables"}},
-            {"  help", {}},
+                                   {"usage: panelhost COMMAND", {}                     },
+                                   {"  run ",                   {"--out DIR", "SCRIPT"}},
+                                   {"--module FILE.gau  ",      {"load this module"}   },
+                                   {"  list MODULE.gau",        {"--variables"}        },
+                                   {"  help",                   {}                     },
         });
     }
 }

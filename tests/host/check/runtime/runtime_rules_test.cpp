@@ -8,9 +8,9 @@
 struct RuleCase {
     const char *module;
     const char *code;
-    const char *where;  /* part of the finding's place */
-    const char *inputs; /* part of its inputs, "" = any */
-    const char *detail; /* part of what was seen, "" = any */
+    const char *where;      /* part of the finding's place */
+    const char *inputs;     /* part of its inputs, "" = any */
+    const char *detail;     /* part of what was seen, "" = any */
     double budget_us = 1e6; /* the slow call's row: the default budget */
 };
 

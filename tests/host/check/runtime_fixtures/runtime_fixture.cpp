@@ -16,8 +16,10 @@
 #include <windows.h>
 #endif
 
-#define FIXTURE_HEADER(kind, resource, kids) \
-    {.element_kind = kind, .resource_id = resource, .gauge = &gauge_header, .children = kids}
+#define FIXTURE_HEADER(kind, resource, kids)                                                                           \
+    {                                                                                                                  \
+        .element_kind = kind, .resource_id = resource, .gauge = &gauge_header, .children = kids                        \
+    }
 
 extern StaticImageElement face;
 extern StringElement readout;
@@ -183,12 +185,12 @@ static ElementHeader *const fixture_element_list[] = {&face.header, nullptr};
 constinit MouseRect fixture_mouse_rects[] = {
     {.rect_kind = RECT_PARENT, .cursor = -1},
 #if defined(FIXTURE_RECT_OUTSIDE)
-    {RECT_CLICK_AREA, 0, 0, 40, 10, 1, 0, 0x20000000u, 0, HANDLER, 0}, /* the face is 16 wide */
+    {RECT_CLICK_AREA,          0,            0, 40, 10, 1, 0, 0x20000000u, 0, HANDLER, 0}, /* the face is 16 wide */
 #else
     {RECT_CLICK_AREA, 0, 0, 10, 10, 1, 0, 0x20000000u, 0, HANDLER, 0},
 #endif
-    {.rect_kind = RECT_END_OF_AREAS, .cursor = -1},
-    {.rect_kind = RECT_END_OF_LIST, .cursor = -1},
+    {.rect_kind = RECT_END_OF_AREAS,                      .cursor = -1                               },
+    {.rect_kind = RECT_END_OF_LIST,                       .cursor = -1                       },
 };
 
 static void count_update(void)
