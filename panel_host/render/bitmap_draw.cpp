@@ -18,7 +18,10 @@ static bool clip_copy(const RenderImage &img, const HostBitmap &bmp, int x, int 
     return r->x0 < r->x1 && r->y0 < r->y1;
 }
 
-void blit_opaque(RenderImage &img, const HostBitmap &bmp, int x, int y)
+/* Copies bmp's pixels that fall inside img, at (x, y), each one (alpha
+** bits dropped) through put(out, pixel): the clipping and row walk the
+** plain and keyed copies share. */
+template <typename Put> static void copy_clipped(RenderImage &img, const HostBitmap &bmp, int x, int y, Put put)
 {
     PixelRect r;
     if (!clip_copy(img, bmp, x, y, &r))
@@ -27,24 +30,22 @@ void blit_opaque(RenderImage &img, const HostBitmap &bmp, int x, int y)
         uint32_t *out = img.pixels.data() + (size_t)iy * (size_t)img.width;
         const uint32_t *in = bmp.pixels.data() + (size_t)(iy - y) * (size_t)bmp.width + (size_t)(r.x0 - x);
         for (int ix = r.x0; ix < r.x1; ix++)
-            out[ix] = in[ix - r.x0] & 0x00FFFFFFu;
+            put(out[ix], in[ix - r.x0] & 0x00FFFFFFu);
     }
 }
 
+void blit_opaque(RenderImage &img, const HostBitmap &bmp, int x, int y)
+{
+    copy_clipped(img, bmp, x, y, [](uint32_t &out, uint32_t p) { out = p; });
+}
+
+/* Black (0) is the key colour: those pixels leave img as it was. */
 void blit_keyed(RenderImage &img, const HostBitmap &bmp, int x, int y)
 {
-    PixelRect r;
-    if (!clip_copy(img, bmp, x, y, &r))
-        return;
-    for (int iy = r.y0; iy < r.y1; iy++) {
-        uint32_t *out = img.pixels.data() + (size_t)iy * (size_t)img.width;
-        const uint32_t *in = bmp.pixels.data() + (size_t)(iy - y) * (size_t)bmp.width + (size_t)(r.x0 - x);
-        for (int ix = r.x0; ix < r.x1; ix++) {
-            uint32_t p = in[ix - r.x0] & 0x00FFFFFFu;
-            if (p)
-                out[ix] = p;
-        }
-    }
+    copy_clipped(img, bmp, x, y, [](uint32_t &out, uint32_t p) {
+        if (p)
+            out = p;
+    });
 }
 
 /* ---------------------------------------------------------------------

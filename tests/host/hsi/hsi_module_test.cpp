@@ -2,6 +2,7 @@
 ** reads them from the loaded velkaro.gau (its exports and imports are
 ** the module form test's, tests/host/module_form). */
 #include "hsi_gauge_fixture.h"
+#include "module_records.h"
 
 #include <cstring>
 #include <vector>
@@ -13,19 +14,7 @@ namespace {
 TEST(HsiModule, LinkageImportTableAndHeader)
 {
     GaugeSession session(built_file("velkaro.gau"));
-    const uint32_t *linkage = (const uint32_t *)session.module().linkage();
-    EXPECT_EQ(linkage[0], 0x13u);
-    EXPECT_NE(linkage[1], 0u);
-    EXPECT_NE(linkage[2], 0u);
-    EXPECT_EQ(linkage[3] | linkage[4] | linkage[5], 0u);
-    EXPECT_EQ(linkage[6], (uint32_t)(uintptr_t)session.gauge());
-    EXPECT_EQ(linkage[7], 0u);
-
-    const ImportTable *imports = session.module().import_table();
-    EXPECT_EQ(imports->entries[0].import_id, 0x0Fu);
-    EXPECT_EQ(imports->entries[0].services, host_service_table());
-    EXPECT_EQ(imports->entries[1].import_id, 0u);
-    EXPECT_EQ(imports->entries[1].services, nullptr);
+    expect_linkage_and_imports(session);
 
     const uint32_t *h = (const uint32_t *)session.gauge();
     EXPECT_EQ(h[0], 610u);

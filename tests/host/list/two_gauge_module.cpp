@@ -1,13 +1,12 @@
 /* two_gauge_module.cpp: a gauge module of someone else's making, with two
 ** gauges in its Linkage, for `panelhost list`.  It is written without our
-** frame: its own Linkage record with room for both headers, routines that
-** call the host's element services and nothing else, and one string
+** frame: the shared two-gauge Linkage record and routines, which call
+** the host's element services and nothing else, and one string
 ** element per gauge (no bitmaps, so it needs no resources).
 **   gauge "first.gauge":  a string element reading heading (0x51)
 **   gauge "second.gauge": a string element reading nav_signal (0x31)
 */
-#include "gauge_records.h"
-#include "panel_services.h"
+#include "two_gauge_linkage.h"
 
 #include <windows.h>
 
@@ -15,15 +14,6 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID)
 {
     return TRUE;
 }
-
-/* The Linkage form, with two gauge headers before the null entry. */
-struct TwoGaugeLinkage {
-    uint32_t module_id;
-    ModuleRoutine module_init;
-    ModuleRoutine module_deinit;
-    uint32_t reserved_a[3];
-    GaugeHeader *gauge_headers[3];
-};
 
 extern "C" {
 __declspec(dllexport) extern struct TwoGaugeLinkage Linkage;
@@ -34,9 +24,14 @@ struct ImportTable ImportTable = {
     .entries = {{GAUGE_IMPORT_ID, nullptr}, {0, nullptr}}
 };
 
+static PanelServices *host(void)
+{
+    return ImportTable.entries[0].services;
+}
+
 static void GAUGE_CALL module_nothing(void) {}
 
-/* One gauge: its root element, header and seven routines. */
+/* One gauge: its root element, then its routines and header. */
 #define TWO_GAUGE(id, gauge_name, source_token)                                                                        \
     extern GaugeHeader id##_header;                                                                                    \
     static StringElement id##_root = {                                                                                 \
@@ -48,49 +43,7 @@ static void GAUGE_CALL module_nothing(void) {}
         .max_length = 4,                                                                                               \
     };                                                                                                                 \
     static ElementHeader *const id##_list[] = {&id##_root.header, nullptr};                                            \
-    static PanelServices *id##_services(void)                                                                          \
-    {                                                                                                                  \
-        return ImportTable.entries[0].services;                                                                        \
-    }                                                                                                                  \
-    static void GAUGE_CALL id##_query(void)                                                                            \
-    {                                                                                                                  \
-        id##_services()->query_elements(&id##_root.header);                                                            \
-    }                                                                                                                  \
-    static void GAUGE_CALL id##_install(uint32_t arg)                                                                  \
-    {                                                                                                                  \
-        id##_services()->install_elements(&id##_root.header, arg);                                                     \
-    }                                                                                                                  \
-    static void GAUGE_CALL id##_initialize(void)                                                                       \
-    {                                                                                                                  \
-        id##_services()->initialize_elements(&id##_root.header);                                                       \
-    }                                                                                                                  \
-    static void GAUGE_CALL id##_update(void)                                                                           \
-    {                                                                                                                  \
-        id##_services()->update_elements(&id##_root.header);                                                           \
-    }                                                                                                                  \
-    static void GAUGE_CALL id##_generate(uint32_t arg)                                                                 \
-    {                                                                                                                  \
-        id##_services()->generate_elements(&id##_root.header, arg);                                                    \
-    }                                                                                                                  \
-    static void GAUGE_CALL id##_draw(void)                                                                             \
-    {                                                                                                                  \
-        id##_services()->plot_elements(&id##_root.header);                                                             \
-    }                                                                                                                  \
-    static void GAUGE_CALL id##_kill(void)                                                                             \
-    {                                                                                                                  \
-        id##_services()->kill_elements(&id##_root.header);                                                             \
-    }                                                                                                                  \
-    GaugeHeader id##_header = {.version = GAUGE_VERSION,                                                               \
-                               .name = gauge_name,                                                                     \
-                               .element_list = id##_list,                                                              \
-                               .query_routine = id##_query,                                                            \
-                               .install_routine = id##_install,                                                        \
-                               .initialize_routine = id##_initialize,                                                  \
-                               .update_routine = id##_update,                                                          \
-                               .generate_routine = id##_generate,                                                      \
-                               .draw_routine = id##_draw,                                                              \
-                               .kill_routine = id##_kill,                                                              \
-                               .size_mm = 20};
+    TWO_GAUGE_HEADER(id, id##_root, gauge_name, 20)
 
 TWO_GAUGE(first, "first.gauge", 0x51)
 TWO_GAUGE(second, "second.gauge", 0x31)

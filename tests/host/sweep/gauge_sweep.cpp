@@ -279,6 +279,17 @@ bool GaugeSweep::draw()
     return guarded("draw", [&] { session_->draw(); }) && check(false);
 }
 
+bool GaugeSweep::query_generate_draw_update()
+{
+    if (random_.chance(2) && !query())
+        return false;
+    if (random_.chance(2) && !generate((uint32_t)random_.next()))
+        return false;
+    if (random_.chance(2) && !draw())
+        return false;
+    return update();
+}
+
 void GaugeSweep::set_double(uint32_t token, double value)
 {
     Step step{'d', token};

@@ -65,6 +65,9 @@ public:
     bool query();
     bool generate(uint32_t arg);
     bool draw();
+    /* How both gauges' sweep steps end: now and then a query, a generate
+    ** with a random argument and a draw, then the update. */
+    bool query_generate_draw_update();
 
     /* Variable changes, logged for the failure report. */
     void set_double(uint32_t token, double value);

@@ -155,13 +155,7 @@ public:
             return false;
         if (r.chance(1) && !(kill() && install()))
             return false;
-        if (r.chance(2) && !query())
-            return false;
-        if (r.chance(2) && !generate((uint32_t)r.next()))
-            return false;
-        if (r.chance(2) && !draw())
-            return false;
-        return update();
+        return query_generate_draw_update();
     }
 
 protected:

@@ -135,13 +135,7 @@ public:
             if (!install())
                 return false;
         }
-        if (r.chance(2) && !query())
-            return false;
-        if (r.chance(2) && !generate((uint32_t)r.next()))
-            return false;
-        if (r.chance(2) && !draw())
-            return false;
-        return update();
+        return query_generate_draw_update();
     }
 
     /* The model's view, for failure messages. */

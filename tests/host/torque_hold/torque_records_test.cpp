@@ -1,5 +1,6 @@
 /* torque_records_test.cpp: the torque gauge's records as the host reads
 ** them from the loaded module. */
+#include "module_records.h"
 #include "torque_fixture.h"
 
 #include <cstring>
@@ -7,21 +8,7 @@
 TEST(TorqueModule, LinkageImportTableAndHeader)
 {
     GaugeSession session(built_file("qorvand.gau"));
-    const uint32_t *linkage = (const uint32_t *)session.module().linkage();
-    EXPECT_EQ(linkage[0], 0x13u);
-    EXPECT_NE(linkage[1], 0u);
-    EXPECT_NE(linkage[2], 0u);
-    EXPECT_EQ(linkage[3], 0u);
-    EXPECT_EQ(linkage[4], 0u);
-    EXPECT_EQ(linkage[5], 0u);
-    EXPECT_EQ(linkage[6], (uint32_t)(uintptr_t)session.gauge());
-    EXPECT_EQ(linkage[7], 0u);
-
-    const ImportTable *imports = session.module().import_table();
-    EXPECT_EQ(imports->entries[0].import_id, 0x0Fu);
-    EXPECT_EQ(imports->entries[0].services, host_service_table());
-    EXPECT_EQ(imports->entries[1].import_id, 0u);
-    EXPECT_EQ(imports->entries[1].services, nullptr);
+    expect_linkage_and_imports(session);
 
     const GaugeHeader *h = session.gauge();
     EXPECT_EQ(h->version, 610u);

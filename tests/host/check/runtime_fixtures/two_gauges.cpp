@@ -1,10 +1,9 @@
 /* two_gauges.cpp: a module with two gauges in its Linkage, each a face
 ** with one needle; the second's value callback is built without
-** __stdcall (a stack imbalance), the first breaks nothing.  It has its
-** own Linkage and routines, since the frame's serve one gauge.
+** __stdcall (a stack imbalance), the first breaks nothing.  Its Linkage
+** and routines are the shared two-gauge ones, since the frame's serve one.
 */
-#include "gauge_records.h"
-#include "panel_services.h"
+#include "two_gauge_linkage.h"
 
 extern "C" struct ImportTable ImportTable;
 constinit struct ImportTable ImportTable = {
@@ -39,59 +38,10 @@ static double GAUGE_CALL proper_value(ModuleVar *source)
                    .children = id##_children},                                                                         \
     };                                                                                                                 \
     static ElementHeader *const id##_list[] = {&id##_face.header, nullptr};                                            \
-    static void GAUGE_CALL id##_query(void)                                                                            \
-    {                                                                                                                  \
-        host()->query_elements(&id##_face.header);                                                                     \
-    }                                                                                                                  \
-    static void GAUGE_CALL id##_install(uint32_t arg)                                                                  \
-    {                                                                                                                  \
-        host()->install_elements(&id##_face.header, arg);                                                              \
-    }                                                                                                                  \
-    static void GAUGE_CALL id##_initialize(void)                                                                       \
-    {                                                                                                                  \
-        host()->initialize_elements(&id##_face.header);                                                                \
-    }                                                                                                                  \
-    static void GAUGE_CALL id##_update(void)                                                                           \
-    {                                                                                                                  \
-        host()->update_elements(&id##_face.header);                                                                    \
-    }                                                                                                                  \
-    static void GAUGE_CALL id##_generate(uint32_t arg)                                                                 \
-    {                                                                                                                  \
-        host()->generate_elements(&id##_face.header, arg);                                                             \
-    }                                                                                                                  \
-    static void GAUGE_CALL id##_draw(void)                                                                             \
-    {                                                                                                                  \
-        host()->plot_elements(&id##_face.header);                                                                      \
-    }                                                                                                                  \
-    static void GAUGE_CALL id##_kill(void)                                                                             \
-    {                                                                                                                  \
-        host()->kill_elements(&id##_face.header);                                                                      \
-    }                                                                                                                  \
-    constinit GaugeHeader id##_header = {                                                                              \
-        .version = GAUGE_VERSION,                                                                                      \
-        .name = gauge_name,                                                                                            \
-        .element_list = id##_list,                                                                                     \
-        .query_routine = id##_query,                                                                                   \
-        .install_routine = id##_install,                                                                               \
-        .initialize_routine = id##_initialize,                                                                         \
-        .update_routine = id##_update,                                                                                 \
-        .generate_routine = id##_generate,                                                                             \
-        .draw_routine = id##_draw,                                                                                     \
-        .kill_routine = id##_kill,                                                                                     \
-        .size_mm = 10,                                                                                                 \
-    };
+    TWO_GAUGE_HEADER(id, id##_face, gauge_name, 10)
 
 TWO_GAUGE(first, "first.gauge", proper_value)
 TWO_GAUGE(second, "second.gauge", cdecl_value)
-
-/* Linkage with room for both headers and the null after them. */
-struct TwoGaugeLinkage {
-    uint32_t module_id;
-    ModuleRoutine module_init;
-    ModuleRoutine module_deinit;
-    uint32_t reserved_a[3];
-    GaugeHeader *gauge_headers[3];
-};
 
 extern "C" TwoGaugeLinkage Linkage;
 constinit TwoGaugeLinkage Linkage = {
