@@ -82,6 +82,15 @@ int main(int argc, char **argv)
             if (args[0] == c->name)
                 return c->entry(PanelhostArgs(args.begin() + 1, args.end()));
         }
+        /* A bare word (no option, no path) that is no file was meant as a
+        ** command, not a script. */
+        const std::string &word = args[0];
+        if (word[0] != '-' && word.find_first_of("./\\") == std::string::npos &&
+            GetFileAttributesA(word.c_str()) == INVALID_FILE_ATTRIBUTES) {
+            std::cerr << "panelhost: '" << word
+                      << "' is no command and no script file (panelhost --help lists the commands)\n";
+            return 2;
+        }
     }
     return panelhost_run_command(args);
 }

@@ -107,6 +107,13 @@ TEST(UserMessages, ScriptsAndFoldersNamedWrong)
     EXPECT_NE(r.output.find(dir + "/s.txt/more.txt: cannot read the script: " + dir + "/s.txt is a file, not a folder"),
               std::string::npos)
         << r.output;
+
+    /* A bare word that is neither a command nor a file is taken for a command. */
+    r = run_child(quoted_command({built_file("panelhost.exe"), "chek", dir}), dir + "/output3.txt");
+    EXPECT_EQ(r.status, 2u) << r.output;
+    EXPECT_NE(r.output.find("'chek' is no command and no script file (panelhost --help lists the commands)"),
+              std::string::npos)
+        << r.output;
 }
 
 /* A failure of the host's own memory in the middle of a run is the host's,
