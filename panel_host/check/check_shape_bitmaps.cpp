@@ -8,6 +8,7 @@
 
 #include "base/host_error.h"
 #include "base/host_text.h"
+#include "element_kinds.h"
 #include "gauge_records.h"
 #include "loader/bitmap_resource.h"
 
@@ -29,27 +30,20 @@ static const CheckResource &host_choice(const std::vector<CheckResource> &copies
     return copies.front();
 }
 
-/* The bitmap ids an element needs, in image order. */
+/* The bitmap ids an element needs, in image order, as the element-kind
+** table gives them (a count read from the record is held to 64). */
 static std::vector<int32_t> needed_ids(const CheckImage &image, const CheckElement &e, int32_t resource_id)
 {
-    switch (e.kind) {
-    case ELEMENT_STATIC_IMAGE:
-    case ELEMENT_NEEDLE:
-    case ELEMENT_SLIDER:
-        return {resource_id};
-    case ELEMENT_ICON: {
-        int32_t count = 0;
-        image.read(e.address + 4 * GAUGE_WORD_AT(IconElement, image_count), count);
-        std::vector<int32_t> ids;
-        for (int32_t n = 0; n < count && n < 64; n++)
-            ids.push_back(resource_id + 3 * n);
-        return ids;
-    }
-    case ELEMENT_SPRITE:
-        return {resource_id, resource_id + 3};
-    default:
+    const ElementKindInfo *kind = element_kind_info(e.kind);
+    if (!kind)
         return {};
-    }
+    int32_t count = kind->bitmaps;
+    if (kind->bitmap_count_at)
+        image.read(e.address + 4 * kind->bitmap_count_at, count);
+    std::vector<int32_t> ids;
+    for (int32_t n = 0; n < count && n < 64; n++)
+        ids.push_back(resource_id + BITMAP_ID_STEP * n);
+    return ids;
 }
 
 /* Bitmap id of element e, decoded; nothing (and a finding) when the host

@@ -2,13 +2,11 @@
 #include "services/call_log.h"
 #include "base/host_text.h"
 
-CallLog::CallLog() : ring_(std::make_unique<Entry[]>(CALL_LOG_KEPT)) {}
-
 std::vector<CallRecord> CallLog::since(size_t mark) const
 {
     std::vector<CallRecord> calls;
-    for (size_t n = mark > first_kept() ? mark : first_kept(); n < total_; n++) {
-        const Entry &e = ring_[n % CALL_LOG_KEPT];
+    for (size_t n = entries_.kept_from(mark); n < entries_.size(); n++) {
+        const Entry &e = entries_.at(n);
         CallRecord call;
         call.service = e.service;
         call.slot = (int)e.service;
@@ -22,7 +20,7 @@ std::vector<CallRecord> CallLog::since(size_t mark) const
 
 void CallLog::clear()
 {
-    total_ = 0;
+    entries_.clear();
     for (uint64_t &count : counts_)
         count = 0;
 }

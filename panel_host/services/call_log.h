@@ -8,19 +8,19 @@
 ** install bound.
 **
 ** The log is bounded, so that a run of any length keeps the same memory:
-** it counts every call and keeps the last CALL_LOG_KEPT of them in a ring
-** of fixed records; recording a call allocates nothing.  Calls are
+** it counts every call and keeps the last CALL_LOG_KEPT of them
+** (base/bounded_log.h); recording a call allocates nothing.  Calls are
 ** numbered from 0 since the last clear(); size() is the number of the next
 ** one, and since(mark) gives back those from mark on that are still kept.
 */
 #ifndef PANEL_HOST_CALL_LOG_H
 #define PANEL_HOST_CALL_LOG_H
 
+#include "base/bounded_log.h"
 #include "services/service_table.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,20 +60,17 @@ struct CallRecord {
 
 class CallLog {
 public:
-    CallLog();
-
     void record(ServiceId service, const ServiceWords &words, uint32_t token)
     {
-        ring_[total_ % CALL_LOG_KEPT] = Entry{service, words, token};
-        total_++;
+        entries_.push(Entry{service, words, token});
         counts_[(int)service]++;
     }
     /* Calls logged since the last clear. */
-    size_t size() const { return total_; }
+    size_t size() const { return entries_.size(); }
     /* Calls of one service since the last clear. */
     uint64_t count(ServiceId service) const { return counts_[(int)service]; }
     /* The number of the oldest call still kept. */
-    size_t first_kept() const { return total_ > CALL_LOG_KEPT ? total_ - CALL_LOG_KEPT : 0; }
+    size_t first_kept() const { return entries_.first_kept(); }
     /* The kept calls numbered mark and later, oldest first. */
     std::vector<CallRecord> since(size_t mark) const;
     /* Every kept call, oldest first. */
@@ -86,8 +83,7 @@ private:
         ServiceWords words;
         uint32_t token;
     };
-    std::unique_ptr<Entry[]> ring_;
-    size_t total_ = 0;
+    BoundedLog<Entry, CALL_LOG_KEPT> entries_;
     uint64_t counts_[PANEL_SERVICE_SLOTS] = {};
 };
 

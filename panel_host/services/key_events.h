@@ -14,6 +14,8 @@
 #ifndef PANEL_HOST_KEY_EVENTS_H
 #define PANEL_HOST_KEY_EVENTS_H
 
+#include "base/bounded_log.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -54,37 +56,24 @@ private:
 
 class KeyEventLog {
 public:
-    void record(uint32_t event, uint32_t value, int update_number)
-    {
-        KeyEvent e{event, value, update_number};
-        if (ring_.size() < KEY_EVENTS_KEPT)
-            ring_.push_back(e);
-        else
-            ring_[total_ % KEY_EVENTS_KEPT] = e;
-        total_++;
-    }
+    void record(uint32_t event, uint32_t value, int update_number) { log_.push(KeyEvent{event, value, update_number}); }
     KeyEventView events() const { return KeyEventView(*this); }
     /* Event n; n below first_kept() gives the oldest kept. */
-    const KeyEvent &at(size_t n) const { return ring_[(n < first_kept() ? first_kept() : n) % KEY_EVENTS_KEPT]; }
+    const KeyEvent &at(size_t n) const { return log_.at(n); }
     /* The kept events numbered mark and later. */
     std::vector<KeyEvent> since(size_t mark) const
     {
         std::vector<KeyEvent> out;
-        for (size_t n = mark > first_kept() ? mark : first_kept(); n < total_; n++)
-            out.push_back(at(n));
+        for (size_t n = log_.kept_from(mark); n < log_.size(); n++)
+            out.push_back(log_.at(n));
         return out;
     }
-    size_t size() const { return total_; }
-    size_t first_kept() const { return total_ > KEY_EVENTS_KEPT ? total_ - KEY_EVENTS_KEPT : 0; }
-    void clear()
-    {
-        ring_.clear();
-        total_ = 0;
-    }
+    size_t size() const { return log_.size(); }
+    size_t first_kept() const { return log_.first_kept(); }
+    void clear() { log_.clear(); }
 
 private:
-    std::vector<KeyEvent> ring_; /* event n at n % KEY_EVENTS_KEPT */
-    size_t total_ = 0;
+    BoundedLog<KeyEvent, KEY_EVENTS_KEPT> log_;
 };
 
 inline const KeyEvent &KeyEventView::iterator::operator*() const
