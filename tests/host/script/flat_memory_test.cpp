@@ -8,6 +8,7 @@
 ** chart to reach its bound, the committed memory (private bytes) may grow
 ** by a few pages at most over the rest of the run.
 */
+#include "base/memory_census.h"
 #include "report/report_commands.h"
 #include "script/script.h"
 
@@ -22,22 +23,6 @@
 
 /* What the committed memory may grow by after the warm-up. */
 #define ALLOWED_GROWTH (4 * 4096)
-
-/* The process's committed private memory, summed over its address space
-** (Wine leaves the counters of GetProcessMemoryInfo at 0). */
-static size_t committed_bytes(void)
-{
-    size_t total = 0;
-    MEMORY_BASIC_INFORMATION info;
-    for (const char *at = nullptr; VirtualQuery(at, &info, sizeof info) == sizeof info;
-         at = (const char *)info.BaseAddress + info.RegionSize) {
-        if (info.State == MEM_COMMIT && info.Type == MEM_PRIVATE)
-            total += info.RegionSize;
-        if ((const char *)info.BaseAddress + info.RegionSize < at)
-            break;
-    }
-    return total;
-}
 
 static std::string built_dir(void)
 {
@@ -89,11 +74,11 @@ TEST(FlatMemory, ScriptRunsOfManyUpdates)
         run_text(run, commands, setup + "trace quiet\n");
         /* Past the chart's bound of columns, so that it has merged once. */
         run_text(run, commands, "update 100000\n");
-        size_t before = committed_bytes();
+        size_t before = take_census().committed;
         int total = updates_measured();
         for (int done = 0; done < total; done += 100000)
             run_text(run, commands, "update 100000\n");
-        size_t after = committed_bytes();
+        size_t after = take_census().committed;
         std::printf("%s: committed %zu bytes after the warm-up, %zu after %d more updates\n", g.name, before, after,
                     total);
         EXPECT_LE(after, before + ALLOWED_GROWTH)
