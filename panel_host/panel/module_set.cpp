@@ -51,7 +51,7 @@ static ModuleSet::Entry load_entry(const std::vector<std::string> &dirs, const s
     ModuleSet::Entry entry;
     std::string looked;
     for (const std::string &dir : dirs) {
-        std::string path = dir + "\\" + name + ".gau";
+        std::string path = dir + "/" + name + ".gau";
         if (!is_file(path)) {
             looked += (looked.empty() ? "" : ", ") + dir;
             continue;

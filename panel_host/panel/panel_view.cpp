@@ -108,7 +108,7 @@ static void read_background(PanelWindowView &w, const std::string &cfg_path)
         return;
     }
     try {
-        w.background = read_bitmap_file(folder_of(cfg_path) + "\\" + file);
+        w.background = read_bitmap_file(folder_of(cfg_path) + "/" + file);
     } catch (const std::exception &e) {
         w.background_problem = where + e.what();
     }

@@ -18,12 +18,25 @@ struct ProgramResult {
 
 /* Runs command_line with standard output and error sent to output_path,
 ** waiting at most a minute; status 9999 if it could not be started, 9998
-** if it did not end in time. */
+** if it did not end in time, 9997 if output_path could not be made. */
 inline ProgramResult run_child(std::string command_line, const std::string &output_path)
 {
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-    HANDLE out = CreateFileA(output_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    /* A child that has just ended may hold the file a moment longer (Wine
+    ** closes its handles late); never read the last run's output instead. */
+    HANDLE out = INVALID_HANDLE_VALUE;
+    for (int tries = 0; tries < 100 && out == INVALID_HANDLE_VALUE; tries++) {
+        out = CreateFileA(output_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                          FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (out == INVALID_HANDLE_VALUE)
+            Sleep(50);
+    }
+    ProgramResult result;
+    if (out == INVALID_HANDLE_VALUE) {
+        result.status = 9997;
+        result.output = "cannot create " + output_path;
+        return result;
+    }
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -31,7 +44,6 @@ inline ProgramResult run_child(std::string command_line, const std::string &outp
     startup.hStdError = out;
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     PROCESS_INFORMATION process = {};
-    ProgramResult result;
     if (!CreateProcessA(nullptr, command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
                         &process)) {
         CloseHandle(out);
