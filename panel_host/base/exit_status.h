@@ -9,7 +9,7 @@
 #define PANEL_HOST_EXIT_STATUS_H
 
 enum ExitStatus {
-    EXIT_DONE = 0,          /* ORDER: exit_status_table */
+    EXIT_DONE = 0, /* ORDER: exit_status_table */
     EXIT_FINDINGS = 1,
     EXIT_USAGE = 2,
     EXIT_MISSING_SLOT = 3,
@@ -26,13 +26,15 @@ struct ExitStatusRow {
 
 /* status    name    meaning (as --help prints it)   ORDER: ExitStatus */
 inline constexpr ExitStatusRow exit_status_table[] = {
-    {EXIT_DONE, "done", "done"},
-    {EXIT_FINDINGS, "findings", "ran with findings (check's errors, a panel's placeholders, a script step that failed)"},
-    {EXIT_USAGE, "usage", "bad usage or unusable input; nothing ran"},
-    {EXIT_MISSING_SLOT, "missing-slot", "a gauge called a service slot the host does not implement"},
-    {EXIT_GAUGE_FAULT, "gauge-fault", "the gauge faulted"},
-    {EXIT_OUTPUT_FAILED, "output-failed", "an output could not be written (a full disk, a folder that cannot be made, an unwritable --json)"},
-    {EXIT_HOST_FAILED, "host-failed", "the host failed (out of memory, an internal error)"},
+    {EXIT_DONE,          "done",          "done"                                                       },
+    {EXIT_FINDINGS,      "findings",
+     "ran with findings (check's errors, a panel's placeholders, a script step that failed)"           },
+    {EXIT_USAGE,         "usage",         "bad usage or unusable input; nothing ran"                   },
+    {EXIT_MISSING_SLOT,  "missing-slot",  "a gauge called a service slot the host does not implement"  },
+    {EXIT_GAUGE_FAULT,   "gauge-fault",   "the gauge faulted"                                          },
+    {EXIT_OUTPUT_FAILED, "output-failed",
+     "an output could not be written (a full disk, a folder that cannot be made, an unwritable --json)"},
+    {EXIT_HOST_FAILED,   "host-failed",   "the host failed (out of memory, an internal error)"         },
 };
 
 static_assert(sizeof exit_status_table / sizeof exit_status_table[0] == EXIT_HOST_FAILED + 1,
