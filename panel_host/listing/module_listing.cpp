@@ -5,7 +5,7 @@
 
 #include "base/host_error.h"
 #include "base/host_text.h"
-#include "loader/module_imports.h"
+#include "loader/module_image.h"
 #include "services/gauge_session.h"
 
 #include <functional>
@@ -29,13 +29,15 @@ static std::string file_name_of(const std::string &path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-static void list_exports_and_imports(const LoadedModule &module, std::ostream &out)
+/* From the file's reading, as the system loader will see them. */
+static void list_exports_and_imports(const std::string &path, std::ostream &out)
 {
+    ModuleImage image(path);
     out << "  exports:";
-    for (const std::string &name : module_export_names(module.handle()))
-        out << " " << name;
+    for (const ImageExport &e : image.exports())
+        out << " " << e.name;
     out << "\n  DLL imports:";
-    std::vector<ModuleImport> imports = module_imports(module.handle());
+    std::vector<ModuleImport> imports = image.imports();
     if (imports.empty())
         out << " none";
     /* One line per DLL, its functions in table order. */
@@ -165,7 +167,7 @@ bool list_module(const std::string &path, std::ostream &out)
     LoadedModule module(path);
     module.connect(host_service_table());
     out << "module " << path << "\n";
-    list_exports_and_imports(module, out);
+    list_exports_and_imports(path, out);
     std::vector<GaugeHeader *> gauges = gauge_headers(module);
     bool ok = true;
     for (size_t g = 0; g < gauges.size(); g++) {

@@ -1,13 +1,12 @@
-/* module_loader.cpp: LoadLibrary, the exported records and their checks. */
+/* module_loader.cpp: the module's reading, its trial load, LoadLibrary
+** and the exported records. */
 #include "loader/module_loader.h"
 #include "base/fault_report.h"
 #include "base/host_error.h"
 #include "base/host_text.h"
-
-/* An ImportTable longer than this is taken as one without its end entry. */
-#define MAX_IMPORT_ENTRIES 64
-/* A gauge list longer than this is taken as one without its end. */
-#define MAX_GAUGE_HEADERS  64
+#include "loader/bitmap_resource.h"
+#include "loader/module_records.h"
+#include "loader/module_trial.h"
 
 /* Why LoadLibrary failed, in a gauge maker's words for the errors a
 ** module file meets; the system's own text for any other. */
@@ -53,6 +52,13 @@ void LoadedModule::fail(const std::string &what) const
     throw HostError(path_ + ": " + what);
 }
 
+/* The records of a module's image, file or placed; "" when a host can
+** follow them, else what is wrong. */
+static std::string refusal_of(const ModuleImage &image)
+{
+    return module_refusal(read_module_records(image, "", false));
+}
+
 LoadedModule::LoadedModule(const std::string &path) : path_(path)
 {
     if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES)
@@ -61,6 +67,15 @@ LoadedModule::LoadedModule(const std::string &path) : path_(path)
     DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
     if (n == 0 || n >= sizeof full)
         fail("path is too long");
+    /* Read and walked before the system loader sees the file; then loaded
+    ** once in a child, where a loader that faults or hangs costs nothing. */
+    if (std::string refusal = refusal_of(ModuleImage(path)); !refusal.empty())
+        fail(refusal);
+    try {
+        module_trial_load(full);
+    } catch (const HostError &e) {
+        fail(e.what());
+    }
     /* The library's entry reports errors through message boxes otherwise. */
     UINT old_mode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
     DWORD error = 0;
@@ -74,36 +89,24 @@ LoadedModule::LoadedModule(const std::string &path) : path_(path)
         fail("cannot be loaded as a library: " + windows_error_text(error));
 
     try {
-        linkage_ = (Linkage *)(void *)GetProcAddress(handle_, "Linkage");
-        import_table_ = (ImportTable *)(void *)GetProcAddress(handle_, "ImportTable");
-        if (!linkage_ && !import_table_)
-            fail("not a gauge module: it exports neither Linkage nor ImportTable");
-        if (!linkage_)
-            fail("not a gauge module: it exports no Linkage");
-        if (!import_table_)
-            fail("not a gauge module: it exports no ImportTable");
-        if (linkage_->module_id != GAUGE_MODULE_ID)
-            fail("Linkage module_id is " + host_hex(linkage_->module_id) + ", not " + host_hex(GAUGE_MODULE_ID));
-        if (!linkage_->gauge_headers[0])
-            fail("Linkage lists no gauge header");
-
+        /* Walked again where the system placed it: relocated pointers are
+        ** checked as they are, and the entry point has had its turn. */
+        placed_ = std::make_unique<ModuleImage>(handle_);
+        if (std::string refusal = refusal_of(*placed_); !refusal.empty())
+            fail(refusal + " (once loaded)");
+        linkage_ = (Linkage *)(uintptr_t)placed_->export_address("Linkage");
+        import_table_ = (ImportTable *)(uintptr_t)placed_->export_address("ImportTable");
         /* The list runs until its {0, 0} entry, past the two entries that
-        ** the record type declares, so walk it by pointer. */
+        ** the record type declares, so walk it by pointer; the walk above
+        ** found it ended, with one entry of this id. */
         ImportEntry *entries = import_table_->entries;
-        for (int k = 0; k < MAX_IMPORT_ENTRIES; k++) {
-            ImportEntry &entry = *(entries + k);
-            if (entry.import_id == GAUGE_IMPORT_ID) {
-                services_entry_ = &entry;
-                break;
-            }
-            if (entry.import_id == 0 && entry.services == nullptr)
-                break;
-        }
+        for (unsigned k = 0; k < RECORD_MAX_IMPORT_ENTRIES && !services_entry_; k++)
+            if ((entries + k)->import_id == GAUGE_IMPORT_ID)
+                services_entry_ = entries + k;
         if (!services_entry_)
-            fail("ImportTable has no entry with import_id " + host_hex(GAUGE_IMPORT_ID) + " (first entry has " +
-                 host_hex(import_table_->entries[0].import_id) + ")");
-
+            fail("not a gauge module: ImportTable has no entry with import_id " + host_hex(GAUGE_IMPORT_ID));
         check_header(gauge());
+        register_placed_image(handle_, placed_.get());
     } catch (...) {
         FreeLibrary(handle_);
         throw;
@@ -124,7 +127,7 @@ std::vector<GaugeHeader *> LoadedModule::gauges() const
 {
     std::vector<GaugeHeader *> list;
     GaugeHeader *const *entries = linkage_->gauge_headers;
-    for (int k = 0; k < MAX_GAUGE_HEADERS && *(entries + k); k++)
+    for (unsigned k = 0; k < RECORD_MAX_GAUGES && *(entries + k); k++)
         list.push_back(*(entries + k));
     return list;
 }
@@ -146,6 +149,7 @@ LoadedModule::~LoadedModule()
         FaultScope in_deinit(module_frame("module_deinit routine"));
         linkage_->module_deinit();
     }
+    register_placed_image(handle_, nullptr);
     FaultScope in_detach(module_frame("library entry point"));
     FreeLibrary(handle_);
 }

@@ -1,18 +1,23 @@
 /* module_loader.h: loading a gauge module (.gau) into the host process.
 **
-** LoadedModule loads the library, finds its two exported data records by
-** name (Linkage, ImportTable), checks that they are those of a gauge
-** module (module id 0x13, an import entry with id 0x0F, a gauge header of
-** version 610 with a root element) and can point the import entry at the
-** host's service table.  Anything else throws HostError with one line
-** naming the file and what is wrong with it.
+** LoadedModule first reads the file and walks its records
+** (loader/module_records.h): a module whose records a host cannot follow
+** safely is refused ("not a gauge module: ...") before the system loader
+** sees it.  It is then loaded once in a child process with a time limit
+** (loader/module_trial.h), then in this process, where its records are
+** walked again as placed; it finds the two exported data records
+** (Linkage, ImportTable) and can point the import entry of id 0x0F at
+** the host's service table.  Anything else throws HostError with one
+** line naming the file and what is wrong with it.
 */
 #ifndef PANEL_HOST_MODULE_LOADER_H
 #define PANEL_HOST_MODULE_LOADER_H
 
 #include "gauge_records.h"
+#include "loader/module_image.h"
 #include "panel_services.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,6 +58,7 @@ private:
     Linkage *linkage_ = nullptr;
     ImportTable *import_table_ = nullptr;
     ImportEntry *services_entry_ = nullptr;
+    std::unique_ptr<ModuleImage> placed_; /* the image as placed, walked; its resources are read here */
     bool connected_ = false;
 };
 

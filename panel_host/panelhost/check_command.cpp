@@ -114,7 +114,7 @@ static CheckCommandOptions parse_check_args(const PanelhostArgs &args)
 
 /* The outputs the options ask for; false (with a message) when one could
 ** not be written. */
-static bool write_outputs(const CheckCommandOptions &o, const CheckImage &image, const CheckShapeResult &shape,
+static bool write_outputs(const CheckCommandOptions &o, const ModuleImage &image, const CheckShapeResult &shape,
                           const CheckOutcome &outcome)
 {
     check_write_summary(o.json_path == "-" ? std::cerr : std::cout, outcome);
@@ -141,7 +141,7 @@ int panelhost_check_command(const PanelhostArgs &args)
         std::cerr << (e.message.empty() ? "" : "panelhost check: " + e.message + "\n") << check_usage;
         return 2;
     }
-    CheckImage image(o.run.module_path);
+    ModuleImage image(o.run.module_path);
     CheckOutcome outcome;
     outcome.module_path = o.run.module_path;
     CheckShapeResult shape = check_shape(image, o.run.gauge, o.run.allowed_imports, outcome.findings);

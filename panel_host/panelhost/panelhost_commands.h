@@ -48,5 +48,6 @@ int panelhost_check_command(const PanelhostArgs &args);
 int panelhost_panel_command(const PanelhostArgs &args);
 int panelhost_live_command(const PanelhostArgs &args);
 int panelhost_check_worker_command(const PanelhostArgs &args);
+int panelhost_load_trial_command(const PanelhostArgs &args);
 
 #endif

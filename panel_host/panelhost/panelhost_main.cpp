@@ -3,7 +3,9 @@
 */
 #include "panelhost/panelhost_commands.h"
 
+#include "base/child_run.h"
 #include "base/fault_report.h"
+#include "loader/module_trial.h"
 
 #include <cstring>
 #include <iostream>
@@ -58,6 +60,8 @@ const PanelhostCommand panelhost_command_table[] = {
      "--out DIR          where a scenario's files and saved pictures go\n"},
     {"check-worker", "MODULE.gau [--gauge-index K] [--from-case N] ...", "internal: runs the cases of `check` in a child process",
      panelhost_check_worker_command},
+    {"load-trial", "MODULE.gau", "internal: loads a module in a child process before a command loads it",
+     panelhost_load_trial_command},
     {nullptr, nullptr, nullptr, nullptr},
 };
 // clang-format on
@@ -75,6 +79,11 @@ int main(int argc, char **argv)
 {
     install_fault_report();
     PanelhostArgs args(argv + 1, argv + argc);
+    /* Every module is first loaded in a child, except by the children
+    ** that do the loading (a check worker is a child with limits of its
+    ** own). */
+    if (args.empty() || (args[0] != "load-trial" && args[0] != "check-worker"))
+        set_module_trial_command({child_this_program(), "load-trial"});
     if (!args.empty()) {
         if (args[0] == "--help" || args[0] == "-h")
             return panelhost_help_command({});
