@@ -165,6 +165,10 @@ static std::vector<GaugeHeader *> gauge_headers(const LoadedModule &module)
 bool list_module(const std::string &path, std::ostream &out)
 {
     LoadedModule module(path);
+    /* Every gauge is listed: a module with one the host cannot follow is
+    ** refused whole, before anything is printed. */
+    for (GaugeHeader *gauge : module.gauges())
+        module.check_gauge(gauge);
     module.connect(host_service_table());
     out << "module " << path << "\n";
     list_exports_and_imports(path, out);

@@ -1,10 +1,10 @@
 /* bitmap_resource.cpp: finding and decoding 8-bit bitmap resources. */
 #include "loader/bitmap_resource.h"
 #include "base/host_error.h"
+#include "loader/module_loader.h"
 #include "loader/module_records.h"
 
 #include <cstring>
-#include <map>
 #include <string>
 
 static uint32_t read32(const uint8_t *p)
@@ -69,24 +69,13 @@ HostBitmap decode_dib8(const uint8_t *data, size_t size)
     return out;
 }
 
-/* The images of the modules loaded through LoadedModule, by handle: their
-** resource directories are read through the bounds-checked image, never
-** by the system's FindResource, which trusts every entry. */
-static std::map<HMODULE, const ModuleImage *> placed_images;
-
-void register_placed_image(HMODULE module, const ModuleImage *image)
-{
-    if (image)
-        placed_images[module] = image;
-    else
-        placed_images.erase(module);
-}
-
 std::optional<HostBitmap> load_bitmap_resource(HMODULE module, int id)
 {
-    auto placed = placed_images.find(module);
-    if (placed != placed_images.end())
-        return image_bitmap_resource(*placed->second, id);
+    /* A module loaded by LoadedModule: its resource directory is read
+    ** through the bounds-checked image, never by the system's
+    ** FindResource, which trusts every entry. */
+    if (const ModuleImage *placed = LoadedModule::placed_image(module))
+        return image_bitmap_resource(*placed, id);
     /* Numeric resource ids are 16-bit; anything else would be read as a
     ** pointer to a resource name. */
     if (id <= 0 || id > 0xFFFF)

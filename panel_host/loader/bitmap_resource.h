@@ -25,8 +25,4 @@ HostBitmap decode_dib8(const uint8_t *data, size_t size);
 ** A module loaded by LoadedModule is read through its image. */
 std::optional<HostBitmap> load_bitmap_resource(HMODULE module, int id);
 
-class ModuleImage;
-/* Reads module's resources through image from now on (null: no more). */
-void register_placed_image(HMODULE module, const ModuleImage *image);
-
 #endif

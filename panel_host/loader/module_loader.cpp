@@ -4,9 +4,10 @@
 #include "base/fault_report.h"
 #include "base/host_error.h"
 #include "base/host_text.h"
-#include "loader/bitmap_resource.h"
 #include "loader/module_records.h"
 #include "loader/module_trial.h"
+
+#include <map>
 
 /* Why LoadLibrary failed, in a gauge maker's words for the errors a
 ** module file meets; the system's own text for any other. */
@@ -52,11 +53,58 @@ void LoadedModule::fail(const std::string &what) const
     throw HostError(path_ + ": " + what);
 }
 
-/* The records of a module's image, file or placed; "" when a host can
-** follow them, else what is wrong. */
+/* The records of a module's file; "" when a host can load it, else what
+** is wrong. */
 static std::string refusal_of(const ModuleImage &image)
 {
     return module_refusal(read_module_records(image, "", false));
+}
+
+/* The placed images of the modules open, by handle: a second
+** LoadedModule of a file already loaded gets the same handle, and shares
+** the image walked at its first load.  A module that was in the process
+** before (loaded by other code) is not walked again: its records in
+** memory may hold what the host wrote into them. */
+struct PlacedModule {
+    explicit PlacedModule(HMODULE module) : image(module) {}
+    ModuleImage image;
+    std::map<uint32_t, std::string> gauge_refusals; /* by header address: "" or why it is refused */
+};
+static std::map<HMODULE, std::shared_ptr<const PlacedModule>> placed_images;
+
+const ModuleImage *LoadedModule::placed_image(HMODULE module)
+{
+    auto found = placed_images.find(module);
+    return found == placed_images.end() ? nullptr : &found->second->image;
+}
+
+std::shared_ptr<const PlacedModule> LoadedModule::placed_walk(HMODULE module, bool fresh) const
+{
+    std::shared_ptr<const PlacedModule> &kept = placed_images[module];
+    if (!kept) {
+        auto placed = std::make_shared<PlacedModule>(module);
+        if (fresh) {
+            ModuleRecords records = read_module_records(placed->image, "", false);
+            if (std::string refusal = module_refusal(records); !refusal.empty()) {
+                placed_images.erase(module);
+                fail(refusal + " (once loaded)");
+            }
+            for (const RecordGauge &g : records.gauges)
+                placed->gauge_refusals[g.header_address] = gauge_refusal(records, g.name);
+        }
+        kept = placed;
+    }
+    return kept;
+}
+
+/* Drops this module's share of its placed image; the last share of a
+** handle removes it. */
+void LoadedModule::release_placed()
+{
+    placed_.reset();
+    auto found = placed_images.find(handle_);
+    if (found != placed_images.end() && found->second.use_count() == 1)
+        placed_images.erase(found);
 }
 
 LoadedModule::LoadedModule(const std::string &path) : path_(path)
@@ -79,6 +127,7 @@ LoadedModule::LoadedModule(const std::string &path) : path_(path)
     /* The library's entry reports errors through message boxes otherwise. */
     UINT old_mode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
     DWORD error = 0;
+    bool fresh = GetModuleHandleA(full) == nullptr;
     {
         FaultScope in_entry(module_frame("library entry point"));
         handle_ = LoadLibraryA(full);
@@ -91,11 +140,9 @@ LoadedModule::LoadedModule(const std::string &path) : path_(path)
     try {
         /* Walked again where the system placed it: relocated pointers are
         ** checked as they are, and the entry point has had its turn. */
-        placed_ = std::make_unique<ModuleImage>(handle_);
-        if (std::string refusal = refusal_of(*placed_); !refusal.empty())
-            fail(refusal + " (once loaded)");
-        linkage_ = (Linkage *)(uintptr_t)placed_->export_address("Linkage");
-        import_table_ = (ImportTable *)(uintptr_t)placed_->export_address("ImportTable");
+        placed_ = placed_walk(handle_, fresh);
+        linkage_ = (Linkage *)(uintptr_t)placed_->image.export_address("Linkage");
+        import_table_ = (ImportTable *)(uintptr_t)placed_->image.export_address("ImportTable");
         /* The list runs until its {0, 0} entry, past the two entries that
         ** the record type declares, so walk it by pointer; the walk above
         ** found it ended, with one entry of this id. */
@@ -106,11 +153,19 @@ LoadedModule::LoadedModule(const std::string &path) : path_(path)
         if (!services_entry_)
             fail("not a gauge module: ImportTable has no entry with import_id " + host_hex(GAUGE_IMPORT_ID));
         check_header(gauge());
-        register_placed_image(handle_, placed_.get());
     } catch (...) {
+        release_placed();
         FreeLibrary(handle_);
         throw;
     }
+}
+
+void LoadedModule::check_gauge(const GaugeHeader *header) const
+{
+    auto found = placed_->gauge_refusals.find((uint32_t)(uintptr_t)header);
+    if (found != placed_->gauge_refusals.end() && !found->second.empty())
+        fail(found->second);
+    check_header(header);
 }
 
 void LoadedModule::check_header(const GaugeHeader *header) const
@@ -136,7 +191,7 @@ GaugeHeader *LoadedModule::gauge_named(const std::string &name) const
 {
     for (GaugeHeader *header : gauges()) {
         if (header->name && name == header->name) {
-            check_header(header);
+            check_gauge(header);
             return header;
         }
     }
@@ -149,7 +204,7 @@ LoadedModule::~LoadedModule()
         FaultScope in_deinit(module_frame("module_deinit routine"));
         linkage_->module_deinit();
     }
-    register_placed_image(handle_, nullptr);
+    release_placed();
     FaultScope in_detach(module_frame("library entry point"));
     FreeLibrary(handle_);
 }

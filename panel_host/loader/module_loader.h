@@ -42,9 +42,15 @@ public:
     ** in order; the first is gauge(). */
     std::vector<GaugeHeader *> gauges() const;
     /* The listed gauge whose name is `name` (compared exactly), checked
-    ** as the first one is (version, root element); null when none has the
-    ** name; throws HostError when the one named is not a usable header. */
+    ** by check_gauge; null when none has the name. */
     GaugeHeader *gauge_named(const std::string &name) const;
+    /* Throws HostError ("not a gauge module: ...") when the records of
+    ** this gauge of the module are unsafe for the host to follow. */
+    void check_gauge(const GaugeHeader *header) const;
+
+    /* The image, as placed and walked, of a module loaded by a
+    ** LoadedModule still open; null for any other. */
+    static const ModuleImage *placed_image(HMODULE module);
 
     /* Sets the services pointer, then calls the module's init routine. */
     void connect(PanelServices *services);
@@ -52,13 +58,15 @@ public:
 private:
     [[noreturn]] void fail(const std::string &what) const;
     void check_header(const GaugeHeader *header) const;
+    std::shared_ptr<const struct PlacedModule> placed_walk(HMODULE module, bool fresh) const;
+    void release_placed();
 
     std::string path_;
     HMODULE handle_ = nullptr;
     Linkage *linkage_ = nullptr;
     ImportTable *import_table_ = nullptr;
     ImportEntry *services_entry_ = nullptr;
-    std::unique_ptr<ModuleImage> placed_; /* the image as placed, walked; its resources are read here */
+    std::shared_ptr<const struct PlacedModule> placed_; /* the image as first placed, walked */
     bool connected_ = false;
 };
 

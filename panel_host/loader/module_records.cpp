@@ -24,7 +24,7 @@ ModuleRecords read_module_records(const ModuleImage &image, const std::string &g
             named = named || e.name == "Linkage";
         records.not_a_module =
             named ? "a DLL whose Linkage export leads to no address in the module"
-                  : "a DLL, but not a gauge module: it exports no Linkage (" + exports_text(image) + ")";
+                  : "it exports no Linkage (" + exports_text(image) + ")";
         return records;
     }
     bool followable = true;
@@ -46,15 +46,34 @@ ModuleRecords read_module_records(const ModuleImage &image, const std::string &g
     return records;
 }
 
+/* The refusal made of note n. */
+static std::string refusal_text(const RecordNote &n)
+{
+    std::string gauge = n.gauge.empty() ? "" : "gauge " + n.gauge + ": ";
+    return "not a gauge module: " + gauge + n.where + ": " + n.detail;
+}
+
+std::string gauge_refusal(const ModuleRecords &records, const std::string &gauge_name)
+{
+    for (const RecordNote &n : records.notes)
+        if (n.unsafe && n.gauge == gauge_name)
+            return refusal_text(n);
+    return "";
+}
+
 std::string module_refusal(const ModuleRecords &records)
 {
     if (!records.not_a_module.empty())
         return "not a gauge module: " + records.not_a_module;
-    for (const RecordNote &n : records.notes) {
-        if (!n.unsafe)
-            continue;
-        std::string gauge = n.gauge.empty() ? "" : "gauge " + n.gauge + ": ";
-        return "not a gauge module: " + gauge + n.where + ": " + n.detail;
+    if (std::string whole = gauge_refusal(records, ""); !whole.empty())
+        return whole;
+    std::string first;
+    for (const RecordGauge &g : records.gauges) {
+        std::string refusal = gauge_refusal(records, g.name);
+        if (refusal.empty())
+            return "";
+        if (first.empty())
+            first = refusal;
     }
-    return "";
+    return first;
 }

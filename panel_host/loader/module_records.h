@@ -14,6 +14,7 @@
 **     ModuleImage image(path);
 **     ModuleRecords records = read_module_records(image, "", false);
 **     std::string refusal = module_refusal(records);  // "" when safe
+**     ... gauge_refusal(records, name) before a gauge is used
 **
 ** The checker (check/check_shape.h) reports every note; `list` prints the
 ** gauges and trees from the same walk.
@@ -141,8 +142,11 @@ struct ModuleRecords {
 ModuleRecords read_module_records(const ModuleImage &image, const std::string &gauge_name, bool with_bitmaps);
 
 /* "not a gauge module: ..." for a module whose records are unsafe to
-** follow, with the first unsafe note's words; "" for one a host can
-** load and follow. */
+** follow (its file, Linkage or ImportTable, or every gauge it lists), with
+** the first unsafe note's words; "" for one a host can load. */
 std::string module_refusal(const ModuleRecords &records);
+/* The same for one gauge of a module that can be loaded; "" when a host
+** can follow its header and tree. */
+std::string gauge_refusal(const ModuleRecords &records, const std::string &gauge_name);
 
 #endif

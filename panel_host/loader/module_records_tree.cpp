@@ -239,4 +239,7 @@ void read_element_tree(const ModuleImage &image, uint32_t root, RecordGauge &gau
         out.add(NoteSeverity::Error, "root-kind", element_label(gauge.elements[0]), image.offset_of(root),
                 "the root is not a static image",
                 "the root's bitmap is the gauge's background, and its image word is what install hands on", 1);
+    /* A host installs a root of any kind; only its picture is no background. */
+    if (!gauge.elements.empty() && gauge.elements[0].kind != ELEMENT_STATIC_IMAGE)
+        out.tolerate_last();
 }

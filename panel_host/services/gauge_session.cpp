@@ -33,6 +33,7 @@ GaugeSession::GaugeSession(const std::string &module_path)
 {
     if (serving)
         throw HostError(module_path + ": another gauge session is still open (the host serves one at a time)");
+    module_->check_gauge(gauge_);
     serving = this;
     module_->connect(host_service_table());
 }
@@ -40,6 +41,7 @@ GaugeSession::GaugeSession(const std::string &module_path)
 GaugeSession::GaugeSession(LoadedModule &module, GaugeHeader *gauge, VariableStore &vars)
     : module_(&module), gauge_(gauge), vars_(vars)
 {
+    module.check_gauge(gauge);
 }
 
 GaugeSession::~GaugeSession()

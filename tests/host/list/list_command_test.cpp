@@ -150,7 +150,7 @@ TEST(PanelhostList, FilesThatAreNotGaugeModulesAreRefusedWithStatus2)
     // clang-format off
     const Case cases[] = {
         {{"list", "no_such_module.gau"}, "no_such_module.gau: no such file"},
-        {{"list", "README.md"}, "README.md: cannot be loaded as a library"},
+        {{"list", "README.md"}, "README.md: not a gauge module: a text file"},
         {{"list", NO_LINKAGE_GAU}, "exports no Linkage"},
         {{"list"}, "usage: panelhost list MODULE.gau | --variables"},
         {{"list", "a.gau", "b.gau"}, "usage: panelhost list MODULE.gau | --variables"},

@@ -54,7 +54,7 @@ static const MessageRow message_rows[] = {
     {"only comments",           "# a plan\n\n   # for later\n",                                                  2, "the script has no commands; nothing was done"                 },
     {"update before install",   "module qorvand.gau\nupdate\n",                                                  1,
      "s.txt:2: update: the gauge is not installed (run 'install' first"                                                                                                            },
-    {"not a library",           "module not_a_library.gau\n",                                                    1, "cannot be loaded as a library: it is not a Windows library"   },
+    {"not a library",           "module not_a_library.gau\n",                                                    1, "not a gauge module: a text file"                              },
     {"module is a folder",      "module .\n",                                                                    1, "s.txt:1: module '.' is a folder, not a module file"           },
     {"module like a device",    "module con.gau\n",                                                              2,
      "s.txt:1: the module 'con.gau' is named like the Windows device con"                                                                                                          },
