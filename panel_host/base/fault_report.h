@@ -69,8 +69,15 @@ void install_fault_report(void);
 ** update of a test run; it writes at most size bytes into out. */
 void set_fault_note(void (*note)(char *out, size_t size));
 
-/* The report for an exception, as the filter prints it. */
-void format_fault_report(const EXCEPTION_RECORD &exception, char *out, size_t size);
+/* The report for an exception, as the filter prints it.  caller: for a
+** fault at the first page (a call through a null pointer), the return
+** address the call left; 0 if not known. */
+void format_fault_report(const EXCEPTION_RECORD &exception, char *out, size_t size, uintptr_t caller = 0);
+
+/* namer, if set, names the import whose address-table slot is at slot
+** ("USER32.dll!wsprintfA"), or gives null; the report of a call through
+** a null import uses it.  It runs after the fault: it must not allocate. */
+void set_fault_import_namer(const char *(*namer)(uintptr_t slot));
 
 /* The frames currently pushed, outermost first. */
 int fault_frame_depth(void);

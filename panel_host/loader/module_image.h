@@ -39,7 +39,8 @@ struct ImageExport {
 
 struct ModuleImport {
     std::string dll;
-    std::string function; /* "#n" for one imported by ordinal */
+    std::string function;  /* "#n" for one imported by ordinal */
+    uint32_t slot_rva = 0; /* its word in the import address table */
 };
 
 /* One language's copy of a resource. */

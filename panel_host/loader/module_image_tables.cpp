@@ -1,4 +1,4 @@
-/* check_pe_tables.cpp: the export, import, relocation and resource tables
+/* module_image_tables.cpp: the export, import, relocation and resource tables
 ** of a laid-out module, each entry read through bounds-checked copies so
 ** that a damaged table ends early instead of reading astray. */
 #include "loader/module_image.h"
@@ -63,9 +63,9 @@ std::vector<ModuleImport> ModuleImage::imports() const
             if (!read_rva(*this, thunks + 4 * j, thunk) || thunk == 0)
                 break;
             if (thunk & IMAGE_ORDINAL_FLAG32)
-                out.push_back({dll, "#" + std::to_string(thunk & 0xFFFF)});
+                out.push_back({dll, "#" + std::to_string(thunk & 0xFFFF), d.FirstThunk + 4 * j});
             else
-                out.push_back({dll, text_at_rva(thunk + 2)}); /* past the hint */
+                out.push_back({dll, text_at_rva(thunk + 2), d.FirstThunk + 4 * j}); /* past the hint */
         }
     }
     return out;

@@ -72,6 +72,26 @@ struct PlacedModule {
 };
 static std::map<HMODULE, std::shared_ptr<const PlacedModule>> placed_images;
 
+/* "DLL!NAME" of each import address-table slot of the modules open, for
+** the fault report of a call through a null import. */
+static std::map<uintptr_t, std::string> import_slots;
+
+static const char *import_at(uintptr_t slot)
+{
+    auto found = import_slots.find(slot);
+    return found == import_slots.end() ? nullptr : found->second.c_str();
+}
+
+static void keep_import_slots(const ModuleImage &image, bool keep)
+{
+    for (const ModuleImport &i : image.imports()) {
+        if (keep)
+            import_slots[image.base() + i.slot_rva] = i.dll + "!" + i.function;
+        else
+            import_slots.erase(image.base() + i.slot_rva);
+    }
+}
+
 const ModuleImage *LoadedModule::placed_image(HMODULE module)
 {
     auto found = placed_images.find(module);
@@ -92,6 +112,8 @@ std::shared_ptr<const PlacedModule> LoadedModule::placed_walk(HMODULE module, bo
             for (const RecordGauge &g : records.gauges)
                 placed->gauge_refusals[g.header_address] = gauge_refusal(records, g.name);
         }
+        set_fault_import_namer(import_at);
+        keep_import_slots(placed->image, true);
         kept = placed;
     }
     return kept;
@@ -103,8 +125,10 @@ void LoadedModule::release_placed()
 {
     placed_.reset();
     auto found = placed_images.find(handle_);
-    if (found != placed_images.end() && found->second.use_count() == 1)
+    if (found != placed_images.end() && found->second.use_count() == 1) {
+        keep_import_slots(found->second->image, false);
         placed_images.erase(found);
+    }
 }
 
 LoadedModule::LoadedModule(const std::string &path) : path_(path)
