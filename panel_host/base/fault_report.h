@@ -23,12 +23,14 @@
 #ifndef PANEL_HOST_FAULT_REPORT_H
 #define PANEL_HOST_FAULT_REPORT_H
 
+#include "base/exit_status.h"
+
 #include <cstddef>
 #include <cstdint>
 
 #include <windows.h>
 
-#define GAUGE_FAULT_EXIT_CODE 4
+#define GAUGE_FAULT_EXIT_CODE EXIT_GAUGE_FAULT
 
 enum class FaultFrameKind {
     Routine,  /* a gauge or module routine: what = "update routine" */

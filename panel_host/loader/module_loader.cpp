@@ -131,8 +131,9 @@ void LoadedModule::release_placed()
     }
 }
 
-LoadedModule::LoadedModule(const std::string &path) : path_(path)
+std::string LoadedModule::vet(const std::string &path)
 {
+    auto fail = [&](const std::string &what) { throw HostError(path + ": " + what); };
     if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES)
         fail("no such file");
     char full[MAX_PATH];
@@ -148,13 +149,19 @@ LoadedModule::LoadedModule(const std::string &path) : path_(path)
     } catch (const HostError &e) {
         fail(e.what());
     }
+    return full;
+}
+
+LoadedModule::LoadedModule(const std::string &path) : path_(path)
+{
+    std::string full = vet(path);
     /* The library's entry reports errors through message boxes otherwise. */
     UINT old_mode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
     DWORD error = 0;
-    bool fresh = GetModuleHandleA(full) == nullptr;
+    bool fresh = GetModuleHandleA(full.c_str()) == nullptr;
     {
         FaultScope in_entry(module_frame("library entry point"));
-        handle_ = LoadLibraryA(full);
+        handle_ = LoadLibraryA(full.c_str());
         error = GetLastError();
     }
     SetErrorMode(old_mode);

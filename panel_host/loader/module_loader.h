@@ -26,6 +26,10 @@
 class LoadedModule {
 public:
     explicit LoadedModule(const std::string &path);
+    /* What the constructor does before the module enters this process:
+    ** the file read and walked, the trial load in a child.  Throws
+    ** HostError as the constructor does; gives the file's full path. */
+    static std::string vet(const std::string &path);
     ~LoadedModule();
     LoadedModule(const LoadedModule &) = delete;
     LoadedModule &operator=(const LoadedModule &) = delete;

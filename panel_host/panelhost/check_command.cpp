@@ -139,7 +139,7 @@ int panelhost_check_command(const PanelhostArgs &args)
         o = parse_check_args(args);
     } catch (const UsageError &e) {
         std::cerr << (e.message.empty() ? "" : "panelhost check: " + e.message + "\n") << check_usage;
-        return 2;
+        return EXIT_USAGE;
     }
     ModuleImage image(o.run.module_path);
     CheckOutcome outcome;
@@ -147,7 +147,7 @@ int panelhost_check_command(const PanelhostArgs &args)
     CheckShapeResult shape = check_shape(image, o.run.gauge, o.run.allowed_imports, outcome.findings);
     if (!shape.not_a_module.empty()) {
         std::cerr << o.run.module_path << ": not a gauge module: " << shape.not_a_module << "\n";
-        return 2;
+        return EXIT_USAGE;
     }
     if (shape.unknown_gauge) {
         std::string names;
@@ -156,7 +156,7 @@ int panelhost_check_command(const PanelhostArgs &args)
         std::cerr << "panelhost check: " << o.run.module_path << " has no gauge \"" << o.run.gauge
                   << "\"; its gauges: " << (names.empty() ? "(none)" : names) << "\n"
                   << check_usage;
-        return 2;
+        return EXIT_USAGE;
     }
     for (const CheckGauge &g : shape.gauges) {
         outcome.gauges.push_back(g.name);
@@ -166,6 +166,6 @@ int panelhost_check_command(const PanelhostArgs &args)
     if (!o.run.runnable_gauges.empty())
         check_runtime(o.run, outcome.findings);
     if (!write_outputs(o, image, shape, outcome))
-        return 2;
-    return outcome.findings.has_error() ? 1 : 0;
+        return EXIT_USAGE;
+    return outcome.findings.has_error() ? EXIT_FINDINGS : EXIT_DONE;
 }

@@ -41,7 +41,7 @@ static int usage(const std::string &why)
     std::cerr << "panelhost live: " << why << "\nusage: panelhost live "
               << "(MODULE.gau [--build-dir DIR] | PANEL.CFG [--window N] [--gauges DIR])\n"
               << "                      [--script SCENARIO] [--speed N] [--zoom N] [--out DIR]\n";
-    return 2;
+    return EXIT_USAGE;
 }
 
 /* A whole number from low to high, else -1. */
@@ -144,7 +144,7 @@ int panelhost_live_command(const PanelhostArgs &args)
     } catch (const std::exception &e) {
         std::cout.flush();
         std::cerr << e.what() << "\n";
-        return 2;
+        return EXIT_USAGE;
     }
     LiveWindowOptions window_options{a.zoom, a.speed, a.dump_prefix, a.out_dir};
     try {
@@ -158,6 +158,6 @@ int panelhost_live_command(const PanelhostArgs &args)
         target->finish(); /* the gauges were started: their kill is due */
         std::cout.flush();
         std::cerr << e.what() << "\n";
-        return 2;
+        return EXIT_USAGE;
     }
 }

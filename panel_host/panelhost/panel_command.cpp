@@ -54,7 +54,7 @@ static int usage(const std::string &why)
     std::cerr << "panelhost panel: " << why << "\n"
               << "usage: panelhost panel PANEL.CFG [--window N|--all] [--gauges DIR] [--script SCENARIO] [--out DIR] "
                  "[--scale N] [--updates N] [--smooth on|off]\n";
-    return 2;
+    return EXIT_USAGE;
 }
 
 static bool whole(const std::string &text, int low, int high, int *out)
@@ -156,7 +156,7 @@ static int write_outputs(const PanelArgs &a, const PanelCfg &cfg, PanelView &vie
     }
     write_whole_file(a.out + "/" + stem + ".html", panel_page_html(cfg, view, pictures));
     std::cout << "wrote " << a.out << "/" << stem << ".html\n";
-    return 0;
+    return EXIT_DONE;
 }
 
 /* The script of --script, checked whole; throws its errors. */
@@ -193,21 +193,21 @@ static int read_cfg(const PanelArgs &a, PanelCfg &cfg)
         cfg = read_panel_cfg(a.cfg);
     } catch (const std::exception &e) {
         std::cerr << e.what() << "\n";
-        return 2;
+        return EXIT_USAGE;
     }
     if (cfg.windows.empty()) {
         std::cerr << a.cfg << ": no [WindowNN] section\n";
-        return 2;
+        return EXIT_USAGE;
     }
     if (a.window >= 0 && !cfg.window(a.window)) {
         std::cerr << a.cfg << ": no [Window" << (a.window < 10 ? "0" : "") << a.window << "] section\n";
-        return 2;
+        return EXIT_USAGE;
     }
     for (const std::string &p : cfg.problems)
         std::cout << p << "\n";
     for (const PanelCfgIgnored &i : cfg.ignored)
         std::cout << cfg.path << ":" << i.line << ": not used (" << i.reason << "): " << i.text << "\n";
-    return 0;
+    return EXIT_DONE;
 }
 
 int panelhost_panel_command(const PanelhostArgs &args)
@@ -227,7 +227,7 @@ int panelhost_panel_command(const PanelhostArgs &args)
             script = read_panel_script(a.script);
     } catch (const std::exception &e) {
         std::cerr << e.what() << "\n";
-        return 2;
+        return EXIT_USAGE;
     }
 
     PanelOptions options;
@@ -249,7 +249,7 @@ int panelhost_panel_command(const PanelhostArgs &args)
     } catch (const std::exception &e) {
         std::cerr << e.what() << "\n";
         view.kill();
-        return 2;
+        return EXIT_USAGE;
     }
     view.kill();
     bool background_missing = false;
@@ -257,5 +257,5 @@ int panelhost_panel_command(const PanelhostArgs &args)
         background_missing |= !w.background_problem.empty();
     if (script_status)
         return script_status;
-    return view.placeholder_count() > 0 || background_missing ? 1 : 0;
+    return view.placeholder_count() > 0 || background_missing ? EXIT_FINDINGS : EXIT_DONE;
 }

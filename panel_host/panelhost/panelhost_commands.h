@@ -4,12 +4,14 @@
 **   panelhost COMMAND ARGS...      (the rows of panelhost_command_table)
 **
 ** A command's entry gets the arguments after its name and returns the
-** process's exit status.  A first argument that names no command is taken
+** process's exit status, one of base/exit_status.h.  A first argument that names no command is taken
 ** as the script of `run`, so that `panelhost SCRIPT` keeps working;
 ** `--help` and `-h` are `help`.
 */
 #ifndef PANELHOST_COMMANDS_H
 #define PANELHOST_COMMANDS_H
+
+#include "base/exit_status.h"
 
 #include <functional>
 #include <string>

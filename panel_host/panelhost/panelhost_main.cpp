@@ -98,7 +98,7 @@ int main(int argc, char **argv)
             GetFileAttributesA(word.c_str()) == INVALID_FILE_ATTRIBUTES) {
             std::cerr << "panelhost: '" << word
                       << "' is no command and no script file (panelhost --help lists the commands)\n";
-            return 2;
+            return EXIT_USAGE;
         }
     }
     return panelhost_run_command(args);

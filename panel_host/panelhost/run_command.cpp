@@ -10,15 +10,17 @@
 ** a script that names none).  Relative output files (csv, png, strip,
 ** report) go under --out; without it, the trace says which folder that is.
 ** --smooth off draws turned and scaled bitmaps unfiltered (render/).
-** Exit status: 0 done, 1 a step failed (or the host ran out of memory or
-** disk: the message says it was the host), 2 bad usage or a bad script
-** (one with no commands included), 3 the
+** Exit status (base/exit_status.h): 0 done, 1 a step failed (or the host
+** ran out of memory or disk: the message says it was the host), 2 bad
+** usage, a bad script (one with no commands included) or a --module that
+** cannot be loaded, 3 the
 ** gauge called a service slot the host does not implement, 4 the gauge
 ** faulted (an access violation, an illegal instruction, ...; standard error
 ** names the routine, callback or handler it was in: fault_report.h).
 */
 #include "panelhost/panelhost_commands.h"
 
+#include "loader/module_loader.h"
 #include "render/panel_render.h"
 #include "report/report_commands.h"
 #include "script/script.h"
@@ -34,7 +36,7 @@ static int usage(void)
 {
     std::cerr << "usage: panelhost [--module FILE.gau] [--build-dir DIR] [--out DIR] [--smooth on|off] SCRIPT\n"
                  "       (panelhost --help lists every command)\n";
-    return 2;
+    return EXIT_USAGE;
 }
 
 int run_to_end(ScriptRun &run, const std::function<void()> &steps)
@@ -45,13 +47,13 @@ int run_to_end(ScriptRun &run, const std::function<void()> &steps)
     } catch (const std::bad_alloc &) {
         std::cout.flush();
         std::cerr << HOST_OUT_OF_MEMORY << "\n";
-        return 1;
+        return EXIT_FINDINGS;
     } catch (const std::exception &e) {
         std::cout.flush();
         std::cerr << e.what() << "\n";
-        return 1;
+        return EXIT_FINDINGS;
     }
-    return 0;
+    return EXIT_DONE;
 }
 
 int panelhost_run_command(const PanelhostArgs &args)
@@ -97,13 +99,23 @@ int panelhost_run_command(const PanelhostArgs &args)
         script = parser.parse_file(script_path);
     } catch (const std::exception &e) {
         std::cerr << e.what() << "\n";
-        return 2;
+        return EXIT_USAGE;
     }
     if (script.steps.empty()) {
         std::cerr << shown_path(script_path) << ": the script has no commands; nothing was done\n";
-        return 2;
+        return EXIT_USAGE;
     }
     ScriptRun run(std::cout, options);
+    /* A --module that cannot be loaded is bad usage, found before any step
+    ** runs; the script's own module line is a step that fails. */
+    if (!options.module_override.empty()) {
+        try {
+            LoadedModule::vet(run.find_module(options.module_override));
+        } catch (const std::exception &e) {
+            std::cerr << e.what() << "\n";
+            return EXIT_USAGE;
+        }
+    }
     return run_to_end(run, [&] {
         if (!options.module_override.empty() && !script.names_module)
             run.load(options.module_override);

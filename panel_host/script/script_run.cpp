@@ -42,7 +42,20 @@ void ScriptRun::load(const std::string &name)
 {
     if (panel_)
         throw HostError("module " + name + ": a panel's script loads no module (the panel.cfg's gauge lines do)");
-    std::string wanted = options_.module_override.empty() ? name : options_.module_override;
+    std::string path = find_module(options_.module_override.empty() ? name : options_.module_override);
+    session_.reset();
+    seen_.clear();
+    keys_taken_ = 0;
+    path = shown_path(path);
+    session_ = std::make_unique<GaugeSession>(path);
+    session_->fail_allocations_in_update(options_.fail_allocation_at_update);
+    const GaugeHeader *h = session_->gauge();
+    say("module " + path + ": gauge \"" + h->name + "\", version " + std::to_string(h->version) + ", " +
+        std::to_string(h->size_mm) + " mm");
+}
+
+std::string ScriptRun::find_module(const std::string &wanted) const
+{
     std::string path;
     if (file_exists(wanted)) {
         path = wanted;
@@ -65,15 +78,7 @@ void ScriptRun::load(const std::string &name)
             looked += ", " + shown_path(dir);
         throw HostError("module '" + shown_path(wanted) + "' not found (looked in " + looked + ")");
     }
-    session_.reset();
-    seen_.clear();
-    keys_taken_ = 0;
-    path = shown_path(path);
-    session_ = std::make_unique<GaugeSession>(path);
-    session_->fail_allocations_in_update(options_.fail_allocation_at_update);
-    const GaugeHeader *h = session_->gauge();
-    say("module " + path + ": gauge \"" + h->name + "\", version " + std::to_string(h->version) + ", " +
-        std::to_string(h->size_mm) + " mm");
+    return path;
 }
 
 GaugeSession &ScriptRun::session()

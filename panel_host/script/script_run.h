@@ -110,6 +110,9 @@ public:
     /* Loads a module (closing any open session); name is resolved through
     ** the options' search directories unless it names an existing file. */
     void load(const std::string &name);
+    /* The file a module name stands for: as given if it exists, else in
+    ** the search directories; throws HostError saying where it looked. */
+    std::string find_module(const std::string &name) const;
     /* A session is there: a module loaded, or a panel with a running gauge. */
     bool loaded() const { return session_ != nullptr || (panel_ && !panel_->gauges().empty()); }
     GaugeSession &session(); /* throws HostError when no module is loaded */

@@ -3,11 +3,15 @@
 ** says about files that are not gauge modules, and `panelhost --help`.
 */
 #include "build_paths.h"
+#include "base/exit_status.h"
 #include "child_process.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 static ProgramResult panelhost(const std::vector<std::string> &args, const char *output_name)
@@ -175,5 +179,18 @@ TEST(PanelhostHelp, ListsEveryCommandWithItsOptions)
                                    {"  list MODULE.gau",        {"--variables"}        },
                                    {"  help",                   {}                     },
         });
+    }
+}
+
+TEST(PanelhostHelp, HelpAndReadmeGiveTheOneExitStatusTable)
+{
+    ProgramResult r = panelhost({"--help"}, "help.out");
+    r.output.erase(std::remove(r.output.begin(), r.output.end(), '\r'), r.output.end());
+    std::ifstream in("README.md", std::ios::binary);
+    std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const ExitStatusRow &row : exit_status_table) {
+        std::string n = std::to_string((int)row.status);
+        EXPECT_NE(r.output.find("  " + n + "  " + row.meaning + "\n"), std::string::npos) << n << "\n" << r.output;
+        EXPECT_NE(readme.find("| " + n + " | " + row.meaning + " |"), std::string::npos) << "README row " << n;
     }
 }
