@@ -130,6 +130,8 @@ bool ModuleImage::read_sections(const std::vector<uint8_t> &file, uint64_t table
         }
         section.rva = s.VirtualAddress;
         section.size = s.Misc.VirtualSize ? s.Misc.VirtualSize : s.SizeOfRawData;
+        section.raw_at = s.PointerToRawData;
+        section.raw_size = s.SizeOfRawData;
         section.characteristics = s.Characteristics;
         sections_.push_back(section);
     }
@@ -167,6 +169,19 @@ bool ModuleImage::holds(uint32_t address, uint32_t bytes) const
 {
     uint64_t rva = (uint64_t)address - base();
     return address >= base() && rva + bytes <= image_.size();
+}
+
+int64_t ModuleImage::file_offset(uint32_t address) const
+{
+    if (!holds(address, 1))
+        return -1;
+    uint32_t rva = offset_of(address);
+    if (rva < optional_.SizeOfHeaders)
+        return rva;
+    const ImageSection *s = section_at(rva);
+    if (!s || rva - s->rva >= s->raw_size)
+        return -1;
+    return (int64_t)s->raw_at + (rva - s->rva);
 }
 
 const ImageSection *ModuleImage::section_at(uint32_t rva) const

@@ -26,7 +26,8 @@
 
 struct ImageSection {
     std::string name;
-    uint32_t rva = 0, size = 0; /* in memory */
+    uint32_t rva = 0, size = 0;         /* in memory */
+    uint32_t raw_at = 0, raw_size = 0;  /* in the file */
     uint32_t characteristics = 0;
     bool executable() const { return characteristics & (IMAGE_SCN_MEM_EXECUTE | IMAGE_SCN_CNT_CODE); }
     bool writable() const { return characteristics & IMAGE_SCN_MEM_WRITE; }
@@ -78,6 +79,9 @@ public:
     bool in_code(uint32_t address) const;
     bool in_data(uint32_t address, uint32_t bytes) const;
     const ImageSection *section_at(uint32_t rva) const;
+    /* Where the bytes at address come from in the file; -1 for bytes the
+    ** file does not hold (beyond a section's raw data, or not in one). */
+    int64_t file_offset(uint32_t address) const;
 
     /* Copies the bytes at address into out; false when they are not all
     ** in the image. */

@@ -8,6 +8,7 @@
 #include "loader/module_trial.h"
 
 #include <map>
+#include <set>
 
 /* Why LoadLibrary failed, in a gauge maker's words for the errors a
 ** module file meets; the system's own text for any other. */
@@ -69,6 +70,8 @@ struct PlacedModule {
     explicit PlacedModule(HMODULE module) : image(module) {}
     ModuleImage image;
     std::map<uint32_t, std::string> gauge_refusals; /* by header address: "" or why it is refused */
+    std::set<uint32_t> roots;                       /* of the trees walked */
+    bool walked = false;
 };
 static std::map<HMODULE, std::shared_ptr<const PlacedModule>> placed_images;
 
@@ -109,8 +112,12 @@ std::shared_ptr<const PlacedModule> LoadedModule::placed_walk(HMODULE module, bo
                 placed_images.erase(module);
                 fail(refusal + " (once loaded)");
             }
-            for (const RecordGauge &g : records.gauges)
+            for (const RecordGauge &g : records.gauges) {
                 placed->gauge_refusals[g.header_address] = gauge_refusal(records, g.name);
+                if (!g.elements.empty())
+                    placed->roots.insert(g.elements[0].address);
+            }
+            placed->walked = true;
         }
         set_fault_import_namer(import_at);
         keep_import_slots(placed->image, true);
@@ -197,6 +204,22 @@ void LoadedModule::check_gauge(const GaugeHeader *header) const
     if (found != placed_->gauge_refusals.end() && !found->second.empty())
         fail(found->second);
     check_header(header);
+}
+
+void LoadedModule::check_tree(const ElementHeader *root, const GaugeHeader *gauge) const
+{
+    /* The trees of the gauge headers were walked at load. */
+    if (!placed_->walked || placed_->roots.count((uint32_t)(uintptr_t)root))
+        return;
+    ModuleImage now(handle_);
+    RecordGauge walked;
+    walked.header_address = (uint32_t)(uintptr_t)gauge;
+    std::vector<RecordNote> notes;
+    RecordNotes out(notes, "");
+    read_element_tree(now, (uint32_t)(uintptr_t)root, walked, out);
+    for (const RecordNote &n : notes)
+        if (n.unsafe)
+            throw HostError("the tree is not one the host can walk: " + n.where + ": " + n.detail);
 }
 
 void LoadedModule::check_header(const GaugeHeader *header) const

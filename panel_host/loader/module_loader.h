@@ -51,6 +51,11 @@ public:
     /* Throws HostError ("not a gauge module: ...") when the records of
     ** this gauge of the module are unsafe for the host to follow. */
     void check_gauge(const GaugeHeader *header) const;
+    /* Throws HostError (in the reader's words) when the element tree at
+    ** root is unsafe for the host to walk: a service is handed whatever
+    ** pointer the gauge's code holds.  The root of a gauge header's list
+    ** was walked at load; any other is walked as it is in memory now. */
+    void check_tree(const ElementHeader *root, const GaugeHeader *gauge) const;
 
     /* The image, as placed and walked, of a module loaded by a
     ** LoadedModule still open; null for any other. */

@@ -158,10 +158,19 @@ void TreeWalk::check_record(const RecordElement &e, const uint32_t *words, const
               "the host reads the whole record in place and would read past the module");
         return;
     }
-    if (words[GAUGE_WORD_AT(ElementHeader, gauge)] != gauge_.header_address)
+    uint32_t gauge = words[GAUGE_WORD_AT(ElementHeader, gauge)], name = 0;
+    bool named = false;
+    if (gauge && image_.in_data(gauge, sizeof(GaugeHeader)) && image_.read(gauge + 4, name))
+        image_.text_at(name, RECORD_MAX_NAME_LENGTH, &named);
+    /* The host names the tree's elements by the root's gauge: it reads
+    ** the header there and its name. */
+    if (e.index == 1 && gauge && !named)
+        error("element-gauge", &e, label, e.address + 32,
+              "its gauge word is " + host_hex(gauge) + ", not a gauge header with a name in the module's data",
+              "the host reads the gauge's name through the root's gauge word");
+    else if (gauge != gauge_.header_address)
         out_.add(NoteSeverity::Warning, "element-gauge", label, image_.offset_of(e.address) + 32,
-                 "its gauge word is " + host_hex(words[GAUGE_WORD_AT(ElementHeader, gauge)]) +
-                     ", not the gauge header " + host_hex(gauge_.header_address),
+                 "its gauge word is " + host_hex(gauge) + ", not the gauge header " + host_hex(gauge_.header_address),
                  "the host may find the element's gauge through this word", e.index);
     for (const CallbackWord &c : callback_words) {
         uint32_t callback = 0;
