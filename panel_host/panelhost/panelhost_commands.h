@@ -51,5 +51,6 @@ int panelhost_panel_command(const PanelhostArgs &args);
 int panelhost_live_command(const PanelhostArgs &args);
 int panelhost_check_worker_command(const PanelhostArgs &args);
 int panelhost_load_trial_command(const PanelhostArgs &args);
+int panelhost_list_drive_command(const PanelhostArgs &args);
 
 #endif

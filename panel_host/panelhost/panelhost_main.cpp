@@ -60,6 +60,8 @@ const PanelhostCommand panelhost_command_table[] = {
      "--out DIR          where a scenario's files and saved pictures go\n"},
     {"check-worker", "MODULE.gau [--gauge-index K] [--from-case N] ...", "internal: runs the cases of `check` in a child process",
      panelhost_check_worker_command},
+    {"list-drive", "MODULE.gau GAUGE_INDEX", "internal: drives one gauge of `list` once in a child process",
+     panelhost_list_drive_command},
     {"load-trial", "MODULE.gau", "internal: loads a module in a child process before a command loads it",
      panelhost_load_trial_command},
     {nullptr, nullptr, nullptr, nullptr},
@@ -80,9 +82,9 @@ int main(int argc, char **argv)
     install_fault_report();
     PanelhostArgs args(argv + 1, argv + argc);
     /* Every module is first loaded in a child, except by the children
-    ** that do the loading (a check worker is a child with limits of its
-    ** own). */
-    if (args.empty() || (args[0] != "load-trial" && args[0] != "check-worker"))
+    ** that do the loading, or whose parent has (a check worker is a child
+    ** with limits of its own; list tries the module before its drives). */
+    if (args.empty() || (args[0] != "load-trial" && args[0] != "check-worker" && args[0] != "list-drive"))
         set_module_trial_command({child_this_program(), "load-trial"});
     if (!args.empty()) {
         if (args[0] == "--help" || args[0] == "-h")

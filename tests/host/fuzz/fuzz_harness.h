@@ -7,7 +7,8 @@
 ** FUZZ_MINUTES (60) minutes; else the short tier runs a fixed number of
 ** cases.  FUZZ_SEED picks the seed (each corpus has its default), and
 ** FUZZ_CASE=N runs case N alone, so a failing case repeats; FUZZ_SHOW=N
-** prints the runs that ended with status N.
+** prints the runs that ended with status N; FUZZ_WORKERS sets how many
+** cases run at once.
 */
 #ifndef FUZZ_HARNESS_H
 #define FUZZ_HARNESS_H
@@ -23,6 +24,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <windows.h>
@@ -56,6 +58,17 @@ inline std::chrono::steady_clock::time_point fuzz_deadline()
     const char *minutes = std::getenv("FUZZ_MINUTES");
     long m = minutes && *minutes ? std::strtol(minutes, nullptr, 10) : 60;
     return std::chrono::steady_clock::now() + std::chrono::minutes(m);
+}
+
+/* Cases run at once: FUZZ_WORKERS, else 2 (the short tier, on a two-core
+** machine) or half the machine's threads (the long one). */
+inline unsigned fuzz_workers(bool long_tier)
+{
+    const char *workers = std::getenv("FUZZ_WORKERS");
+    if (workers && std::strtoul(workers, nullptr, 10) > 0)
+        return (unsigned)std::strtoul(workers, nullptr, 10);
+    unsigned half = std::thread::hardware_concurrency() / 2;
+    return long_tier && half > 2 ? half : 2;
 }
 
 /* splitmix64: small, seeded, the same on every machine. */

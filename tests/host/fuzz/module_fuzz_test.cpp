@@ -246,7 +246,7 @@ TEST(ModuleFuzz, MutatedModulesEndCleanlyInListRunAndPanel)
     long only = fuzz_only_case();
     bool long_tier = fuzz_long_tier();
     auto deadline = fuzz_deadline();
-    unsigned workers = long_tier ? std::max(2u, std::thread::hardware_concurrency()) : 2u;
+    unsigned workers = fuzz_workers(long_tier);
 
     /* Case k of module o always gets the same mutant: its own stream. */
     std::vector<std::string> failures;
