@@ -40,9 +40,9 @@ void module_trial_load(const std::string &full_path)
     if (!r.started)
         throw HostError("the trial load in a child process failed: " + r.failure);
     if (r.ended_by_limit)
-        throw HostError("the system loader did not finish loading it within " + std::to_string(MODULE_TRIAL_MS / 1000) +
-                        " seconds (in a child process, which was ended): its export, import or TLS directory, or a "
-                        "section, is likely broken");
+        throw HostError("loading it did not end within " + std::to_string(MODULE_TRIAL_MS / 1000) +
+                        " seconds (tried in a child process, which was ended): the system loader or the module's "
+                        "library entry point hangs on it");
     if (r.status == EXIT_DONE) {
         passed.insert(full_path);
         return;

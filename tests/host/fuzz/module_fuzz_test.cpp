@@ -283,3 +283,103 @@ TEST(ModuleFuzz, MutatedModulesEndCleanlyInListRunAndPanel)
     for (const std::string &f : failures)
         ADD_FAILURE() << f << "\n(repeat with FUZZ_SEED=" << seed << " FUZZ_CASE=N)";
 }
+
+/* ---------------------------------------------------------------------
+** What the fuzz test found, as fixed cases: each mutation of qorvand.gau
+** through one command, with its status and what it says.
+*/
+namespace {
+
+struct FoundCase {
+    const char *name;
+    /* The mutation: image and records of the original, its bytes to change. */
+    void (*mutate)(const ModuleImage &image, const ModuleRecords &records, std::string &bytes);
+    const char *command; /* list, run, module (a script's line), panel */
+    unsigned long status;
+    const char *says;
+};
+
+static void put_at(const ModuleImage &image, std::string &bytes, uint32_t address, uint32_t value)
+{
+    int64_t at = image.file_offset(address);
+    ASSERT_GE(at, 0) << "the word at " << hex(address) << " is in the file";
+    put(bytes, (uint32_t)at, value, 4);
+}
+
+static const RecordGauge &first_gauge(const ModuleRecords &records)
+{
+    return records.gauges.at(0);
+}
+
+// clang-format off
+static const FoundCase found_cases[] = {
+    {"null update routine: the host's call is named, never the host",
+     [](const ModuleImage &i, const ModuleRecords &r, std::string &b) {
+         put_at(i, b, first_gauge(r).header_address + 4 * 6, 0); },
+     "run", 4, "the host called the gauge's update routine, whose pointer in the gauge's records is null"},
+    {"the root's gauge word outside the module: the host reads the gauge's name through it",
+     [](const ModuleImage &i, const ModuleRecords &r, std::string &b) {
+         put_at(i, b, first_gauge(r).elements.at(0).address + 32, i.base() - 0x4000); },
+     "list", 2, "not a gauge module: gauge QOR.vand: element 1 (static image): its gauge word is"},
+    {"a child pointer past the image's end, given with --module",
+     [](const ModuleImage &i, const ModuleRecords &r, std::string &b) {
+         uint32_t children = 0;
+         i.read(first_gauge(r).elements.at(0).address + 4 * GAUGE_WORD_AT(ElementHeader, children), children);
+         put_at(i, b, children, i.base() + i.size() + 0x100); },
+     "run", 2, "element 1 (static image) child 1: " },
+    {"the same in a script's module line: a step that fails",
+     [](const ModuleImage &i, const ModuleRecords &r, std::string &b) {
+         uint32_t children = 0;
+         i.read(first_gauge(r).elements.at(0).address + 4 * GAUGE_WORD_AT(ElementHeader, children), children);
+         put_at(i, b, children, i.base() + i.size() + 0x100); },
+     "module", 1, "is not an element record in the module's data"},
+    {"the same in a panel: the line's placeholder",
+     [](const ModuleImage &i, const ModuleRecords &r, std::string &b) {
+         uint32_t children = 0;
+         i.read(first_gauge(r).elements.at(0).address + 4 * GAUGE_WORD_AT(ElementHeader, children), children);
+         put_at(i, b, children, i.base() + i.size() + 0x100); },
+     "panel", 1, "not a gauge module: gauge QOR.vand: element 1 (static image) child 1"},
+    {"a library entry that never returns: the system loader is given five seconds",
+     [](const ModuleImage &i, const ModuleRecords &, std::string &b) {
+         int64_t at = i.file_offset(i.base() + i.optional_header().AddressOfEntryPoint);
+         ASSERT_GE(at, 0);
+         b[(size_t)at] = (char)0xEB; b[(size_t)at + 1] = (char)0xFE; /* jmp $ */ },
+     "list", 2, "loading it did not end within 5 seconds"},
+};
+// clang-format on
+
+} // namespace
+
+TEST(ModuleFuzz, FoundCasesEndAsTheySay)
+{
+    ModuleImage image(module_path("qorvand"));
+    ModuleRecords records = read_module_records(image, "", false);
+    ASSERT_FALSE(records.gauges.empty());
+    std::ifstream in(module_path("qorvand"), std::ios::binary);
+    const std::string original((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int n = 0;
+    for (const FoundCase &c : found_cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = original;
+        c.mutate(image, records, bytes);
+        std::string dir = fuzz_folder("found_" + std::to_string(n++));
+        std::string module = dir + "/fz.gau";
+        fuzz_write(module, bytes);
+        fuzz_write(dir + "/plain.txt", "install\nupdate\n");
+        fuzz_write(dir + "/named.txt", "module " + module + "\ninstall\nupdate\n");
+        fuzz_write(dir + "/panel.cfg", "[Window00]\nsize_mm=100\ngauge00=fz!QOR.vand, 0, 0, 100\n");
+        std::string command = c.command;
+        std::vector<std::string> args =
+            command == "list"     ? std::vector<std::string>{"list", module}
+            : command == "run"    ? std::vector<std::string>{"run", "--module", module, "--out", dir, dir + "/plain.txt"}
+            : command == "module" ? std::vector<std::string>{"run", "--out", dir, dir + "/named.txt"}
+                                  : std::vector<std::string>{"panel", dir + "/panel.cfg", "--gauges", dir, "--out", dir};
+        auto started = std::chrono::steady_clock::now();
+        FuzzRun run = fuzz_panelhost(args);
+        EXPECT_FALSE(run.hung) << run.output;
+        EXPECT_EQ(run.status, c.status) << run.output;
+        EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("panelhost.exe+"), std::string::npos) << "never blames the host\n" << run.output;
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20)) << "no hang behind it";
+    }
+}
