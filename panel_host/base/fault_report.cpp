@@ -86,6 +86,7 @@ static const ExceptionRow exception_names[] = {
     {EXCEPTION_FLT_DENORMAL_OPERAND,  "floating-point denormal operand" },
     {EXCEPTION_FLT_STACK_CHECK,       "floating-point stack check"      },
     {0xC0000409,                      "stack buffer overrun"            },
+    {0x80000100,                      "call of an import the system does not have (Wine's stub)"},
 };
 
 static const char *exception_name(DWORD code)

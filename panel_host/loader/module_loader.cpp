@@ -7,6 +7,7 @@
 #include "loader/module_records.h"
 #include "loader/module_trial.h"
 
+#include <cstdlib>
 #include <map>
 #include <set>
 
@@ -179,6 +180,7 @@ LoadedModule::LoadedModule(const std::string &path) : path_(path)
         /* Walked again where the system placed it: relocated pointers are
         ** checked as they are, and the entry point has had its turn. */
         placed_ = placed_walk(handle_, fresh);
+        check_imports_resolved(placed_->image);
         linkage_ = (Linkage *)(uintptr_t)placed_->image.export_address("Linkage");
         import_table_ = (ImportTable *)(uintptr_t)placed_->image.export_address("ImportTable");
         /* The list runs until its {0, 0} entry, past the two entries that
@@ -195,6 +197,21 @@ LoadedModule::LoadedModule(const std::string &path) : path_(path)
         release_placed();
         FreeLibrary(handle_);
         throw;
+    }
+}
+
+/* Windows refuses a module whose import its DLL does not export; Wine
+** binds a stub that stops the program when called.  Refused as Windows
+** would refuse it. */
+void LoadedModule::check_imports_resolved(const ModuleImage &image) const
+{
+    for (const ModuleImport &i : image.imports()) {
+        HMODULE dll = GetModuleHandleA(i.dll.c_str());
+        bool ordinal = !i.function.empty() && i.function[0] == '#';
+        LPCSTR name = ordinal ? MAKEINTRESOURCEA(std::atoi(i.function.c_str() + 1)) : i.function.c_str();
+        if (!dll || !GetProcAddress(dll, name))
+            fail("cannot be loaded as a library: it imports " + i.dll + "!" + i.function + ", which " + i.dll +
+                 " does not have (Windows refuses to load it)");
     }
 }
 

@@ -69,6 +69,7 @@ private:
     void check_header(const GaugeHeader *header) const;
     std::shared_ptr<const struct PlacedModule> placed_walk(HMODULE module, bool fresh) const;
     void release_placed();
+    void check_imports_resolved(const ModuleImage &image) const;
 
     std::string path_;
     HMODULE handle_ = nullptr;

@@ -294,7 +294,7 @@ struct FoundCase {
     const char *name;
     /* The mutation: image and records of the original, its bytes to change. */
     void (*mutate)(const ModuleImage &image, const ModuleRecords &records, std::string &bytes);
-    const char *command; /* list, run, module (a script's line), panel */
+    const char *command; /* list, run, module (a script's line), panel, live */
     unsigned long status;
     const char *says;
 };
@@ -339,6 +339,18 @@ static const FoundCase found_cases[] = {
          i.read(first_gauge(r).elements.at(0).address + 4 * GAUGE_WORD_AT(ElementHeader, children), children);
          put_at(i, b, children, i.base() + i.size() + 0x100); },
      "panel", 1, "not a gauge module: gauge QOR.vand: element 1 (static image) child 1"},
+    {"an import its DLL does not have: refused as Windows refuses it (Wine would bind a stub)",
+     [](const ModuleImage &, const ModuleRecords &, std::string &b) {
+         size_t at = b.find("wsprintfA");
+         ASSERT_NE(at, std::string::npos);
+         b[at + 8] = 'Z'; },
+     "list", 2, "it imports USER32.dll!wsprintfZ, which USER32.dll does not have"},
+    {"a child pointer past the image's end, in live: refused before any window opens",
+     [](const ModuleImage &i, const ModuleRecords &r, std::string &b) {
+         uint32_t children = 0;
+         i.read(first_gauge(r).elements.at(0).address + 4 * GAUGE_WORD_AT(ElementHeader, children), children);
+         put_at(i, b, children, i.base() + i.size() + 0x100); },
+     "live", 2, "not a gauge module: gauge QOR.vand: element 1 (static image) child 1"},
     {"a library entry that never returns: the system loader is given five seconds",
      [](const ModuleImage &i, const ModuleRecords &, std::string &b) {
          int64_t at = i.file_offset(i.base() + i.optional_header().AddressOfEntryPoint);
@@ -373,6 +385,7 @@ TEST(ModuleFuzz, FoundCasesEndAsTheySay)
             command == "list"     ? std::vector<std::string>{"list", module}
             : command == "run"    ? std::vector<std::string>{"run", "--module", module, "--out", dir, dir + "/plain.txt"}
             : command == "module" ? std::vector<std::string>{"run", "--out", dir, dir + "/named.txt"}
+            : command == "live"   ? std::vector<std::string>{"live", module}
                                   : std::vector<std::string>{"panel", dir + "/panel.cfg", "--gauges", dir, "--out", dir};
         auto started = std::chrono::steady_clock::now();
         FuzzRun run = fuzz_panelhost(args);
