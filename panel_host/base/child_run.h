@@ -22,11 +22,11 @@
 #include <vector>
 
 struct ChildRunOptions {
-    std::string command_line;          /* the program first, each argument quoted as needed */
-    unsigned time_limit_ms = 0;        /* ended after this long; 0: no limit */
-    unsigned silent_limit_ms = 0;      /* ended when its output has not grown for this long; 0: no limit */
-    unsigned long ended_status = 1;    /* the status a child ended by a limit is given */
-    bool errors_into_output = false;   /* standard error captured with standard output, in order */
+    std::string command_line;        /* the program first, each argument quoted as needed */
+    unsigned time_limit_ms = 0;      /* ended after this long; 0: no limit */
+    unsigned silent_limit_ms = 0;    /* ended when its output has not grown for this long; 0: no limit */
+    unsigned long ended_status = 1;  /* the status a child ended by a limit is given */
+    bool errors_into_output = false; /* standard error captured with standard output, in order */
 };
 
 struct ChildRunResult {

@@ -7,8 +7,8 @@
 #define PANEL_HOST_CHECK_REPORT_H
 
 #include "check/check_output.h"
-#include "loader/module_image.h"
 #include "check/check_shape.h"
+#include "loader/module_image.h"
 
 #include <string>
 #include <vector>

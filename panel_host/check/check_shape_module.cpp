@@ -29,8 +29,9 @@ std::string check_offset_text(uint32_t module_offset)
 /* ORDER: NoteSeverity and CheckSeverity list the same three levels. */
 static CheckSeverity severity_of(NoteSeverity s)
 {
-    return s == NoteSeverity::Error ? CheckSeverity::Error : s == NoteSeverity::Warning ? CheckSeverity::Warning
-                                                                                         : CheckSeverity::Note;
+    return s == NoteSeverity::Error     ? CheckSeverity::Error
+           : s == NoteSeverity::Warning ? CheckSeverity::Warning
+                                        : CheckSeverity::Note;
 }
 
 CheckShapeResult check_shape(const ModuleImage &image, const std::string &gauge_name,

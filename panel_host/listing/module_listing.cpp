@@ -167,8 +167,7 @@ bool list_drive_gauge(const std::string &path, int gauge_index, std::ostream &ou
 }
 
 /* The header words the listing shows, read from the image. */
-static void list_gauge_header(const ModuleImage &image, const RecordGauge &gauge, size_t k, size_t n,
-                              std::ostream &out)
+static void list_gauge_header(const ModuleImage &image, const RecordGauge &gauge, size_t k, size_t n, std::ostream &out)
 {
     uint32_t words[12] = {};
     image.read(gauge.header_address, words);

@@ -9,11 +9,6 @@
 #include <fstream>
 #include <iterator>
 
-/* No gauge module comes near these; a larger image or file is taken as
-** garbage, and never read whole into memory. */
-#define MODULE_MAX_IMAGE_BYTES (64u << 20)
-#define MODULE_MAX_FILE_BYTES  (64u << 20)
-
 /* What a file that is not a PE module starts like, for the message. */
 static std::string describe_start(const std::vector<uint8_t> &file)
 {
@@ -249,7 +244,8 @@ ModuleImage::ModuleImage(HMODULE loaded)
     }
     std::vector<uint8_t> headers(info.RegionSize < 4096 ? info.RegionSize : 4096);
     SIZE_T got = 0;
-    if (!ReadProcessMemory(GetCurrentProcess(), loaded, headers.data(), headers.size(), &got) || got != headers.size()) {
+    if (!ReadProcessMemory(GetCurrentProcess(), loaded, headers.data(), headers.size(), &got) ||
+        got != headers.size()) {
         problem_ = "its headers cannot be read in memory";
         return;
     }

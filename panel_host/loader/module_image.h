@@ -24,10 +24,17 @@
 
 #include <windows.h>
 
+/* No gauge module comes near these: a larger file or image is taken as
+** garbage and never read whole into memory; a longer export, import,
+** resource or relocation table as damaged, and cut there. */
+#define MODULE_MAX_FILE_BYTES    (64u << 20)
+#define MODULE_MAX_IMAGE_BYTES   (64u << 20)
+#define MODULE_MAX_TABLE_ENTRIES 4096u
+
 struct ImageSection {
     std::string name;
-    uint32_t rva = 0, size = 0;         /* in memory */
-    uint32_t raw_at = 0, raw_size = 0;  /* in the file */
+    uint32_t rva = 0, size = 0;        /* in memory */
+    uint32_t raw_at = 0, raw_size = 0; /* in the file */
     uint32_t characteristics = 0;
     bool executable() const { return characteristics & (IMAGE_SCN_MEM_EXECUTE | IMAGE_SCN_CNT_CODE); }
     bool writable() const { return characteristics & IMAGE_SCN_MEM_WRITE; }

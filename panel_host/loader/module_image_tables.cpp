@@ -5,9 +5,6 @@
 
 #include <algorithm>
 
-/* Tables longer than these are taken as damaged and cut short. */
-#define MODULE_MAX_TABLE_ENTRIES 4096u
-
 /* Reads a T at rva; false when it is not all in the image. */
 template <typename T> static bool read_rva(const ModuleImage &image, uint32_t rva, T &out)
 {
@@ -97,7 +94,8 @@ size_t ModuleImage::relocation_count() const
 
 /* The entries of the resource directory at offset `at` in the resource
 ** section, each as (id or name offset, data or subdirectory offset). */
-static std::vector<IMAGE_RESOURCE_DIRECTORY_ENTRY> resource_entries(const ModuleImage &image, uint32_t root, uint32_t at)
+static std::vector<IMAGE_RESOURCE_DIRECTORY_ENTRY> resource_entries(const ModuleImage &image, uint32_t root,
+                                                                    uint32_t at)
 {
     std::vector<IMAGE_RESOURCE_DIRECTORY_ENTRY> out;
     IMAGE_RESOURCE_DIRECTORY dir{};

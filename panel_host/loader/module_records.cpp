@@ -22,9 +22,8 @@ ModuleRecords read_module_records(const ModuleImage &image, const std::string &g
         bool named = false;
         for (const ImageExport &e : image.exports())
             named = named || e.name == "Linkage";
-        records.not_a_module =
-            named ? "a DLL whose Linkage export leads to no address in the module"
-                  : "it exports no Linkage (" + exports_text(image) + ")";
+        records.not_a_module = named ? "a DLL whose Linkage export leads to no address in the module"
+                                     : "it exports no Linkage (" + exports_text(image) + ")";
         return records;
     }
     bool followable = true;

@@ -33,14 +33,14 @@
 
 /* The limits of every walk of a module's records, the host's own and the
 ** checker's alike. */
-#define RECORD_MAX_GAUGES        64u   /* gauge headers in Linkage */
+#define RECORD_MAX_GAUGES         64u  /* gauge headers in Linkage */
 #define RECORD_MAX_IMPORT_ENTRIES 64u  /* ImportTable entries */
-#define RECORD_MAX_TREE_DEPTH    64    /* an element's depth below the root */
-#define RECORD_MAX_TREE_ELEMENTS 1024  /* elements in one tree */
-#define RECORD_MAX_FAILURES      64u   /* failure pairs of one element */
-#define RECORD_MAX_TEXT_LENGTH   4096  /* a string element's max_length */
-#define RECORD_MAX_NAME_LENGTH   63    /* a gauge's name */
-#define RECORD_MAX_BITMAPS       64    /* bitmaps one element needs */
+#define RECORD_MAX_TREE_DEPTH     64   /* an element's depth below the root */
+#define RECORD_MAX_TREE_ELEMENTS  1024 /* elements in one tree */
+#define RECORD_MAX_FAILURES       64u  /* failure pairs of one element */
+#define RECORD_MAX_TEXT_LENGTH    4096 /* a string element's max_length */
+#define RECORD_MAX_NAME_LENGTH    63   /* a gauge's name */
+#define RECORD_MAX_BITMAPS        64   /* bitmaps one element needs */
 
 enum class NoteSeverity {
     Error,   /* would crash or corrupt in the simulator */

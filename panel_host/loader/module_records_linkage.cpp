@@ -56,7 +56,7 @@ static void check_module_routine(const ModuleImage &image, uint32_t linkage, con
 
 /* The gauge_headers list from word 6 of Linkage on. */
 static std::vector<RecordGauge> read_gauge_list(const ModuleImage &image, uint32_t linkage, RecordNotes &out,
-                                               bool &followable)
+                                                bool &followable)
 {
     std::vector<RecordGauge> gauges;
     for (uint32_t k = 0;; k++) {

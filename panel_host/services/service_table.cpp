@@ -155,8 +155,9 @@ struct HostServices {
     {                                                                                                                  \
         TimedCall in_host(CallSide::host);                                                                             \
         static const FaultFrame frame = service_frame(#name);                                                          \
-        serve(ServiceId::name, frame, service_words arguments, [&] { return SERVICE_TOKEN_##logs arguments; },          \
-              [&](GaugeSession &s) { SessionPieces::name(s, SERVICE_ARGUMENTS arguments); });                          \
+        serve(                                                                                                         \
+            ServiceId::name, frame, service_words arguments, [&] { return SERVICE_TOKEN_##logs arguments; },           \
+            [&](GaugeSession &s) { SessionPieces::name(s, SERVICE_ARGUMENTS arguments); });                            \
     }
     PANEL_SERVICE_LIST(HOST_SERVICE, PANEL_SERVICE_SKIP)
 #undef HOST_SERVICE

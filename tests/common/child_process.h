@@ -20,7 +20,7 @@ struct ProgramResult {
 /* Runs command_line through the host's child runner (base/child_run.h),
 ** waiting at most a minute, and keeps its output in output_path as well,
 ** for a look after a failure. */
-inline ProgramResult run_child(std::string command_line, const std::string &output_path)
+inline ProgramResult run_child(const std::string &command_line, const std::string &output_path)
 {
     ChildRunOptions o;
     o.command_line = command_line;

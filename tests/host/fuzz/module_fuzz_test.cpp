@@ -33,7 +33,7 @@ struct Original {
     std::string gauge;     /* the gauge a panel line names */
     std::string bytes;
     std::vector<std::pair<uint32_t, uint32_t>> pointers; /* pointer words of the records: file offset, RVA */
-    std::vector<uint32_t> code_ranges;     /* [from, to) pairs of file offsets that hold code */
+    std::vector<uint32_t> code_ranges;                   /* [from, to) pairs of file offsets that hold code */
     uint32_t nt_at = 0, sections_at = 0, sections = 0;
 };
 
@@ -197,9 +197,9 @@ static Mutant mutate(const Original &o, FuzzRandom &random)
         uint32_t old = word_at(o.bytes, at), base = image_base(o), size = image_size(o);
         /* Past the end, before the start, the top of memory, off by a
         ** little, onto the word itself (a loop), null. */
-        const uint32_t choices[] = {base + size + random.below(0x10000), base - 4 - random.below(0x1000), 0xFFFFFFF0,
-                                    0x80000000, old + 1 + random.below(64), old - 1 - random.below(64), base + rva,
-                                    0};
+        const uint32_t choices[] = {
+            base + size + random.below(0x10000), base - 4 - random.below(0x1000), 0xFFFFFFF0, 0x80000000,
+            old + 1 + random.below(64),          old - 1 - random.below(64),      base + rva, 0};
         uint32_t value = choices[random.below(std::size(choices))];
         put(m.bytes, at, value, 4);
         m.what = "pointer word at " + hex(at) + " moved from " + hex(old) + " to " + hex(value);
@@ -217,11 +217,13 @@ static std::vector<std::string> run_case(const Original &o, long index, const Mu
     fuzz_write(module, m.bytes);
     fuzz_write(dir + "/s.txt", "module " + module + "\ninstall\ninitialize\nupdate 2\nkill\n");
     fuzz_write(dir + "/panel.cfg", "[Window00]\nsize_mm=100\ngauge00=fz!" + o.gauge + ", 0, 0, 100\n");
+    // clang-format off
     const std::vector<std::string> commands[] = {
         {"list", module},
         {"run", "--out", dir, dir + "/s.txt"},
         {"panel", dir + "/panel.cfg", "--gauges", dir, "--out", dir},
     };
+    // clang-format on
     std::vector<std::string> failures;
     for (const std::vector<std::string> &args : commands) {
         FuzzRun run = fuzz_panelhost(args);
@@ -382,11 +384,11 @@ TEST(ModuleFuzz, FoundCasesEndAsTheySay)
         fuzz_write(dir + "/panel.cfg", "[Window00]\nsize_mm=100\ngauge00=fz!QOR.vand, 0, 0, 100\n");
         std::string command = c.command;
         std::vector<std::string> args =
-            command == "list"     ? std::vector<std::string>{"list", module}
-            : command == "run"    ? std::vector<std::string>{"run", "--module", module, "--out", dir, dir + "/plain.txt"}
+            command == "list"  ? std::vector<std::string>{"list", module}
+            : command == "run" ? std::vector<std::string>{"run", "--module", module, "--out", dir, dir + "/plain.txt"}
             : command == "module" ? std::vector<std::string>{"run", "--out", dir, dir + "/named.txt"}
             : command == "live"   ? std::vector<std::string>{"live", module}
-                                  : std::vector<std::string>{"panel", dir + "/panel.cfg", "--gauges", dir, "--out", dir};
+                                : std::vector<std::string>{"panel", dir + "/panel.cfg", "--gauges", dir, "--out", dir};
         auto started = std::chrono::steady_clock::now();
         FuzzRun run = fuzz_panelhost(args);
         EXPECT_FALSE(run.hung) << run.output;

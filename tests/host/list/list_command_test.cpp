@@ -2,8 +2,8 @@
 ** lines of both gauges and of a gauge the host has no names for), what it
 ** says about files that are not gauge modules, and `panelhost --help`.
 */
-#include "build_paths.h"
 #include "base/exit_status.h"
+#include "build_paths.h"
 #include "child_process.h"
 
 #include <gtest/gtest.h>
