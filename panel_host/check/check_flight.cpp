@@ -77,9 +77,12 @@ void CheckFlight::plan()
         for (size_t p = 0; p < outside_points().size(); p++)
             cases_.push_back(CheckCase{CheckCaseKind::Click, mode, (int)p, 0, -1});
     }
+    /* Each random mix under the three control words in turn, so that what
+    ** the unmasked one finds is told apart from what the others do. */
     for (int k = 0; k < options_.random_cases; k++)
-        cases_.push_back(CheckCase{CheckCaseKind::Random, k % 3, k});
+        cases_.push_back(CheckCase{CheckCaseKind::Random, k % 3, k / 3});
     cases_.push_back(CheckCase{CheckCaseKind::Stale});
+    cases_.push_back(CheckCase{CheckCaseKind::Flood});
     cases_.push_back(CheckCase{CheckCaseKind::Census});
 }
 
@@ -150,9 +153,11 @@ std::string CheckFlight::inputs_of(const CheckCase &c) const
     case CheckCaseKind::Random:
         return "random case " + std::to_string(c.step) + " of seed " + std::to_string(options_.seed) + "; " + mode;
     case CheckCaseKind::Stale:
-        return "a fresh load against a re-install after a hostile run";
+        return "a fresh load against a re-install after a hostile run and after click sequences";
+    case CheckCaseKind::Flood:
+        return "100 update steps with the inputs held still";
     case CheckCaseKind::Census:
-        return std::to_string(options_.long_run) + " update steps and clicks with allocation counted";
+        return std::to_string(options_.long_run) + " update steps, clicks and install and kill cycles with allocation counted";
     }
     return "";
 }
@@ -228,6 +233,9 @@ void CheckFlight::run(const CheckCase &c)
         break;
     case CheckCaseKind::Stale:
         stale_case();
+        break;
+    case CheckCaseKind::Flood:
+        flood_case();
         break;
     case CheckCaseKind::Census:
         census_case();

@@ -11,9 +11,13 @@
 **   click       every area's corners, edges and just outside, points on
 **               no area; every click mask bit of each area
 **   random      every variable at once, hostile or ordinary values, a
-**               click now and then; seeded, one generator per case
+**               click now and then; seeded, one generator per three
+**               cases, which run it under each host x87 control word
 **   stale       a fresh load against a re-install after a hostile run
-**   census      heap and committed memory around a long run
+**               and after click sequences of odd and even length
+**   flood       the key events of 100 updates with the inputs held still
+**   census      heap and committed memory around a long run and around
+**               install and kill cycles
 **
 ** The list depends only on the gauge and the options, so a worker that
 ** starts at case N runs what an earlier one would have; a case's inputs
@@ -36,8 +40,14 @@ struct CheckX87Mode {
     const char *name;
 };
 extern const CheckX87Mode check_x87_modes[3];
+/* A control word that unmasks a floating-point exception: no state the
+** simulator itself runs in, but one another add-on may leave. */
+inline bool check_x87_unmasks(uint16_t control_word)
+{
+    return (control_word & 0x3F) != 0x3F;
+}
 
-enum class CheckCaseKind { Lifecycle, Single, Click, Mask, Random, Stale, Census };
+enum class CheckCaseKind { Lifecycle, Single, Click, Mask, Random, Stale, Flood, Census };
 
 struct CheckCase {
     CheckCaseKind kind;
@@ -86,6 +96,8 @@ private:
     void lifecycle(int step);
     void random_case(int index);
     void stale_case();
+    bool stale_after(const CheckOutputs &fresh, const std::vector<int> &clicks, const std::string &what);
+    void flood_case();
     void census_case();
     std::vector<Point> points_of(const MouseRect &area) const;
     std::vector<Point> outside_points() const;
