@@ -297,16 +297,18 @@ static bool check_x87(CheckCallFrame &f)
     if ((s.control & 0x0F3F) != (f.host_cw & 0x0F3F))
         report(*f.callee, "x87-control",
                "control word " + host_hex(s.control) + " after the call, it was called with " + host_hex(f.host_cw));
-    if (used != (int)f.returns_st0)
-        report(*f.callee, "x87-stack",
-               std::to_string(used) + " values on the x87 register stack after the call, " +
-                   (f.returns_st0 ? "exactly 1 (the result) belongs there" : "none belong there"));
+    /* An instruction whose exception is unmasked neither stores nor pops:
+    ** with one pending, the stack says nothing of the gauge's code. */
     unsigned pending = s.status & ~f.host_cw & 0x3Fu;
     if (pending)
         report(*f.callee, "x87-exception",
                "exception flags " + host_hex(pending) + " left pending that the host's control word " +
                    host_hex(f.host_cw) + " unmasks");
-    return used == (int)f.returns_st0;
+    else if (used != (int)f.returns_st0)
+        report(*f.callee, "x87-stack",
+               std::to_string(used) + " values on the x87 register stack after the call, " +
+                   (f.returns_st0 ? "exactly 1 (the result) belongs there" : "none belong there"));
+    return !pending && used == (int)f.returns_st0;
 }
 
 /* ---------------------------------------------------------------------
