@@ -12,12 +12,16 @@ const CheckX87Mode check_x87_modes[3] = {
     {0x027E, "x87 0x27E (invalid operation unmasked)"       },
 };
 
-/* Lifecycle steps, in this order (kept in step with lifecycle()). */
-static const char *const lifecycle_names[] = {
-    "the simulator's order twice (query, install, initialize, 3 updates, kill)",
-    "update before install",
-    "kill twice",
-    "kill and re-install with the same inputs",
+/* Lifecycle steps, in this order (kept in step with lifecycle()), and
+** whether the simulator calls the routines so. */
+static const struct {
+    const char *name;
+    bool simulator_order;
+} lifecycle_steps[] = {
+    {"the simulator's order twice (query, install, initialize, 3 updates, kill)", true },
+    {"update before install",                                                     false},
+    {"kill twice",                                                                false},
+    {"kill and re-install with the same inputs",                                  true },
 };
 #define LIFECYCLE_STEPS  4
 #define UPDATES_PER_CASE 2
@@ -128,6 +132,15 @@ std::vector<CheckFlight::Point> CheckFlight::outside_points() const
     return out;
 }
 
+CheckSetting CheckFlight::setting_of(const CheckCase &c)
+{
+    if (c.kind == CheckCaseKind::Lifecycle && !lifecycle_steps[c.step].simulator_order)
+        return CheckSetting::OutOfOrder;
+    if ((check_x87_modes[c.mode].control_word & 0x3F) != 0x3F)
+        return CheckSetting::Unmasked;
+    return CheckSetting::Simulator;
+}
+
 std::string CheckFlight::inputs_of(const CheckCase &c) const
 {
     std::string mode = check_x87_modes[c.mode].name;
@@ -137,7 +150,7 @@ std::string CheckFlight::inputs_of(const CheckCase &c) const
     };
     switch (c.kind) {
     case CheckCaseKind::Lifecycle:
-        return lifecycle_names[c.step];
+        return lifecycle_steps[c.step].name;
     case CheckCaseKind::Single:
         return var_name(c.var) + " = " + values_[(size_t)c.var][(size_t)c.step].label + ", every other variable 0; " +
                mode;

@@ -40,12 +40,12 @@ struct CheckX87Mode {
     const char *name;
 };
 extern const CheckX87Mode check_x87_modes[3];
-/* A control word that unmasks a floating-point exception: no state the
-** simulator itself runs in, but one another add-on may leave. */
-inline bool check_x87_unmasks(uint16_t control_word)
-{
-    return (control_word & 0x3F) != 0x3F;
-}
+/* What a case asks of the gauge beyond the simulator's own state: a host
+** control word that unmasks a floating-point exception (one another
+** add-on may leave), or the routines out of the simulator's order (update
+** before install, kill twice).  What is seen only there is not what the
+** simulator meets.  ORDER: as the parent's setting_rows. */
+enum class CheckSetting { Simulator, Unmasked, OutOfOrder };
 
 enum class CheckCaseKind { Lifecycle, Single, Click, Mask, Random, Stale, Flood, Census };
 
@@ -78,6 +78,7 @@ public:
     const std::vector<CheckCase> &cases() const { return cases_; }
     /* "update before install", "token 0x88 = NaN; x87 0x27F", ... */
     std::string inputs_of(const CheckCase &c) const;
+    static CheckSetting setting_of(const CheckCase &c);
     void run(const CheckCase &c);
     CheckSession &session() { return *session_; }
     bool started() const { return session_ != nullptr; }

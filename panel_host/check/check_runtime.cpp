@@ -9,7 +9,6 @@
 
 #include <cstdlib>
 #include <map>
-#include <set>
 #include <sstream>
 
 /* Workers started for one gauge at most: past this many faults and hangs
@@ -63,10 +62,25 @@ static const CodeRow &row_of(const std::string &code)
     return unknown;
 }
 
-/* What a finding seen only under a host control word that unmasks an
-** exception says: the simulator's own state never does. */
-#define UNMASKED_ONLY_DETAIL "; seen only with the host's x87 control word unmasking invalid operation"
-#define UNMASKED_ONLY_WHY    "traps only if another add-on unmasks invalid-operation exceptions (the simulator itself masks them); then: "
+/* ---------------------------------------------------------------------
+** What a finding seen only in a setting other than the simulator's own
+** adds to its detail and its why; it is at most a warning.
+** ORDER: as CheckSetting.
+*/
+struct SettingRow {
+    const char *detail;
+    const char *why;
+};
+
+// clang-format off
+static const SettingRow setting_rows[] = {
+    /* detail                                                                     why, before the code's own */
+    {"",                                                                          ""},
+    {"; seen only with the host's x87 control word unmasking invalid operation",  "traps only if another add-on unmasks invalid-operation exceptions (the simulator itself masks them); then: "},
+    {"; seen only with the routines called out of the simulator's order",         "the simulator installs before it updates and kills once, so it never meets this; a host that did: "},
+};
+// clang-format on
+#define SETTINGS ((int)(sizeof setting_rows / sizeof setting_rows[0]))
 
 /* ---------------------------------------------------------------------
 ** Gathering: one finding per code, gauge and place; later ones counted
@@ -76,17 +90,18 @@ public:
     Gathered(CheckFindings &out, std::string gauge) : out_(out), gauge_(std::move(gauge)) {}
 
     /* severity and why from the table, or as given (why non-empty);
-    ** unmasked: seen under a host control word that unmasks an
-    ** exception. */
+    ** setting: the CheckSetting of the case that showed it. */
     void add(const std::string &code, const std::string &where, uint32_t offset, int element, const std::string &inputs,
              const std::string &detail, CheckSeverity severity = CheckSeverity::Error, const std::string &why = "",
-             bool unmasked = false)
+             int setting = 0)
     {
+        if (setting < 0 || setting >= SETTINGS)
+            setting = 0;
         std::string key = code + "|" + where + "|" + std::to_string(element);
         auto seen = index_.find(key);
         if (seen != index_.end()) {
             counts_[seen->second]++;
-            if (!unmasked && unmasked_only_.erase(seen->second)) {
+            if (setting == 0 && not_simulator_.erase(seen->second)) {
                 /* The inputs that show it in the simulator's own state. */
                 out_.items[seen->second].inputs = inputs;
                 out_.items[seen->second].detail = detail;
@@ -106,28 +121,29 @@ public:
         f.why = why.empty() ? row.why : why;
         index_[key] = out_.items.size();
         counts_[out_.items.size()] = 1;
-        if (unmasked)
-            unmasked_only_.insert(out_.items.size());
+        if (setting != 0)
+            not_simulator_[out_.items.size()] = setting;
         out_.add(std::move(f));
     }
     void set_gauge(const std::string &gauge) { gauge_ = gauge; }
 
-    /* "seen N times" on findings that came back; what only an unmasked
-    ** control word showed is at most a warning that says so. */
+    /* "seen N times" on findings that came back; what only a setting
+    ** other than the simulator's own showed is at most a warning that
+    ** says so. */
     void finish()
     {
         for (auto [at, n] : counts_)
             if (n > 1)
                 out_.items[at].detail += " (seen " + std::to_string(n) + " times)";
-        for (size_t at : unmasked_only_) {
+        for (auto [at, setting] : not_simulator_) {
             CheckFinding &f = out_.items[at];
             if (f.severity == CheckSeverity::Note)
                 continue;
             f.severity = CheckSeverity::Warning;
-            f.detail += UNMASKED_ONLY_DETAIL;
-            f.why = UNMASKED_ONLY_WHY + f.why;
+            f.detail += setting_rows[setting].detail;
+            f.why = setting_rows[setting].why + f.why;
         }
-        unmasked_only_.clear();
+        not_simulator_.clear();
     }
 
 private:
@@ -135,7 +151,7 @@ private:
     std::string gauge_;
     std::map<std::string, size_t> index_;
     std::map<size_t, int> counts_;
-    std::set<size_t> unmasked_only_;
+    std::map<size_t, int> not_simulator_; /* finding -> the setting that showed it */
 };
 
 /* The tab-separated fields of a line, an empty last one included. */
@@ -155,7 +171,7 @@ static std::vector<std::string> fields_of(const std::string &line)
 struct WorkerRun {
     int cases = -1;
     int last_case = -1;
-    bool last_unmasked = false;
+    int last_setting = 0;
     bool done = false;
     bool hang_seen = false;
     bool setup_error = false;
@@ -185,15 +201,16 @@ static WorkerRun read_lines(const std::string &out, const CheckRunOptions &o, in
         else if (f[0] == "case" && f.size() == 4) {
             run.last_case = std::atoi(f[1].c_str());
             run.last_inputs = f[2];
-            run.last_unmasked = f[3] == "1";
+            run.last_setting = std::atoi(f[3].c_str());
         } else if (f[0] == "finding" && f.size() == 10) {
             int severity = std::atoi(f[8].c_str());
             bool given = severity >= 0 && !f[9].empty();
             g.add(f[1], f[2], (uint32_t)std::strtoul(f[3].c_str(), nullptr, 0), std::atoi(f[4].c_str()), f[5], f[6],
-                  given ? (CheckSeverity)severity : CheckSeverity::Error, given ? f[9] : "", f[7] == "1");
+                  given ? (CheckSeverity)severity : CheckSeverity::Error, given ? f[9] : "", std::atoi(f[7].c_str()));
         } else if (f[0] == "hang" && f.size() == 6) {
             g.add("hang", f[1], (uint32_t)std::strtoul(f[2].c_str(), nullptr, 0), std::atoi(f[3].c_str()), f[4],
-                  "the call did not return within the watchdog's limit", CheckSeverity::Error, "", f[5] == "1");
+                  "the call did not return within the watchdog's limit", CheckSeverity::Error, "",
+                  std::atoi(f[5].c_str()));
             run.hang_seen = true;
         } else if (f[0] == "shape" && f.size() == 8) {
             g.add(f[2], f[3], (uint32_t)std::strtoul(f[4].c_str(), nullptr, 0), std::atoi(f[5].c_str()), "", f[6],
@@ -212,18 +229,18 @@ static WorkerRun read_lines(const std::string &out, const CheckRunOptions &o, in
 static void read_ending(const ChildResult &r, const WorkerRun &run, Gathered &g)
 {
     const std::string &last_inputs = run.last_inputs;
-    bool unmasked = run.last_unmasked;
+    int setting = run.last_setting;
     if (run.hang_seen)
         return;
     if (r.timed_out) {
         g.add("hang", "", 0, 0, last_inputs, "the worker stopped making progress and was ended", CheckSeverity::Error,
-              "", unmasked);
+              "", setting);
         return;
     }
     if (r.status == GAUGE_FAULT_EXIT_CODE) {
         CheckFaultText fault = check_parse_fault_report(r.err);
         g.add("fault", fault.where, fault.offset, 0, fault.inputs.empty() ? last_inputs : fault.inputs, fault.what,
-              CheckSeverity::Error, "", unmasked);
+              CheckSeverity::Error, "", setting);
         return;
     }
     if (r.status == UNIMPLEMENTED_SLOT_EXIT_CODE) {
@@ -233,11 +250,11 @@ static void read_ending(const ChildResult &r, const WorkerRun &run, Gathered &g)
         std::string slot = text.substr(text.find_last_of(' ') + 1);
         g.add("service-slot", "service slot " + slot, 0, 0, last_inputs,
               "the gauge called service slot " + slot + ", which the host does not provide", CheckSeverity::Error,
-              "", unmasked);
+              "", setting);
         return;
     }
     g.add("fault", "", 0, 0, last_inputs, "the worker ended with status " + std::to_string(r.status) + ": " + r.err,
-          CheckSeverity::Error, "", unmasked);
+          CheckSeverity::Error, "", setting);
 }
 
 /* Runs one gauge's cases to the end, restarting after each early end. */

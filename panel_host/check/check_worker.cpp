@@ -32,8 +32,8 @@ struct WorkerOptions {
 ** watchdog; a fixed buffer, since the fault report reads it from another
 ** thread after the gauge broke the heap or the stack. */
 static char case_inputs[1024] = "loading the module";
-/* The running case's host control word unmasks an exception ("1"). */
-static const char *volatile case_unmasked = "0";
+/* The running case's CheckSetting, as its line's field. */
+static const char *volatile case_setting = "0";
 static int hang_ms = 2000;
 static std::set<std::string> reported;
 
@@ -62,16 +62,16 @@ static void fault_note(char *out, size_t size)
     std::snprintf(out, size, CHECK_INPUTS_TAG "%s", case_inputs);
 }
 
-/* Each broken rule once per worker and kind of control word: the first
-** inputs that broke it. */
+/* Each broken rule once per worker and setting: the first inputs that
+** broke it. */
 static void report(const CheckEvent &e)
 {
     std::string key = std::string(e.code) + "|" + e.where + "|" + std::to_string(e.element_index) + "|" +
-                      case_unmasked;
+                      case_setting;
     if (!reported.insert(key).second)
         return;
     emit({"finding", e.code, e.where, host_hex(e.module_offset), std::to_string(e.element_index), case_inputs,
-          e.detail, case_unmasked, std::to_string(e.severity), e.why});
+          e.detail, case_setting, std::to_string(e.severity), e.why});
 }
 
 static DWORD WINAPI watchdog(void *)
@@ -82,7 +82,7 @@ static DWORD WINAPI watchdog(void *)
         const CheckCallee *c = check_thunk_innermost(&since);
         if (c && (int64_t)GetTickCount64() - since > hang_ms) {
             emit({"hang", c->where, host_hex(c->module_offset), std::to_string(c->element_index), case_inputs,
-                  case_unmasked});
+                  case_setting});
             TerminateProcess(GetCurrentProcess(), CHECK_HANG_EXIT_CODE);
         }
     }
@@ -152,8 +152,9 @@ static void run_cases(CheckFlight &flight, int from_case)
     emit({"cases", std::to_string(cases.size())});
     for (int n = from_case; n < (int)cases.size(); n++) {
         set_inputs(flight.inputs_of(cases[(size_t)n]));
-        case_unmasked = check_x87_unmasks(check_x87_modes[cases[(size_t)n].mode].control_word) ? "1" : "0";
-        emit({"case", std::to_string(n), case_inputs, case_unmasked});
+        static const char *const settings[] = {"0", "1", "2"};
+        case_setting = settings[(int)CheckFlight::setting_of(cases[(size_t)n])];
+        emit({"case", std::to_string(n), case_inputs, case_setting});
         try {
             flight.run(cases[(size_t)n]);
         } catch (const HostError &e) {
@@ -161,7 +162,7 @@ static void run_cases(CheckFlight &flight, int from_case)
         }
     }
     set_inputs("every case of this worker");
-    case_unmasked = "0";
+    case_setting = "0";
     flight.finish();
     emit({"done"});
 }

@@ -10,9 +10,9 @@
 **
 **   gauges  COUNT NAME...             the module's gauges
 **   cases   COUNT                     cases of this gauge
-**   case    N INPUTS UNMASKED         case N begins
-**   finding CODE WHERE OFFSET ELEMENT INPUTS DETAIL UNMASKED SEVERITY WHY
-**   hang    WHERE OFFSET ELEMENT INPUTS UNMASKED
+**   case    N INPUTS SETTING          case N begins
+**   finding CODE WHERE OFFSET ELEMENT INPUTS DETAIL SETTING SEVERITY WHY
+**   hang    WHERE OFFSET ELEMENT INPUTS SETTING
 **                                     (then exits with CHECK_HANG_EXIT_CODE)
 **   shape   SEVERITY CODE WHERE OFFSET ELEMENT DETAIL WHY
 **                                     the static half's finding on what
@@ -20,9 +20,9 @@
 **   setup-error MESSAGE               the gauge could not be installed
 **   done                              every case ran
 **
-** UNMASKED is 1 when the case's host control word unmasks an x87
-** exception, which the simulator's own never does, else 0; SEVERITY is a
-** CheckSeverity, or -1 for the code's own, WHY empty for the code's own.
+** SETTING is the case's CheckSetting as a number (0: the simulator's
+** own state); SEVERITY is a CheckSeverity, or -1 for the code's own, WHY
+** empty for the code's own.
 **
 ** A fault in the gauge ends it through the host's fault report (standard
 ** error, GAUGE_FAULT_EXIT_CODE) with a line "while checking: INPUTS"; a

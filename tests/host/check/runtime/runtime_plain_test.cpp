@@ -34,3 +34,21 @@ INSTANTIATE_TEST_SUITE_P(Both, PlainGauge, testing::Values("plain_hsi.gau", "pla
                              std::string name = info.param;
                              return name.substr(0, name.find('.'));
                          });
+
+/* A fault only an update before install shows is a warning that says so;
+** the call in the simulator's order stays clean. */
+TEST(OutOfOrder, AFaultSeenOnlyThereIsAWarning)
+{
+    CheckFindings f = run_check(std::string(PLAIN_GAUGE_DIR) + "/plain_order.gau");
+    EXPECT_FALSE(f.has_error()) << findings_text(f);
+    const CheckFinding *fault = nullptr;
+    for (const CheckFinding &x : f.items)
+        if (x.code == "fault")
+            fault = &x;
+    ASSERT_NE(fault, nullptr) << findings_text(f);
+    EXPECT_EQ(fault->severity, CheckSeverity::Warning);
+    EXPECT_EQ(fault->inputs, "update before install") << findings_text(f);
+    EXPECT_NE(fault->detail.find("seen only with the routines called out of the simulator's order"),
+              std::string::npos)
+        << findings_text(f);
+}
