@@ -42,6 +42,7 @@ static const RuleCase rule_cases[] = {
     /* A lamp the click toggles and install does not reset. */
     {"runtime_toggle.gau",          "stale-state",       W, "install routine",                  "",                   "needle element 2 value: 0 after a fresh load, 1 after"},
     {"runtime_key_flood.gau",       "key-flood",         W, "update routine",                   "held still",         "100 key events in 100 updates"},
+    {"runtime_key_burst.gau",       "key-flood",         W, "update routine",                   "held still",         "150 key events in 100 updates"},
     {"runtime_header_word.gau",     "host-word",         W, "update routine",                   "",                   "reserved word 12 (word 12) of the gauge header"},
     {"runtime_exception_frame.gau", "exception-frame",   E, "mouse handler of click area 2",    "click",              "exception-handler frame registered"},
     {"runtime_service_table.gau",   "service-table",     E, "mouse handler of click area 2",    "click",              "slot 36 (send_key_event) of the host's service table"},
@@ -140,6 +141,24 @@ TEST(TwoGauges, EachGaugeIsRunAndNamed)
     EXPECT_FALSE(one.has_error()) << findings_text(one);
     ASSERT_FALSE(one.items.empty());
     EXPECT_EQ(one.items[0].gauge, "first.gauge");
+}
+
+/* --var names a token's kind, which is all the unknown-token note asks:
+** the note lists only the tokens still without one. */
+TEST(VarKinds, ATokenGivenAKindLeavesTheNote)
+{
+    CheckRunOptions o = run_options(runtime_fixture("runtime_clean.gau"));
+    o.var_kinds[0x9A1] = CheckVarKind::Double;
+    CheckFindings some;
+    check_runtime(o, some);
+    ASSERT_EQ(some.items.size(), 1u) << findings_text(some);
+    EXPECT_NE(some.items[0].detail.find(": 0x9A0, 0x9A2"), std::string::npos) << findings_text(some);
+
+    o.var_kinds[0x9A0] = CheckVarKind::Double;
+    o.var_kinds[0x9A2] = CheckVarKind::Double;
+    CheckFindings none;
+    check_runtime(o, none);
+    EXPECT_TRUE(none.items.empty()) << findings_text(none);
 }
 
 /* --var: a token declared text is driven with texts (a null pointer, 3000

@@ -235,6 +235,10 @@ static void count_update(void)
     updates_seen++;
 #if defined(FIXTURE_KEY_FLOOD)
     ImportTable.entries[0].services->send_key_event(0x10042, 0); /* whatever the state */
+#elif defined(FIXTURE_KEY_BURST)
+    if (updates_seen % 2 == 0) /* three at once on every second update */
+        for (int k = 0; k < 3; k++)
+            ImportTable.entries[0].services->send_key_event(0x1003E, 0);
 #elif defined(FIXTURE_HEADER_WORD)
     gauge_header.reserved_b[0] = (uint32_t)updates_seen; /* a frame counter in the host's header */
 #endif
@@ -246,6 +250,12 @@ static void install_alloc(void)
     HeapAlloc(GetProcessHeap(), 0, 64); /* kill never frees it */
 }
 #define AFTER_INSTALL install_alloc
+#elif defined(FIXTURE_KEY_BURST)
+static void restart_count(void)
+{
+    updates_seen = 0; /* each life bursts on the same updates */
+}
+#define AFTER_INSTALL restart_count
 #else
 #define AFTER_INSTALL nullptr
 #endif
