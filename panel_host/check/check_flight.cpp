@@ -170,7 +170,8 @@ std::string CheckFlight::inputs_of(const CheckCase &c) const
     case CheckCaseKind::Flood:
         return "100 update steps with the inputs held still";
     case CheckCaseKind::Census:
-        return std::to_string(options_.long_run) + " update steps, clicks and install and kill cycles with allocation counted";
+        return std::to_string(options_.long_run) +
+               " update steps, clicks and install and kill cycles with allocation counted";
     }
     return "";
 }

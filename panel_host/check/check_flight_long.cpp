@@ -8,13 +8,13 @@
 #include <set>
 
 /* Differences listed in a stale-state finding at most. */
-#define MAX_LISTED_OUTPUTS 6
-#define CENSUS_WARM_UP     50
+#define MAX_LISTED_OUTPUTS           6
+#define CENSUS_WARM_UP               50
 /* Random steps of the hostile run between the fresh load and the re-install. */
-#define STALE_RANDOM_STEPS 100
+#define STALE_RANDOM_STEPS           100
 /* Up to this many click areas, every ordered pair is a stale sequence. */
-#define MAX_PAIRED_AREAS 8
-#define FLOOD_UPDATES    100
+#define MAX_PAIRED_AREAS             8
+#define FLOOD_UPDATES                100
 /* The rate a key-flood finding is given at: the panel's update rate. */
 #define SIMULATOR_UPDATES_PER_SECOND 18
 #define CENSUS_INSTALL_CYCLES        100
@@ -51,7 +51,10 @@ void CheckFlight::stale_case()
     for (int a = 0; a < n; a++) {
         std::string area = "click area " + std::to_string(a + 1);
         sequences.push_back({{a}, "clicking " + area + " once"});
-        sequences.push_back({{a, a, a}, "clicking " + area + " three times"});
+        sequences.push_back({
+            {a, a, a},
+            "clicking " + area + " three times"
+        });
     }
     std::vector<int> in_order, reversed;
     for (int a = 0; a < n; a++) {
@@ -63,9 +66,10 @@ void CheckFlight::stale_case()
     for (int a = 0; a < n && n <= MAX_PAIRED_AREAS; a++)
         for (int b = 0; b < n; b++)
             if (a != b)
-                sequences.push_back({{a, b},
-                                     "clicking click area " + std::to_string(a + 1) + ", then click area " +
-                                         std::to_string(b + 1)});
+                sequences.push_back({
+                    {a, b},
+                    "clicking click area " + std::to_string(a + 1) + ", then click area " + std::to_string(b + 1)
+                });
     for (const auto &[clicks, what] : sequences)
         if (stale_after(fresh, clicks, what))
             return;

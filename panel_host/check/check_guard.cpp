@@ -1,8 +1,8 @@
 /* check_guard.cpp: guarded text buffers and the watch on host words. */
 #include "check/check_guard.h"
 #include "base/host_text.h"
-#include "element_kinds.h"
 #include "check/check_finding.h"
+#include "element_kinds.h"
 #include "services/element_services.h"
 #include "services/service_table.h"
 
@@ -49,11 +49,17 @@ void CheckGuards::watch(void *address, const std::string &word, const std::strin
 }
 
 /* Names of the gauge header's and the Linkage's words, in word order. */
-static const char *const gauge_header_words[GAUGE_WORDS(GaugeHeader)] = {
-    "version", "name", "element_list", "query_routine", "install_routine", "initialize_routine",
-    "update_routine", "generate_routine", "draw_routine", "kill_routine", "reserved word 10", "size_mm",
-    "reserved word 12", "reserved word 13", "reserved word 14", "reserved word 15", "reserved word 16",
-    "reserved word 17", "reserved word 18", "reserved word 19", "reserved word 20", "reserved word 21"};
+static const char *const gauge_header_words[GAUGE_WORDS(GaugeHeader)] = {"version",          "name",
+                                                                         "element_list",     "query_routine",
+                                                                         "install_routine",  "initialize_routine",
+                                                                         "update_routine",   "generate_routine",
+                                                                         "draw_routine",     "kill_routine",
+                                                                         "reserved word 10", "size_mm",
+                                                                         "reserved word 12", "reserved word 13",
+                                                                         "reserved word 14", "reserved word 15",
+                                                                         "reserved word 16", "reserved word 17",
+                                                                         "reserved word 18", "reserved word 19",
+                                                                         "reserved word 20", "reserved word 21"};
 static const char *const linkage_words[GAUGE_WORD_AT(Linkage, gauge_headers)] = {
     "module_id", "module_init", "module_deinit", "reserved word 3", "reserved word 4", "reserved word 5"};
 static_assert(GAUGE_WORD_AT(GaugeHeader, size_mm) == 11 && GAUGE_WORD_AT(GaugeHeader, kill_routine) == 9,

@@ -38,7 +38,7 @@ struct GuardedElement {
 struct GuardedHost {
     GaugeHeader *gauge = nullptr;
     Linkage *linkage = nullptr;
-    int gauges = 0;                   /* headers in the Linkage's list before its null */
+    int gauges = 0;                    /* headers in the Linkage's list before its null */
     uint32_t *services_word = nullptr; /* the ImportTable entry's */
 };
 

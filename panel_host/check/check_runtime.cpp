@@ -249,8 +249,8 @@ static void read_ending(const ChildResult &r, const WorkerRun &run, Gathered &g)
             text.pop_back();
         std::string slot = text.substr(text.find_last_of(' ') + 1);
         g.add("service-slot", "service slot " + slot, 0, 0, last_inputs,
-              "the gauge called service slot " + slot + ", which the host does not provide", CheckSeverity::Error,
-              "", setting);
+              "the gauge called service slot " + slot + ", which the host does not provide", CheckSeverity::Error, "",
+              setting);
         return;
     }
     g.add("fault", "", 0, 0, last_inputs, "the worker ended with status " + std::to_string(r.status) + ": " + r.err,

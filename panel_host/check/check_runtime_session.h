@@ -30,8 +30,8 @@ class GaugeSession;
 
 /* One broken rule, at the call that broke it. */
 struct CheckEvent {
-    CheckEvent(const char *code_, std::string where_, uint32_t module_offset_, int element_index_,
-               std::string detail_, int severity_ = -1, std::string why_ = "")
+    CheckEvent(const char *code_, std::string where_, uint32_t module_offset_, int element_index_, std::string detail_,
+               int severity_ = -1, std::string why_ = "")
         : code(code_), where(std::move(where_)), module_offset(module_offset_), element_index(element_index_),
           detail(std::move(detail_)), severity(severity_), why(std::move(why_))
     {

@@ -325,15 +325,15 @@ struct TrapName {
 
 static const TrapName trap_names[] = {
     /* code                           name */
-    {EXCEPTION_FLT_DENORMAL_OPERAND,  "floating-point denormal operand"  },
-    {EXCEPTION_FLT_DIVIDE_BY_ZERO,    "floating-point division by zero"  },
-    {EXCEPTION_FLT_INEXACT_RESULT,    "floating-point inexact result"    },
-    {EXCEPTION_FLT_INVALID_OPERATION, "floating-point invalid operation" },
-    {EXCEPTION_FLT_OVERFLOW,          "floating-point overflow"          },
-    {EXCEPTION_FLT_STACK_CHECK,       "floating-point stack fault"       },
-    {EXCEPTION_FLT_UNDERFLOW,         "floating-point underflow"         },
-    {0xC00002B4u,                     "multiple floating-point faults"   },
-    {0xC00002B5u,                     "multiple floating-point traps"    },
+    {EXCEPTION_FLT_DENORMAL_OPERAND,  "floating-point denormal operand" },
+    {EXCEPTION_FLT_DIVIDE_BY_ZERO,    "floating-point division by zero" },
+    {EXCEPTION_FLT_INEXACT_RESULT,    "floating-point inexact result"   },
+    {EXCEPTION_FLT_INVALID_OPERATION, "floating-point invalid operation"},
+    {EXCEPTION_FLT_OVERFLOW,          "floating-point overflow"         },
+    {EXCEPTION_FLT_STACK_CHECK,       "floating-point stack fault"      },
+    {EXCEPTION_FLT_UNDERFLOW,         "floating-point underflow"        },
+    {0xC00002B4u,                     "multiple floating-point faults"  },
+    {0xC00002B5u,                     "multiple floating-point traps"   },
 };
 
 static const char *trap_name(DWORD code)
@@ -377,8 +377,9 @@ void check_thunk_take_traps(void)
 static void report_trap(const CheckCallFrame &f, uint32_t module_base)
 {
     uint32_t at = f.trap_address;
-    std::string place = at >= module_base && at - module_base < 0x10000000u ? "module offset " + host_hex(at - module_base)
-                                                                            : "address " + host_hex(at);
+    std::string place = at >= module_base && at - module_base < 0x10000000u
+                            ? "module offset " + host_hex(at - module_base)
+                            : "address " + host_hex(at);
     report(*f.callee, "x87-trap",
            std::string(trap_name(f.trap_code)) + " (" + host_hex(f.trap_code) + ") at " + place +
                " under the host's control word " + host_hex(f.host_cw));

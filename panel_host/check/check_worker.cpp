@@ -66,12 +66,11 @@ static void fault_note(char *out, size_t size)
 ** broke it. */
 static void report(const CheckEvent &e)
 {
-    std::string key = std::string(e.code) + "|" + e.where + "|" + std::to_string(e.element_index) + "|" +
-                      case_setting;
+    std::string key = std::string(e.code) + "|" + e.where + "|" + std::to_string(e.element_index) + "|" + case_setting;
     if (!reported.insert(key).second)
         return;
-    emit({"finding", e.code, e.where, host_hex(e.module_offset), std::to_string(e.element_index), case_inputs,
-          e.detail, case_setting, std::to_string(e.severity), e.why});
+    emit({"finding", e.code, e.where, host_hex(e.module_offset), std::to_string(e.element_index), case_inputs, e.detail,
+          case_setting, std::to_string(e.severity), e.why});
 }
 
 static DWORD WINAPI watchdog(void *)

@@ -48,7 +48,6 @@ TEST(OutOfOrder, AFaultSeenOnlyThereIsAWarning)
     ASSERT_NE(fault, nullptr) << findings_text(f);
     EXPECT_EQ(fault->severity, CheckSeverity::Warning);
     EXPECT_EQ(fault->inputs, "update before install") << findings_text(f);
-    EXPECT_NE(fault->detail.find("seen only with the routines called out of the simulator's order"),
-              std::string::npos)
+    EXPECT_NE(fault->detail.find("seen only with the routines called out of the simulator's order"), std::string::npos)
         << findings_text(f);
 }
