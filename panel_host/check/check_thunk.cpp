@@ -1,6 +1,7 @@
 /* check_thunk.cpp: the stubs, the C hooks of the thunk, its checks and the
 ** timer that splits the host's services off the gauge's time. */
 #include "base/call_timer.h"
+#include "base/fault_report.h"
 #include "base/host_text.h"
 #include "check/check_thunk_frame.h"
 
@@ -318,36 +319,18 @@ static bool check_x87(CheckCallFrame &f)
 ** invalid operation unmasked so finds every place that would trap without
 ** ending the worker at the first.
 */
-struct TrapName {
-    DWORD code;
-    const char *name;
-};
-
-static const TrapName trap_names[] = {
-    /* code                           name */
-    {EXCEPTION_FLT_DENORMAL_OPERAND,  "floating-point denormal operand" },
-    {EXCEPTION_FLT_DIVIDE_BY_ZERO,    "floating-point division by zero" },
-    {EXCEPTION_FLT_INEXACT_RESULT,    "floating-point inexact result"   },
-    {EXCEPTION_FLT_INVALID_OPERATION, "floating-point invalid operation"},
-    {EXCEPTION_FLT_OVERFLOW,          "floating-point overflow"         },
-    {EXCEPTION_FLT_STACK_CHECK,       "floating-point stack fault"      },
-    {EXCEPTION_FLT_UNDERFLOW,         "floating-point underflow"        },
-    {0xC00002B4u,                     "multiple floating-point faults"  },
-    {0xC00002B5u,                     "multiple floating-point traps"   },
-};
-
-static const char *trap_name(DWORD code)
+/* The floating-point exception codes, x87's own and Windows' two for
+** several at once. */
+static bool is_trap(DWORD code)
 {
-    for (const TrapName &t : trap_names)
-        if (t.code == code)
-            return t.name;
-    return nullptr;
+    return (code >= (DWORD)EXCEPTION_FLT_DENORMAL_OPERAND && code <= (DWORD)EXCEPTION_FLT_UNDERFLOW) ||
+           code == 0xC00002B4u || code == 0xC00002B5u;
 }
 
 static LONG CALLBACK take_trap(EXCEPTION_POINTERS *p)
 {
     DWORD code = p->ExceptionRecord->ExceptionCode;
-    if (depth == 0 || !trap_name(code) || (host_cw & 0x3F) == 0x3F)
+    if (depth == 0 || !is_trap(code) || (host_cw & 0x3F) == 0x3F)
         return EXCEPTION_CONTINUE_SEARCH;
     CheckCallFrame &f = frames[depth - 1];
     CONTEXT *c = p->ContextRecord;
@@ -381,7 +364,7 @@ static void report_trap(const CheckCallFrame &f, uint32_t module_base)
                             ? "module offset " + host_hex(at - module_base)
                             : "address " + host_hex(at);
     report(*f.callee, "x87-trap",
-           std::string(trap_name(f.trap_code)) + " (" + host_hex(f.trap_code) + ") at " + place +
+           std::string(fault_exception_name(f.trap_code)) + " (" + host_hex(f.trap_code) + ") at " + place +
                " under the host's control word " + host_hex(f.host_cw));
 }
 
