@@ -148,8 +148,8 @@ void CheckFlight::flood_case()
         long per_minute = (long)events.size() * SIMULATOR_UPDATES_PER_SECOND * 60 / FLOOD_UPDATES;
         report_(CheckEvent{"key-flood", "update routine", 0, 0,
                            std::to_string(events.size()) + " key events in " + std::to_string(FLOOD_UPDATES) +
-                               " updates with the inputs held still" + (round ? " after a click on each area" : "") +
-                               ", on " + std::to_string(updates.size()) + " of them (" + names + "): some " +
+                               " updates" + (round ? " after a click on each area" : "") + ", on " +
+                               std::to_string(updates.size()) + " of them (" + names + "): some " +
                                std::to_string(per_minute) + " a minute at " +
                                std::to_string(SIMULATOR_UPDATES_PER_SECOND) + " updates a second"});
         return;
