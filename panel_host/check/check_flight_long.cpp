@@ -156,31 +156,37 @@ void CheckFlight::flood_case()
     }
 }
 
-/* Heap blocks and committed memory around update steps, then around the
-** mouse handlers, each after a warm-up of the same. */
+/* Heap blocks and committed memory around update steps, around install
+** and kill cycles and around the mouse handlers, each after a warm-up of
+** the same.  Each stretch is counted twice: what the process makes once
+** (a table the system builds at its first use) grows one count, what the
+** gauge keeps grows both, and only that is reported. */
 void CheckFlight::census_case()
 {
-    long blocks = 0, committed = 0;
-    session_->census_run(CENSUS_WARM_UP, 0, 0, &blocks, &committed);
-    session_->census_run(options_.long_run, 0, 0, &blocks, &committed);
-    if (blocks > 0 || committed > 0)
-        report_(CheckEvent{"allocation", "update routine", 0, 0,
-                           std::to_string(options_.long_run) + " update steps left " + std::to_string(blocks) +
-                               " more heap blocks and " + std::to_string(committed) + " more committed bytes"});
-    session_->census_run(0, 0, CENSUS_WARM_UP / 10, &blocks, &committed);
-    session_->census_run(0, 0, CENSUS_INSTALL_CYCLES, &blocks, &committed);
-    if (blocks > 0 || committed > 0)
-        report_(CheckEvent{"allocation", "install routine", 0, 0,
-                           std::to_string(CENSUS_INSTALL_CYCLES) + " install and kill cycles left " +
-                               std::to_string(blocks) + " more heap blocks and " + std::to_string(committed) +
-                               " more committed bytes: what install takes, kill does not give back"});
-    if (areas_.empty())
-        return;
-    session_->census_run(0, CENSUS_WARM_UP, 0, &blocks, &committed);
-    session_->census_run(0, options_.long_run / 10, 0, &blocks, &committed);
-    if (blocks > 0 || committed > 0)
-        report_(CheckEvent{"allocation", "mouse handlers", 0, 0,
-                           std::to_string(options_.long_run / 10) + " calls of each mouse handler left " +
-                               std::to_string(blocks) + " more heap blocks and " + std::to_string(committed) +
-                               " more committed bytes"});
+    struct Stretch {
+        int updates, handler_calls, install_cycles;
+        const char *where;
+        std::string what;
+    };
+    std::vector<Stretch> stretches = {
+        {options_.long_run, 0, 0,                     "update routine",  std::to_string(options_.long_run) + " update steps"},
+        {0,                 0, CENSUS_INSTALL_CYCLES, "install routine",
+         std::to_string(CENSUS_INSTALL_CYCLES) + " install and kill cycles"                                                 },
+    };
+    if (!areas_.empty())
+        stretches.push_back({0, options_.long_run / 10, 0, "mouse handlers",
+                             std::to_string(options_.long_run / 10) + " calls of each mouse handler"});
+    for (const Stretch &s : stretches) {
+        long blocks = 0, committed = 0, again_blocks = 0, again_committed = 0;
+        session_->census_run(s.updates ? CENSUS_WARM_UP : 0, s.handler_calls ? CENSUS_WARM_UP : 0,
+                             s.install_cycles ? CENSUS_WARM_UP / 10 : 0, &blocks, &committed);
+        session_->census_run(s.updates, s.handler_calls, s.install_cycles, &blocks, &committed);
+        session_->census_run(s.updates, s.handler_calls, s.install_cycles, &again_blocks, &again_committed);
+        bool grew = (blocks > 0 && again_blocks > 0) || (committed > 0 && again_committed > 0);
+        if (grew)
+            report_(CheckEvent{"allocation", s.where, 0, 0,
+                               s.what + " left " + std::to_string(blocks) + " more heap blocks and " +
+                                   std::to_string(committed) + " more committed bytes, and as many again left " +
+                                   std::to_string(again_blocks) + " and " + std::to_string(again_committed)});
+    }
 }
