@@ -48,22 +48,25 @@ void CheckGuards::watch(void *address, const std::string &word, const std::strin
     words_.push_back(HostWord{p, *p, word + " of " + owner, element_index, code, severity});
 }
 
-/* Names of the gauge header's and the Linkage's words, in word order. */
-static const char *const gauge_header_words[GAUGE_WORDS(GaugeHeader)] = {"version",          "name",
-                                                                         "element_list",     "query_routine",
-                                                                         "install_routine",  "initialize_routine",
-                                                                         "update_routine",   "generate_routine",
-                                                                         "draw_routine",     "kill_routine",
-                                                                         "reserved word 10", "size_mm",
-                                                                         "reserved word 12", "reserved word 13",
-                                                                         "reserved word 14", "reserved word 15",
-                                                                         "reserved word 16", "reserved word 17",
-                                                                         "reserved word 18", "reserved word 19",
-                                                                         "reserved word 20", "reserved word 21"};
-static const char *const linkage_words[GAUGE_WORD_AT(Linkage, gauge_headers)] = {
-    "module_id", "module_init", "module_deinit", "reserved word 3", "reserved word 4", "reserved word 5"};
+/* Names of the gauge header's and the Linkage's words, in word order;
+** a null or missing name is a reserved word. */
+static const char *const gauge_header_words[] = {
+    "version",         "name",
+    "element_list",    "query_routine",
+    "install_routine", "initialize_routine",
+    "update_routine",  "generate_routine",
+    "draw_routine",    "kill_routine",
+    nullptr,           "size_mm",
+};
+static const char *const linkage_words[] = {"module_id", "module_init", "module_deinit"};
 static_assert(GAUGE_WORD_AT(GaugeHeader, size_mm) == 11 && GAUGE_WORD_AT(GaugeHeader, kill_routine) == 9,
               "gauge_header_words follows GaugeHeader");
+
+template <size_t N> static std::string word_name(const char *const (&names)[N], size_t k)
+{
+    const char *name = k < N ? names[k] : nullptr;
+    return (name ? std::string(name) : std::string("reserved word")) + " (word " + std::to_string(k) + ")";
+}
 
 static const GuardSeverity header_severity = {
     (int)CheckSeverity::Warning,
@@ -76,14 +79,12 @@ void CheckGuards::watch_host(const GuardedHost &host)
     if (host.gauge) {
         uint32_t *words = (uint32_t *)host.gauge;
         for (size_t k = 0; k < GAUGE_WORDS(GaugeHeader); k++)
-            watch(words + k, std::string(gauge_header_words[k]) + " (word " + std::to_string(k) + ")",
-                  "the gauge header", 0, "host-word", header_severity);
+            watch(words + k, word_name(gauge_header_words, k), "the gauge header", 0, "host-word", header_severity);
     }
     if (host.linkage) {
         uint32_t *words = (uint32_t *)host.linkage;
         for (size_t k = 0; k < GAUGE_WORD_AT(Linkage, gauge_headers); k++)
-            watch(words + k, std::string(linkage_words[k]) + " (word " + std::to_string(k) + ")", "the Linkage", 0,
-                  "host-word", header_severity);
+            watch(words + k, word_name(linkage_words, k), "the Linkage", 0, "host-word", header_severity);
         for (int k = 0; k <= host.gauges; k++)
             watch(&host.linkage->gauge_headers[k], "gauge header pointer " + std::to_string(k), "the Linkage", 0,
                   "host-word", header_severity);

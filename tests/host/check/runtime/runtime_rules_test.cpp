@@ -43,7 +43,7 @@ static const RuleCase rule_cases[] = {
     {"runtime_toggle.gau",          "stale-state",       W, "install routine",                  "",                   "needle element 2 value: 0 after a fresh load, 1 after"},
     {"runtime_key_flood.gau",       "key-flood",         W, "update routine",                   "held still",         "100 key events in 100 updates"},
     {"runtime_key_burst.gau",       "key-flood",         W, "update routine",                   "held still",         "150 key events in 100 updates"},
-    {"runtime_header_word.gau",     "host-word",         W, "update routine",                   "",                   "reserved word 12 (word 12) of the gauge header"},
+    {"runtime_header_word.gau",     "host-word",         W, "update routine",                   "",                   "reserved word (word 12) of the gauge header"},
     {"runtime_exception_frame.gau", "exception-frame",   E, "mouse handler of click area 2",    "click",              "exception-handler frame registered"},
     {"runtime_service_table.gau",   "service-table",     E, "mouse handler of click area 2",    "click",              "slot 36 (send_key_event) of the host's service table"},
     {"runtime_install_alloc.gau",   "allocation",        W, "install routine",                  "",                   "100 install and kill cycles left 100 more heap blocks"},
