@@ -61,7 +61,7 @@ struct CheckCase {
 struct CheckFlightOptions {
     uint64_t seed = 1;
     int random_cases = 600; /* 200 mixes, each under the three control words */
-    int long_run = 2000; /* updates in the census and the stale run */
+    int long_run = 2000;    /* updates in the census and the stale run */
 };
 
 /* Findings of the flight itself (stale-state, allocation, service-error). */
