@@ -7,6 +7,8 @@
 #include "script/script.h"
 #include "script/user_paths.h"
 #include "services/var_units.h"
+
+#include <cmath>
 #include "services/variable_store.h"
 
 /* ---------------------------------------------------------------------
@@ -157,7 +159,7 @@ static ScriptAction parse_set(const ScriptLine &line, ScriptParser &)
     std::string note, warning;
     std::function<void(VariableStore &)> store;
     if (form == "double") {
-        double value = ScriptParser::number(word);
+        double given = ScriptParser::number(word), value = given;
         if (!unit_word.empty()) {
             try {
                 value = unit_convert(name, unit, value, unit_word);
@@ -168,7 +170,8 @@ static ScriptAction parse_set(const ScriptLine &line, ScriptParser &)
             }
         }
         note = unit_note(unit, value);
-        if (!unit_word.empty() && note.size() > 2 && unit_word != unit && !unit_is_torque(unit))
+        /* A converted value says what it was given as. */
+        if (note.size() > 2 && !(value == given || (std::isnan(value) && std::isnan(given))) && !unit_is_torque(unit))
             note.insert(note.size() - 1, ", from " + word + " " + unit_word);
         warning = unit_warning(name, unit, value);
         store = [token, value](VariableStore &v) { v.set_double(token, value); };

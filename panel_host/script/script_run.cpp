@@ -7,6 +7,7 @@
 #include "services/var_catalogue.h"
 
 #include <algorithm>
+#include <cctype>
 #include <iostream>
 #include <new>
 
@@ -40,8 +41,8 @@ static bool file_exists(const std::string &path)
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-/* A folder as messages show it: its full path, '/' separated. */
-static std::string real_folder(const std::string &dir)
+/* A folder's full path, '/' separated. */
+static std::string full_folder(const std::string &dir)
 {
     char full[MAX_PATH];
     DWORD n = GetFullPathNameA(dir.empty() ? "." : dir.c_str(), sizeof full, full, nullptr);
@@ -65,20 +66,23 @@ std::string find_module_file(const std::string &name, const ScriptOptions &optio
         dirs.insert(dirs.end(), options.search_dirs.begin(), options.search_dirs.end());
     }
     std::vector<std::string> seen;
+    std::string shown;
     for (const std::string &dir : dirs) {
-        std::string real = real_folder(dir);
-        if (std::find(seen.begin(), seen.end(), real) != seen.end())
+        std::string full = full_folder(dir);
+        std::string key = full;
+        for (char &c : key)
+            c = (char)std::tolower((unsigned char)c);
+        if (std::find(seen.begin(), seen.end(), key) != seen.end())
             continue;
-        seen.push_back(real);
+        seen.push_back(key);
+        /* A folder the user gave as a full path is shown as given. */
+        shown += (shown.empty() ? "" : ", ") + (path_is_absolute(dir) ? shown_path(dir) : full);
         std::string path = dir.empty() ? name : dir + "/" + name;
         if (file_exists(path))
             return path;
     }
-    if (looked) {
-        looked->clear();
-        for (const std::string &real : seen)
-            *looked += (looked->empty() ? "" : ", ") + real;
-    }
+    if (looked)
+        *looked = shown;
     return "";
 }
 

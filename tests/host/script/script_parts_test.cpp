@@ -221,8 +221,8 @@ TEST(ElementNames, InstallTellsWhyTheTableWasNotUsed)
     ScriptParser parser(commands);
     run_script(parser.parse_text("t.txt", "install\nupdate\n"), run);
     EXPECT_NE(trace.str().find("install (install_arg 0x"), std::string::npos) << trace.str();
-    EXPECT_NE(trace.str().find("elements named by kind and number: the gauge has 9 elements, not the 20 of the known "
-                               "velkaro"),
+    EXPECT_NE(trace.str().find("elements named by kind and number: the gauge has 9 elements, not the 20 that "
+                               "hsi/velkaro.vars names for velkaro"),
               std::string::npos)
         << trace.str();
     EXPECT_NE(trace.str().find("update 1: 3 needle3: value"), std::string::npos) << trace.str();

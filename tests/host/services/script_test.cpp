@@ -170,10 +170,11 @@ TEST(Script, ValuesAtTheEdgesOfTheirTypesAreTaken)
                                  "set to_from 2147483647\n"
                                  "set to_from -2147483648\n"
                                  "set to_from 0xFFFFFFFF\n");
-    EXPECT_EQ(trace.substr(trace.find('\n') + 1), "set torque_1 = 5e-324\n"
-                                                  "set torque_1 = -1.7976931348623157e+308\n"
-                                                  "set torque_1 = nan\n"
-                                                  "set torque_2 = -inf\n"
+    EXPECT_EQ(trace.substr(trace.find('\n') + 1), "set torque_1 = 5e-324 (raw, 0 percent)\n"
+                                                  "set torque_1 = -1.7976931348623157e+308 (raw, "
+                                                  "-1.0972248137587376e+306 percent)\n"
+                                                  "set torque_1 = nan (raw, nan percent)\n"
+                                                  "set torque_2 = -inf (raw, -inf percent)\n"
                                                   "set to_from = int 2147483647\n"
                                                   "set to_from = int -2147483648\n"
                                                   "set to_from = int -1\n");
@@ -194,7 +195,7 @@ TEST(Script, TorqueRunTrace)
                                  "click 39 20\n"
                                  "update\n"
                                  "show\n");
-    EXPECT_TRUE(has_line(trace, "set torque_1 = 6553.6 (40 percent)")) << trace;
+    EXPECT_TRUE(has_line(trace, "set torque_1 = 6553.6 (raw, 40 percent)")) << trace;
     EXPECT_TRUE(has_line(trace, "click 75,21: area 4 (59,8 33x27, cursor 5), handler returned 1")) << trace;
     EXPECT_TRUE(has_line(trace, "update 1: 2 target_readout: text \" 95\", value 95, shown")) << trace;
     EXPECT_TRUE(has_line(trace, "update 1: 3 arm: value 1, shown")) << trace;
@@ -223,8 +224,8 @@ TEST(Script, ValueForms)
                                                   "set nav_ident = \"two words\"\n"
                                                   "set nav_ident = \"null\"\n"
                                                   "set nav_ident = null\n"
-                                                  "set torque_1 = 8192 (50 percent)\n"
-                                                  "set torque_2 = -1500\n"
+                                                  "set torque_1 = 8192 (raw, 50 percent)\n"
+                                                  "set torque_2 = -1500 (raw, -9.1552734375 percent)\n"
                                                   "set nav_signal = int -2\n");
 }
 

@@ -123,7 +123,7 @@ TEST(VarCatalogue, AGoodFileOfAnotherGauge)
                                                   "var 0x0B\tairspeed  double kt   indicated airspeed, knots \r\n"
                                                   "var 11000 altitude double ft  # feet\r\n"
                                                   "var 0x51 heading double degrees the compass card\r\n"
-                                                  "element AIRSPEED.dial face needle readout\r\n");
+                                                  "element AIRSPEED.dial face pointer digits\r\n");
     catalogue_read(path);
     const VariableInfo *airspeed = variable_by_name("airspeed");
     ASSERT_NE(airspeed, nullptr);
@@ -138,7 +138,7 @@ TEST(VarCatalogue, AGoodFileOfAnotherGauge)
     const std::vector<uint32_t> three = {ELEMENT_STATIC_IMAGE, ELEMENT_NEEDLE, ELEMENT_STRING};
     ElementNaming named = name_elements("AIRSPEED.dial", three);
     EXPECT_TRUE(named.from_table);
-    EXPECT_EQ(named.names, (std::vector<std::string>{"face", "needle", "readout"}));
+    EXPECT_EQ(named.names, (std::vector<std::string>{"face", "pointer", "digits"}));
     ElementNaming more = name_elements("AIRSPEED.dial", {ELEMENT_STATIC_IMAGE, ELEMENT_NEEDLE, ELEMENT_STRING, 9});
     EXPECT_FALSE(more.from_table);
     EXPECT_EQ(more.names, (std::vector<std::string>{"image1", "needle2", "string3", "kind9_4"}));
