@@ -142,7 +142,8 @@ class DistTest(unittest.TestCase):
             names = z.namelist()
             z.extractall(where)
         top = "panelhost-%s/" % ARGS.version
-        for needed in ("panelhost.exe", "qorvand.gau", "velkaro.gau", "README.TXT", "scenarios/reference.md",
+        for needed in ("panelhost.exe", "qorvand.gau", "velkaro.gau", "qorvand.vars", "velkaro.vars", "README.TXT",
+                       "scenarios/reference.md",
                        "scenarios/README.md", "scenarios/torque_demo.txt"):
             self.assertIn(top + needed, names)
         folder = os.path.join(where, top)
