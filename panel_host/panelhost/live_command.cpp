@@ -32,7 +32,7 @@
 struct LiveArgs {
     std::string module, script, build_dir, out_dir, dump_prefix, gauges;
     int window = -1; /* a panel's window; -1: its first */
-    int zoom = 2;
+    int zoom = 0; /* 0: the largest up to 2 that fits the screen */
     int speed = 1;
 };
 
@@ -150,7 +150,7 @@ int panelhost_live_command(const PanelhostArgs &given)
         std::cerr << e.what() << "\n";
         return 2;
     }
-    LiveWindowOptions window_options{a.zoom, a.speed, a.dump_prefix, a.out_dir};
+    LiveWindowOptions window_options{a.zoom ? a.zoom : 2, a.zoom == 0, a.speed, a.dump_prefix, a.out_dir};
     try {
         LiveWindow window(*target, window_options);
         buffer.set_listener([&window](const std::string &line) { window.trace_line(line); });

@@ -195,12 +195,17 @@ static ScriptAction parse_set(const ScriptLine &line, ScriptParser &)
 static ScriptAction parse_print(const ScriptLine &line, ScriptParser &)
 {
     ScriptParser::need_args(line, 1, 64);
-    std::vector<uint32_t> tokens;
-    for (size_t k = 0; k < line.args(); k++)
-        tokens.push_back(ScriptParser::token(line.arg(k)));
+    std::vector<std::pair<uint32_t, std::string>> tokens; /* token, unit */
+    for (size_t k = 0; k < line.args(); k++) {
+        uint32_t token = ScriptParser::token(line.arg(k));
+        const VariableInfo *info = variable_by_token(token);
+        tokens.emplace_back(token, info ? info->unit : "");
+    }
     return [tokens](ScriptRun &run) {
-        for (uint32_t token : tokens)
-            run.say(run.session().vars().describe(token));
+        for (const auto &[token, unit] : tokens) {
+            VarValueOf v = run.session().vars().get(token);
+            run.say(run.session().vars().describe(token) + (v.kind == VarKind::Double ? unit_note(unit, v.d) : ""));
+        }
     };
 }
 
