@@ -194,13 +194,12 @@ void LiveWindow::layout()
     ClientToScreen(vars_, &vars_at);
     ClientToScreen(value_, &value_at);
     int row_h = (int)SendMessageA(vars_, LB_GETITEMHEIGHT, 0, 0);
-    target_.say("live: view at " + std::to_string(view_at.x) + "," + std::to_string(view_at.y) + " size " +
-                std::to_string(view_w_) + "x" + std::to_string(view_h_) + " zoom " + std::to_string(options_.zoom) +
-                "; variables at " + std::to_string(vars_at.x) + "," + std::to_string(vars_at.y) + " rows " +
-                std::to_string(row_h) + "; value box at " + std::to_string(value_at.x) + "," +
-                std::to_string(value_at.y) +
-                (across || down ? "; scrolls over " + std::to_string(frame_.width) + "x" + std::to_string(frame_.height)
-                                : ""));
+    target_.say(
+        "live: view at " + std::to_string(view_at.x) + "," + std::to_string(view_at.y) + " size " +
+        std::to_string(view_w_) + "x" + std::to_string(view_h_) + " zoom " + std::to_string(options_.zoom) +
+        "; variables at " + std::to_string(vars_at.x) + "," + std::to_string(vars_at.y) + " rows " +
+        std::to_string(row_h) + "; value box at " + std::to_string(value_at.x) + "," + std::to_string(value_at.y) +
+        (across || down ? "; scrolls over " + std::to_string(frame_.width) + "x" + std::to_string(frame_.height) : ""));
 }
 
 /* ---------------------------------------------------------------------

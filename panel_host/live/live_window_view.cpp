@@ -80,13 +80,24 @@ void LiveWindow::scroll(int bar, WPARAM wp)
     GetScrollInfo(view_, bar, &info);
     int pos = info.nPos, page = (int)info.nPage, line = 16 * options_.zoom;
     switch (LOWORD(wp)) {
-    case SB_LINELEFT: pos -= line; break;
-    case SB_LINERIGHT: pos += line; break;
-    case SB_PAGELEFT: pos -= page; break;
-    case SB_PAGERIGHT: pos += page; break;
+    case SB_LINELEFT:
+        pos -= line;
+        break;
+    case SB_LINERIGHT:
+        pos += line;
+        break;
+    case SB_PAGELEFT:
+        pos -= page;
+        break;
+    case SB_PAGERIGHT:
+        pos += page;
+        break;
     case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: pos = info.nTrackPos; break;
-    default: break;
+    case SB_THUMBPOSITION:
+        pos = info.nTrackPos;
+        break;
+    default:
+        break;
     }
     pos = std::clamp(pos, 0, std::max(info.nMax + 1 - page, 0));
     (bar == SB_HORZ ? scroll_x_ : scroll_y_) = pos;

@@ -70,7 +70,8 @@ int panelhost_unknown_command(const std::string &word)
             names.push_back(c->name);
     std::string nearest = did_you_mean(word, names);
     std::cerr << "panelhost: '" << word << "' is no command and no script file"
-              << (nearest.empty() ? " (panelhost --help lists the commands)" : nearest + "; panelhost --help lists them")
+              << (nearest.empty() ? " (panelhost --help lists the commands)"
+                                  : nearest + "; panelhost --help lists them")
               << "\n";
     return EXIT_USAGE;
 }

@@ -32,7 +32,7 @@
 struct LiveArgs {
     std::string module, script, build_dir, out_dir, dump_prefix, gauges;
     int window = -1; /* a panel's window; -1: its first */
-    int zoom = 0; /* 0: the largest up to 2 that fits the screen */
+    int zoom = 0;    /* 0: the largest up to 2 that fits the screen */
     int speed = 1;
 };
 

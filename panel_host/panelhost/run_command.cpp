@@ -5,8 +5,9 @@
 **
 ** The script is checked whole, then run; the trace goes to standard
 ** output, errors to standard error.  Module names in the script are looked
-** up as given, then in --build-dir, in $GAUGE_BUILD_DIR and next to
-** panelhost.exe; --module replaces the script's module (and loads one for
+** up beside the script, as given, then in --build-dir, in $GAUGE_BUILD_DIR
+** and next to panelhost.exe, and the catalogue beside the module found is
+** read for the script's names (--vars FILE adds others); --module replaces the script's module (and loads one for
 ** a script that names none).  Relative output files (csv, png, strip,
 ** report) go under --out; without it, the trace says which folder that is.
 ** --smooth off draws turned and scaled bitmaps unfiltered (render/).

@@ -8,8 +8,8 @@
 #include "script/user_paths.h"
 #include "services/var_units.h"
 
-#include <cmath>
 #include "services/variable_store.h"
+#include <cmath>
 
 /* ---------------------------------------------------------------------
 ** Module and routines
@@ -311,22 +311,22 @@ ScriptCommands builtin_script_commands(void)
 {
     static const ScriptCommand rows[] = {
         /* name        usage                                        parser */
-        {"module",     "module FILE.gau",                                                      parse_module    },
-        {"name",       "name ELEMENT_NUMBER NAME",                                             parse_name      },
-        {"set",        "set VAR VALUE [UNIT] | set VAR percent|int|double|text VALUE | set VAR null", parse_set },
-        {"print",      "print VAR...",                                                         parse_print     },
-        {"query",      "query",                                                                parse_query     },
-        {"install",    "install [INSTALL_ARG]",                                                parse_install   },
-        {"initialize", "initialize",                                                           parse_initialize},
-        {"update",     "update [COUNT]",                                                       parse_update    },
-        {"generate",   "generate ARG",                                                         parse_generate  },
-        {"draw",       "draw",                                                                 parse_draw      },
-        {"kill",       "kill",                                                                 parse_kill      },
-        {"click",      "click X Y",                                                            parse_click     },
-        {"show",       "show",                                                                 parse_show      },
-        {"echo",       "echo TEXT...",                                                         parse_echo      },
-        {"trace",      "trace changes|all|quiet",                                              parse_trace     },
-        {"repeat",     "repeat COUNT COMMAND...",                                              parse_repeat    },
+        {"module",     "module FILE.gau",                                                             parse_module    },
+        {"name",       "name ELEMENT_NUMBER NAME",                                                    parse_name      },
+        {"set",        "set VAR VALUE [UNIT] | set VAR percent|int|double|text VALUE | set VAR null", parse_set       },
+        {"print",      "print VAR...",                                                                parse_print     },
+        {"query",      "query",                                                                       parse_query     },
+        {"install",    "install [INSTALL_ARG]",                                                       parse_install   },
+        {"initialize", "initialize",                                                                  parse_initialize},
+        {"update",     "update [COUNT]",                                                              parse_update    },
+        {"generate",   "generate ARG",                                                                parse_generate  },
+        {"draw",       "draw",                                                                        parse_draw      },
+        {"kill",       "kill",                                                                        parse_kill      },
+        {"click",      "click X Y",                                                                   parse_click     },
+        {"show",       "show",                                                                        parse_show      },
+        {"echo",       "echo TEXT...",                                                                parse_echo      },
+        {"trace",      "trace changes|all|quiet",                                                     parse_trace     },
+        {"repeat",     "repeat COUNT COMMAND...",                                                     parse_repeat    },
     };
     ScriptCommands commands;
     for (const ScriptCommand &row : rows)

@@ -81,9 +81,9 @@ void catalogue_clear(void)
 */
 struct ReadVar {
     std::string name, unit, description;
-    uint32_t token;
-    VarKind kind;
-    int line;
+    uint32_t token = 0;
+    VarKind kind = VarKind::Double;
+    int line = 0;
 };
 
 static bool is_name(const std::string &word)

@@ -9,13 +9,34 @@
 #define PI            3.14159265358979323846
 #define METRES_PER_NM 1852.0
 
-static double same(double v) { return v; }
-static double degrees_of_radians(double v) { return v * 180.0 / PI; }
-static double radians_of_degrees(double v) { return v * PI / 180.0; }
-static double nm_of_metres(double v) { return v / METRES_PER_NM; }
-static double metres_of_nm(double v) { return v * METRES_PER_NM; }
-static double knots_of_mps(double v) { return v * 3600.0 / METRES_PER_NM; }
-static double mps_of_knots(double v) { return v * METRES_PER_NM / 3600.0; }
+static double same(double v)
+{
+    return v;
+}
+static double degrees_of_radians(double v)
+{
+    return v * 180.0 / PI;
+}
+static double radians_of_degrees(double v)
+{
+    return v * PI / 180.0;
+}
+static double nm_of_metres(double v)
+{
+    return v / METRES_PER_NM;
+}
+static double metres_of_nm(double v)
+{
+    return v * METRES_PER_NM;
+}
+static double knots_of_mps(double v)
+{
+    return v * 3600.0 / METRES_PER_NM;
+}
+static double mps_of_knots(double v)
+{
+    return v * METRES_PER_NM / 3600.0;
+}
 
 /* Warnings: the reason a value is unlikely, or "". */
 static std::string turns_in_degrees(const std::string &, double v)
@@ -23,8 +44,8 @@ static std::string turns_in_degrees(const std::string &, double v)
     return std::fabs(v) > 720.0 ? host_number(v) + " degrees is more than two turns" : "";
 }
 
-static const char *const small_numbers[] = {"zero", "one", "two", "three", "four", "five",
-                                            "six",  "seven", "eight", "nine", "ten"};
+static const char *const small_numbers[] = {"zero", "one",   "two",   "three", "four", "five",
+                                            "six",  "seven", "eight", "nine",  "ten"};
 
 static std::string turns_in_radians(const std::string &name, double v)
 {
@@ -44,9 +65,9 @@ static std::string over_200_percent(const std::string &, double v)
 static std::string torque_over_200_percent(const std::string &, double v)
 {
     double percent = torque_percent_of_raw(v);
-    return percent > 200.0 ? "raw " + host_number(v) + " is " + host_number(percent) +
-                                 " percent, more than twice full scale"
-                           : "";
+    return percent > 200.0
+               ? "raw " + host_number(v) + " is " + host_number(percent) + " percent, more than twice full scale"
+               : "";
 }
 
 static std::string negative_nm(const std::string &, double v)
@@ -71,18 +92,21 @@ struct UnitRow {
     std::string (*unlikely)(const std::string &name, double value);
 };
 
-/* unit        said as               words set takes, with their conversion into the unit              warning */
+/* unit, said as, the words set takes with their conversion into the unit,
+** the warning (kept by hand: the formatter would spread the rows) */
+// clang-format off
 static const UnitRow unit_rows[] = {
-    {"degrees",    "degrees",           {{"deg", same}, {"degrees", same}, {"rad", degrees_of_radians}, {"radians", degrees_of_radians}}, turns_in_degrees       },
-    {"radians",    "radians",           {{"rad", same}, {"radians", same}, {"deg", radians_of_degrees}, {"degrees", radians_of_degrees}}, turns_in_radians       },
-    {"percent",    "percent",           {{"%", same}, {"percent", same}},                                                           over_200_percent       },
-    {"torque_raw", "raw",               {{"raw", same}, {"%", torque_raw_for_percent}, {"percent", torque_raw_for_percent}},         torque_over_200_percent},
-    {"nm",         "nautical miles",    {{"nm", same}, {"m", nm_of_metres}},                                                        negative_nm            },
-    {"m",          "metres",            {{"m", same}, {"nm", metres_of_nm}},                                                        negative_metres        },
-    {"kt",         "knots",             {{"kt", same}, {"m/s", knots_of_mps}, {"mps", knots_of_mps}},                               nullptr                },
-    {"mps",        "metres per second", {{"m/s", same}, {"mps", same}, {"kt", mps_of_knots}},                                       nullptr                },
-    {"m_signed",   "metres",            {{"m", same}, {"nm", metres_of_nm}},                                                        nullptr                },
+    {"degrees",    "degrees",           {{"deg", same}, {"degrees", same}, {"rad", degrees_of_radians}, {"radians", degrees_of_radians}}, turns_in_degrees},
+    {"radians",    "radians",           {{"rad", same}, {"radians", same}, {"deg", radians_of_degrees}, {"degrees", radians_of_degrees}}, turns_in_radians},
+    {"percent",    "percent",           {{"%", same}, {"percent", same}},                                                   over_200_percent},
+    {"torque_raw", "raw",               {{"raw", same}, {"%", torque_raw_for_percent}, {"percent", torque_raw_for_percent}}, torque_over_200_percent},
+    {"nm",         "nautical miles",    {{"nm", same}, {"m", nm_of_metres}},                                                negative_nm},
+    {"m",          "metres",            {{"m", same}, {"nm", metres_of_nm}},                                                negative_metres},
+    {"m_signed",   "metres",            {{"m", same}, {"nm", metres_of_nm}},                                                nullptr},
+    {"kt",         "knots",             {{"kt", same}, {"m/s", knots_of_mps}, {"mps", knots_of_mps}},                       nullptr},
+    {"mps",        "metres per second", {{"m/s", same}, {"mps", same}, {"kt", mps_of_knots}},                               nullptr},
 };
+// clang-format on
 
 static const UnitRow *unit_row(const std::string &unit)
 {

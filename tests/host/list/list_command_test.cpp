@@ -171,13 +171,14 @@ TEST(PanelhostList, VariablesOfTheCatalogueInForce)
     EXPECT_EQ(r.status, 0u) << r.output;
     EXPECT_NE(r.output.find("no variable catalogue is read"), std::string::npos) << r.output;
 
-    r = panelhost({"list", "--variables", built_file("qorvand.gau"), "--vars", "hsi/velkaro.vars"}, "list_variables.out");
+    r = panelhost({"list", "--variables", built_file("qorvand.gau"), "--vars", "hsi/velkaro.vars"},
+                  "list_variables.out");
     EXPECT_EQ(r.status, 0u) << r.output;
     expect_lines(r.output, {
-                               {"variables of",     {"hsi/velkaro.vars", "qorvand.vars"}          },
-                               {"  torque_2 ",      {"0xAB", "double", "torque_raw", "engine 2"}   },
-                               {"  to_from ",       {"0x2B", "integer", " 0 ", " - ", "1 TO, 2 FROM"}},
-                               {"  gps_bearing ",   {"0x344", "radians", "exactly 0 = no waypoint"}},
+                               {"variables of",   {"hsi/velkaro.vars", "qorvand.vars"}             },
+                               {"  torque_2 ",    {"0xAB", "double", "torque_raw", "engine 2"}     },
+                               {"  to_from ",     {"0x2B", "integer", " 0 ", " - ", "1 TO, 2 FROM"}},
+                               {"  gps_bearing ", {"0x344", "radians", "exactly 0 = no waypoint"}  },
     });
     EXPECT_LT(r.output.find("hsi/velkaro.vars"), r.output.find("qorvand.vars")) << "--vars first, then beside";
 }
@@ -188,11 +189,11 @@ TEST(PanelhostHelp, ListsEveryCommandWithItsOptions)
         ProgramResult r = panelhost({flag}, "help.out");
         EXPECT_EQ(r.status, 0u) << flag;
         expect_lines(r.output, {
-                                   {"usage: panelhost COMMAND", {}                     },
-                                   {"  run ",                   {"--out DIR", "SCRIPT"}},
-                                   {"--module FILE.gau  ",      {"load this module"}   },
-                                   {"  list [--vars FILE] MODULE.gau", {"--variables"} },
-                                   {"  help",                   {}                     },
+                                   {"usage: panelhost COMMAND",        {}                     },
+                                   {"  run ",                          {"--out DIR", "SCRIPT"}},
+                                   {"--module FILE.gau  ",             {"load this module"}   },
+                                   {"  list [--vars FILE] MODULE.gau", {"--variables"}        },
+                                   {"  help",                          {}                     },
         });
     }
 }

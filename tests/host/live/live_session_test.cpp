@@ -4,10 +4,10 @@
 ** of edits and nudges, reset, and a panel window's gauges on one
 ** store.  The window itself:
 ** live_window_test.sh. */
-#include "our_catalogues.h"
 #include "live/live_cursor.h"
 #include "live/live_panel.h"
 #include "live/live_session.h"
+#include "our_catalogues.h"
 
 #include "build_paths.h"
 #include "services/torque_units.h"

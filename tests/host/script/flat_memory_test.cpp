@@ -8,8 +8,8 @@
 ** chart to reach its bound, the committed memory (private bytes) may grow
 ** by a few pages at most over the rest of the run.
 */
-#include "our_catalogues.h"
 #include "base/memory_census.h"
+#include "our_catalogues.h"
 #include "report/report_commands.h"
 #include "script/script.h"
 

@@ -40,7 +40,8 @@ TEST(ElementNames, TableUsedOnlyWhenTheTreeMatches)
         {"one element more",
          "QOR.vand",                  {ELEMENT_STATIC_IMAGE, ELEMENT_STRING, ELEMENT_ICON, ELEMENT_ICON, ELEMENT_NEEDLE},
          {"image1", "string2", "icon3", "icon4", "needle5"},
-         "elements named by kind and number: the gauge has 5 elements, not the 4 that torque_hold/qorvand.vars names for QOR.vand"                                             },
+         "elements named by kind and number: the gauge has 5 elements, not the 4 that torque_hold/qorvand.vars names "
+         "for QOR.vand"                                                                                                                             },
         {"unknown gauge",    "other", {ELEMENT_SPRITE, ELEMENT_NEEDLE},                                                   {"sprite1", "needle2"}, ""},
         {"no gauge name",    nullptr, {ELEMENT_STATIC_IMAGE},                                                             {"image1"},             ""},
         {"unknown kind",     "other", {9},                                                                                {"kind9_1"},            ""},

@@ -2,8 +2,8 @@
 ** host's fixture gauge (tests/host/fixtures) stands in for a gauge
 ** that goes wrong: its string element 4 writes as many characters as
 ** dme_distance says, whatever its max_length of 4. */
-#include "our_catalogues.h"
 #include "gauge_sweep.h"
+#include "our_catalogues.h"
 
 #include <gtest/gtest.h>
 
