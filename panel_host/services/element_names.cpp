@@ -53,7 +53,8 @@ ElementNaming name_elements(const char *gauge_name, const std::vector<uint32_t> 
         naming.from_table = naming.note.empty();
     }
     for (size_t k = 0; k < kinds.size(); k++)
-        naming.names.push_back(naming.from_table ? gauge->names[k] : element_name_by_kind(kinds[k], (int)k + 1));
+        naming.names.push_back(gauge && naming.from_table ? gauge->names[k]
+                                                          : element_name_by_kind(kinds[k], (int)k + 1));
     if (!naming.note.empty())
         naming.note = "elements named by kind and number: " + naming.note;
     return naming;
