@@ -66,35 +66,43 @@ struct ExceptionRow {
 
 static const ExceptionRow exception_names[] = {
     /* code                              name */
-    {EXCEPTION_ACCESS_VIOLATION,      "access violation"                                        },
-    {EXCEPTION_ILLEGAL_INSTRUCTION,   "illegal instruction"                                     },
-    {EXCEPTION_PRIV_INSTRUCTION,      "privileged instruction"                                  },
-    {EXCEPTION_INT_DIVIDE_BY_ZERO,    "integer divide by zero"                                  },
-    {EXCEPTION_INT_OVERFLOW,          "integer overflow"                                        },
-    {EXCEPTION_STACK_OVERFLOW,        "stack overflow"                                          },
-    {EXCEPTION_DATATYPE_MISALIGNMENT, "datatype misalignment"                                   },
-    {EXCEPTION_ARRAY_BOUNDS_EXCEEDED, "array bounds exceeded"                                   },
-    {EXCEPTION_IN_PAGE_ERROR,         "in-page error"                                           },
-    {EXCEPTION_GUARD_PAGE,            "guard page"                                              },
-    {EXCEPTION_BREAKPOINT,            "breakpoint"                                              },
-    {EXCEPTION_SINGLE_STEP,           "single step"                                             },
-    {EXCEPTION_FLT_DIVIDE_BY_ZERO,    "floating-point divide by zero"                           },
-    {EXCEPTION_FLT_INVALID_OPERATION, "floating-point invalid operation"                        },
-    {EXCEPTION_FLT_OVERFLOW,          "floating-point overflow"                                 },
-    {EXCEPTION_FLT_UNDERFLOW,         "floating-point underflow"                                },
-    {EXCEPTION_FLT_INEXACT_RESULT,    "floating-point inexact result"                           },
-    {EXCEPTION_FLT_DENORMAL_OPERAND,  "floating-point denormal operand"                         },
-    {EXCEPTION_FLT_STACK_CHECK,       "floating-point stack check"                              },
-    {0xC0000409,                      "stack buffer overrun"                                    },
+    {EXCEPTION_ACCESS_VIOLATION,      "access violation"                },
+    {EXCEPTION_ILLEGAL_INSTRUCTION,   "illegal instruction"             },
+    {EXCEPTION_PRIV_INSTRUCTION,      "privileged instruction"          },
+    {EXCEPTION_INT_DIVIDE_BY_ZERO,    "integer divide by zero"          },
+    {EXCEPTION_INT_OVERFLOW,          "integer overflow"                },
+    {EXCEPTION_STACK_OVERFLOW,        "stack overflow"                  },
+    {EXCEPTION_DATATYPE_MISALIGNMENT, "datatype misalignment"           },
+    {EXCEPTION_ARRAY_BOUNDS_EXCEEDED, "array bounds exceeded"           },
+    {EXCEPTION_IN_PAGE_ERROR,         "in-page error"                   },
+    {EXCEPTION_GUARD_PAGE,            "guard page"                      },
+    {EXCEPTION_BREAKPOINT,            "breakpoint"                      },
+    {EXCEPTION_SINGLE_STEP,           "single step"                     },
+    {EXCEPTION_FLT_DIVIDE_BY_ZERO,    "floating-point divide by zero"   },
+    {EXCEPTION_FLT_INVALID_OPERATION, "floating-point invalid operation"},
+    {EXCEPTION_FLT_OVERFLOW,          "floating-point overflow"         },
+    {EXCEPTION_FLT_UNDERFLOW,         "floating-point underflow"        },
+    {EXCEPTION_FLT_INEXACT_RESULT,    "floating-point inexact result"   },
+    {EXCEPTION_FLT_DENORMAL_OPERAND,  "floating-point denormal operand" },
+    {EXCEPTION_FLT_STACK_CHECK,       "floating-point stack check"      },
+    {0xC00002B4,                      "multiple floating-point faults"  },
+    {0xC00002B5,                      "multiple floating-point traps"   },
+    {0xC0000409,                      "stack buffer overrun"            },
     {0x80000100,                      "call of an import the system does not have (Wine's stub)"},
 };
 
-static const char *exception_name(DWORD code)
+const char *fault_exception_name(DWORD code)
 {
     for (const ExceptionRow &row : exception_names)
         if (row.code == code)
             return row.name;
-    return "exception";
+    return nullptr;
+}
+
+static const char *exception_name(DWORD code)
+{
+    const char *name = fault_exception_name(code);
+    return name ? name : "exception";
 }
 
 /* ---------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "loader/module_image.h"
 #include "services/gauge_session.h"
 #include "services/service_table.h"
+#include "services/var_catalogue.h"
 
 #include <functional>
 #include <map>
@@ -153,6 +154,7 @@ static bool drive_gauge(GaugeSession &session, std::ostream &out)
 
 bool list_drive_gauge(const std::string &path, int gauge_index, std::ostream &out)
 {
+    catalogue_read_beside(path);
     LoadedModule module(path);
     std::vector<GaugeHeader *> gauges = module.gauges();
     if (gauge_index < 0 || gauge_index >= (int)gauges.size())
@@ -187,7 +189,10 @@ int list_module(const std::string &path, std::ostream &out, const std::function<
             refusal = gauge_refusal(records, g.name);
     if (!refusal.empty())
         throw HostError(path + ": " + refusal);
+    std::string catalogue = catalogue_read_beside(path);
     out << "module " << path << "\n";
+    if (!catalogue.empty())
+        out << "  names from " << catalogue << "\n";
     list_exports_and_imports(image, out);
     int status = EXIT_DONE;
     for (size_t g = 0; g < records.gauges.size(); g++) {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include <windows.h>
 
@@ -37,9 +38,9 @@ inline ProgramResult run_child(const std::string &command_line, const std::strin
 }
 
 /* "a" "b" ...: each argument quoted for the command line. */
-inline std::string quoted_command(std::initializer_list<std::string> args)
+inline std::string quoted_command(const std::vector<std::string> &args)
 {
-    return child_command_line(std::vector<std::string>(args));
+    return child_command_line(args);
 }
 
 #endif
