@@ -30,17 +30,26 @@
 using CheckElement = RecordElement;
 using CheckGauge = RecordGauge;
 
-/* Adds findings for one gauge (empty name: the module as a whole). */
+/* Adds findings for one gauge (empty name: the module as a whole), made
+** as the loader's notes are and handed over as findings at the end of
+** its scope. */
 class ShapeFindings {
 public:
-    ShapeFindings(CheckFindings &findings, std::string gauge) : findings_(findings), gauge_(std::move(gauge)) {}
+    ShapeFindings(CheckFindings &findings, std::string gauge) : findings_(findings), out_(notes_, std::move(gauge)) {}
+    ~ShapeFindings();
+    ShapeFindings(const ShapeFindings &) = delete;
+    ShapeFindings &operator=(const ShapeFindings &) = delete;
     void add(CheckSeverity severity, const char *code, std::string where, uint32_t module_offset, std::string detail,
              std::string why, int element_index = 0);
 
 private:
     CheckFindings &findings_;
-    std::string gauge_;
+    std::vector<RecordNote> notes_;
+    RecordNotes out_;
 };
+
+/* The finding a note of the loader's walk makes. */
+CheckFinding check_finding_of(RecordNote note);
 
 /* PE form, imports (allowed: DLL!NAME, on top of the default list) and
 ** the instruction scan. */

@@ -6,32 +6,51 @@
 
 #include "base/host_text.h"
 
-void ShapeFindings::add(CheckSeverity severity, const char *code, std::string where, uint32_t module_offset,
-                        std::string detail, std::string why, int element_index)
-{
-    CheckFinding f;
-    f.severity = severity;
-    f.code = code;
-    f.gauge = gauge_;
-    f.where = std::move(where);
-    f.module_offset = module_offset;
-    f.element_index = element_index;
-    f.detail = std::move(detail);
-    f.why = std::move(why);
-    findings_.add(std::move(f));
-}
-
-std::string check_offset_text(uint32_t module_offset)
-{
-    return host_hex(module_offset);
-}
-
 /* ORDER: NoteSeverity and CheckSeverity list the same three levels. */
+static NoteSeverity note_severity(CheckSeverity s)
+{
+    return s == CheckSeverity::Error     ? NoteSeverity::Error
+           : s == CheckSeverity::Warning ? NoteSeverity::Warning
+                                         : NoteSeverity::Note;
+}
+
 static CheckSeverity severity_of(NoteSeverity s)
 {
     return s == NoteSeverity::Error     ? CheckSeverity::Error
            : s == NoteSeverity::Warning ? CheckSeverity::Warning
                                         : CheckSeverity::Note;
+}
+
+CheckFinding check_finding_of(RecordNote note)
+{
+    CheckFinding f;
+    f.severity = severity_of(note.severity);
+    f.code = std::move(note.code);
+    f.gauge = std::move(note.gauge);
+    f.where = std::move(note.where);
+    f.module_offset = note.module_offset;
+    f.element_index = note.element_index;
+    f.detail = std::move(note.detail);
+    f.why = std::move(note.why);
+    return f;
+}
+
+void ShapeFindings::add(CheckSeverity severity, const char *code, std::string where, uint32_t module_offset,
+                        std::string detail, std::string why, int element_index)
+{
+    out_.add(note_severity(severity), code, std::move(where), module_offset, std::move(detail), std::move(why),
+             element_index);
+}
+
+ShapeFindings::~ShapeFindings()
+{
+    for (RecordNote &n : notes_)
+        findings_.add(check_finding_of(std::move(n)));
+}
+
+std::string check_offset_text(uint32_t module_offset)
+{
+    return host_hex(module_offset);
 }
 
 CheckShapeResult check_shape(const ModuleImage &image, const std::string &gauge_name,
@@ -45,11 +64,8 @@ CheckShapeResult check_shape(const ModuleImage &image, const std::string &gauge_
     result.gauges = std::move(records.gauges);
     if (!result.not_a_module.empty() || result.unknown_gauge)
         return result;
-    for (RecordNote &n : records.notes) {
-        ShapeFindings out(findings, std::move(n.gauge));
-        out.add(severity_of(n.severity), n.code.c_str(), std::move(n.where), n.module_offset, std::move(n.detail),
-                std::move(n.why), n.element_index);
-    }
+    for (RecordNote &n : records.notes)
+        findings.add(check_finding_of(std::move(n)));
     check_pe_form(image, findings);
     check_imports(image, allowed_imports, findings);
     check_instructions(image, findings);

@@ -313,6 +313,14 @@ static const RecordGauge &first_gauge(const ModuleRecords &records)
     return records.gauges.at(0);
 }
 
+/* The root's first child pointer moved past the image's end. */
+static void child_past_end(const ModuleImage &i, const ModuleRecords &r, std::string &b)
+{
+    uint32_t children = 0;
+    i.read(first_gauge(r).elements.at(0).address + 4 * GAUGE_WORD_AT(ElementHeader, children), children);
+    put_at(i, b, children, i.base() + i.size() + 0x100);
+}
+
 // clang-format off
 static const FoundCase found_cases[] = {
     {"null update routine: the host's call is named, never the host",
@@ -324,22 +332,13 @@ static const FoundCase found_cases[] = {
          put_at(i, b, first_gauge(r).elements.at(0).address + 32, i.base() - 0x4000); },
      "list", 2, "not a gauge module: gauge QOR.vand: element 1 (static image): its gauge word is"},
     {"a child pointer past the image's end, given with --module",
-     [](const ModuleImage &i, const ModuleRecords &r, std::string &b) {
-         uint32_t children = 0;
-         i.read(first_gauge(r).elements.at(0).address + 4 * GAUGE_WORD_AT(ElementHeader, children), children);
-         put_at(i, b, children, i.base() + i.size() + 0x100); },
+     child_past_end,
      "run", 2, "element 1 (static image) child 1: " },
     {"the same in a script's module line: a step that fails",
-     [](const ModuleImage &i, const ModuleRecords &r, std::string &b) {
-         uint32_t children = 0;
-         i.read(first_gauge(r).elements.at(0).address + 4 * GAUGE_WORD_AT(ElementHeader, children), children);
-         put_at(i, b, children, i.base() + i.size() + 0x100); },
+     child_past_end,
      "module", 1, "is not an element record in the module's data"},
     {"the same in a panel: the line's placeholder",
-     [](const ModuleImage &i, const ModuleRecords &r, std::string &b) {
-         uint32_t children = 0;
-         i.read(first_gauge(r).elements.at(0).address + 4 * GAUGE_WORD_AT(ElementHeader, children), children);
-         put_at(i, b, children, i.base() + i.size() + 0x100); },
+     child_past_end,
      "panel", 1, "not a gauge module: gauge QOR.vand: element 1 (static image) child 1"},
     {"an import its DLL does not have: refused as Windows refuses it (Wine would bind a stub)",
      [](const ModuleImage &, const ModuleRecords &, std::string &b) {
@@ -348,10 +347,7 @@ static const FoundCase found_cases[] = {
          b[at + 8] = 'Z'; },
      "list", 2, "it imports USER32.dll!wsprintfZ, which USER32.dll does not have"},
     {"a child pointer past the image's end, in live: refused before any window opens",
-     [](const ModuleImage &i, const ModuleRecords &r, std::string &b) {
-         uint32_t children = 0;
-         i.read(first_gauge(r).elements.at(0).address + 4 * GAUGE_WORD_AT(ElementHeader, children), children);
-         put_at(i, b, children, i.base() + i.size() + 0x100); },
+     child_past_end,
      "live", 2, "not a gauge module: gauge QOR.vand: element 1 (static image) child 1"},
     {"a library entry that never returns: the system loader is given five seconds",
      [](const ModuleImage &i, const ModuleRecords &, std::string &b) {
