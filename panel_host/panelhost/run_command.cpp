@@ -125,7 +125,8 @@ int panelhost_run_command(const PanelhostArgs &given)
     ScriptRun run(std::cout, options);
     /* A --module that cannot be loaded is bad usage, found before any step
     ** runs; the script's own module line is a step that fails. */
-    if (std::string found = options.module_override.empty() ? "" : find_module_file(options.module_override, options, nullptr);
+    if (std::string found =
+            options.module_override.empty() ? "" : find_module_file(options.module_override, options, nullptr);
         !found.empty()) {
         try {
             LoadedModule::vet(found);
