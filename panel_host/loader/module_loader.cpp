@@ -168,6 +168,7 @@ LoadedModule::LoadedModule(const std::string &path) : path_(path)
     DWORD error = 0;
     bool fresh = GetModuleHandleA(full.c_str()) == nullptr;
     {
+        ModuleLoadWatch watch(path);
         FaultScope in_entry(module_frame("library entry point"));
         handle_ = LoadLibraryA(full.c_str());
         error = GetLastError();

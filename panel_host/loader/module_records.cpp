@@ -3,6 +3,79 @@
 ** refusal made of its first unsafe note. */
 #include "loader/module_records.h"
 
+#include "base/host_text.h"
+
+/* The directories the system loader follows when it loads the module,
+** and their names for a note. */
+struct LoaderDirectory {
+    unsigned index;
+    const char *name;
+};
+static const LoaderDirectory loader_directories[] = {
+    /* index                              name */
+    {IMAGE_DIRECTORY_ENTRY_EXPORT,       "export"        },
+    {IMAGE_DIRECTORY_ENTRY_IMPORT,       "import"        },
+    {IMAGE_DIRECTORY_ENTRY_RESOURCE,     "resource"      },
+    {IMAGE_DIRECTORY_ENTRY_BASERELOC,    "relocation"    },
+    {IMAGE_DIRECTORY_ENTRY_TLS,          "TLS"           },
+    {IMAGE_DIRECTORY_ENTRY_LOAD_CONFIG,  "load config"   },
+    {IMAGE_DIRECTORY_ENTRY_IAT,          "import address"},
+    {IMAGE_DIRECTORY_ENTRY_DELAY_IMPORT, "delay import"  },
+};
+
+/* Each directory within the image, each section within the image's size,
+** and a TLS directory whose addresses lie in the module: the system
+** loader follows them all before any check of ours could. */
+static void read_loader_tables(const ModuleImage &image, std::vector<RecordNote> &notes)
+{
+    RecordNotes out(notes, "");
+    const char *why = "the system loader follows it while it loads the module and would read outside it";
+    for (const LoaderDirectory &d : loader_directories) {
+        IMAGE_DATA_DIRECTORY dir = image.directory(d.index);
+        if (dir.VirtualAddress && (uint64_t)dir.VirtualAddress + dir.Size > image.size())
+            out.add(NoteSeverity::Error, "directory", std::string(d.name) + " directory", 0,
+                    "RVA " + host_hex(dir.VirtualAddress) + ", " + std::to_string(dir.Size) +
+                        " bytes, lies outside the " + std::to_string(image.size()) + "-byte image",
+                    why);
+    }
+    for (const ImageSection &s : image.sections())
+        if ((uint64_t)s.rva + s.size > image.size())
+            out.add(NoteSeverity::Error, "section", "section " + s.name, 0,
+                    "RVA " + host_hex(s.rva) + ", " + std::to_string(s.size) + " bytes, lies outside the " +
+                        std::to_string(image.size()) + "-byte image",
+                    why);
+    IMAGE_DATA_DIRECTORY tls = image.directory(IMAGE_DIRECTORY_ENTRY_TLS);
+    IMAGE_TLS_DIRECTORY32 t{};
+    if (!tls.VirtualAddress || !image.read(image.base() + tls.VirtualAddress, t))
+        return;
+    const std::pair<const char *, uint32_t> addresses[] = {
+        {"StartAddressOfRawData", t.StartAddressOfRawData},
+        {"EndAddressOfRawData", t.EndAddressOfRawData},
+        {"AddressOfIndex", t.AddressOfIndex},
+        {"AddressOfCallBacks", t.AddressOfCallBacks},
+    };
+    for (const auto &[name, address] : addresses)
+        if (address && !image.holds(address, 4))
+            out.add(NoteSeverity::Error, "directory", std::string("TLS directory ") + name, tls.VirtualAddress,
+                    host_hex(address) + " is not an address in the module", why);
+    for (uint32_t k = 0; t.AddressOfCallBacks && image.holds(t.AddressOfCallBacks, 4); k++) {
+        uint32_t callback = 0;
+        if (k == RECORD_MAX_GAUGES || !image.read(t.AddressOfCallBacks + 4 * k, callback)) {
+            out.add(NoteSeverity::Error, "directory", "TLS callbacks", tls.VirtualAddress,
+                    "the list of TLS callbacks has no null end in the module", why);
+            break;
+        }
+        if (callback == 0)
+            break;
+        if (!image.in_code(callback)) {
+            out.add(NoteSeverity::Error, "directory", "TLS callback " + std::to_string(k + 1), tls.VirtualAddress,
+                    host_hex(callback) + " is not an address in the module's code",
+                    "the system loader calls it when it loads the module");
+            break;
+        }
+    }
+}
+
 static std::string exports_text(const ModuleImage &image)
 {
     std::string names;
@@ -26,6 +99,7 @@ ModuleRecords read_module_records(const ModuleImage &image, const std::string &g
                                      : "it exports no Linkage (" + exports_text(image) + ")";
         return records;
     }
+    read_loader_tables(image, records.notes);
     bool followable = true;
     std::vector<RecordGauge> gauges = read_linkage(image, records.notes, followable);
     for (const RecordGauge &g : gauges)

@@ -7,6 +7,8 @@
 
 #include <set>
 
+#include <windows.h>
+
 static std::vector<std::string> trial_command;
 /* Files whose trial passed, so that a panel's second line of a module or
 ** a script's reload costs no second child. */
@@ -58,4 +60,45 @@ void module_trial_load(const std::string &full_path)
                         said.substr(fault.size()));
     throw HostError("its trial load in a child process ended with status " + std::to_string(r.status) +
                     (said.empty() ? "" : ": " + said));
+}
+
+/* The watch's thread: the message and the end, unless done comes first. */
+static DWORD WINAPI watch_load(void *watch_)
+{
+    auto *watch = (std::pair<HANDLE, const std::string *> *)watch_;
+    if (WaitForSingleObject(watch->first, 2 * MODULE_TRIAL_MS) == WAIT_OBJECT_0)
+        return 0;
+    DWORD written = 0;
+    HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+    WriteFile(err, watch->second->data(), (DWORD)watch->second->size(), &written, nullptr);
+    FlushFileBuffers(err);
+    /* ExitProcess would wait for the loader's lock, which the hang holds. */
+    TerminateProcess(GetCurrentProcess(), EXIT_USAGE);
+    return 0;
+}
+
+static std::pair<HANDLE, const std::string *> watched;
+
+ModuleLoadWatch::ModuleLoadWatch(const std::string &path)
+{
+    if (trial_command.empty())
+        return;
+    message_ = path + ": loading it did not end within " + std::to_string(2 * MODULE_TRIAL_MS / 1000) +
+               " seconds, although its trial in a child process did: the system loader hangs on it\n";
+    done_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    watched = {done_, &message_};
+    if (done_)
+        thread_ = CreateThread(nullptr, 0, watch_load, &watched, 0, nullptr);
+}
+
+ModuleLoadWatch::~ModuleLoadWatch()
+{
+    if (!done_)
+        return;
+    SetEvent(done_);
+    if (thread_) {
+        WaitForSingleObject(thread_, INFINITE);
+        CloseHandle(thread_);
+    }
+    CloseHandle(done_);
 }

@@ -30,4 +30,21 @@ void set_module_trial_command(const std::vector<std::string> &command);
 ** the system loader, or a load that did not end within MODULE_TRIAL_MS. */
 void module_trial_load(const std::string &full_path);
 
+/* Held around this process's own load of a module that passed its trial:
+** should the system loader still not return within twice the trial's
+** time (a loader that hangs only now and then), the process says so and
+** ends with the usage status instead of hanging.  Only where trials are
+** on. */
+class ModuleLoadWatch {
+public:
+    explicit ModuleLoadWatch(const std::string &path);
+    ~ModuleLoadWatch();
+    ModuleLoadWatch(const ModuleLoadWatch &) = delete;
+    ModuleLoadWatch &operator=(const ModuleLoadWatch &) = delete;
+
+private:
+    void *done_ = nullptr, *thread_ = nullptr;
+    std::string message_;
+};
+
 #endif

@@ -349,6 +349,11 @@ static const FoundCase found_cases[] = {
     {"a child pointer past the image's end, in live: refused before any window opens",
      child_past_end,
      "live", 2, "not a gauge module: gauge QOR.vand: element 1 (static image) child 1"},
+    {"a TLS directory outside the image (the system loader hung on it now and then): refused before it runs",
+     [](const ModuleImage &i, const ModuleRecords &, std::string &b) {
+         uint32_t nt = word_at(b, 0x3C);
+         put(b, nt + 0xC0, i.size() + 0x1000, 4); },
+     "list", 2, "not a gauge module: TLS directory: RVA"},
     {"a library entry that never returns: the system loader is given five seconds",
      [](const ModuleImage &i, const ModuleRecords &, std::string &b) {
          int64_t at = i.file_offset(i.base() + i.optional_header().AddressOfEntryPoint);
