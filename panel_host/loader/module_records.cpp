@@ -50,9 +50,9 @@ static void read_loader_tables(const ModuleImage &image, std::vector<RecordNote>
         return;
     const std::pair<const char *, uint32_t> addresses[] = {
         {"StartAddressOfRawData", t.StartAddressOfRawData},
-        {"EndAddressOfRawData", t.EndAddressOfRawData},
-        {"AddressOfIndex", t.AddressOfIndex},
-        {"AddressOfCallBacks", t.AddressOfCallBacks},
+        {"EndAddressOfRawData",   t.EndAddressOfRawData  },
+        {"AddressOfIndex",        t.AddressOfIndex       },
+        {"AddressOfCallBacks",    t.AddressOfCallBacks   },
     };
     for (const auto &[name, address] : addresses)
         if (address && !image.holds(address, 4))
