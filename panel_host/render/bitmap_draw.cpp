@@ -7,44 +7,65 @@
 #include <emmintrin.h> /* SSE2: the library is built with -msse2 */
 
 /* ---------------------------------------------------------------------
-** Plain copies
+** Rectangles and plain copies
 */
-static bool clip_copy(const RenderImage &img, const HostBitmap &bmp, int x, int y, PixelRect *r)
+PixelRect rect_intersection(PixelRect a, PixelRect b)
 {
-    r->x0 = std::max(x, 0);
-    r->y0 = std::max(y, 0);
-    r->x1 = (int)std::min((long long)x + bmp.width, (long long)img.width);
-    r->y1 = (int)std::min((long long)y + bmp.height, (long long)img.height);
-    return r->x0 < r->x1 && r->y0 < r->y1;
+    return PixelRect{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
 }
 
-/* Copies bmp's pixels that fall inside img, at (x, y), each one (alpha
-** bits dropped) through put(out, pixel): the clipping and row walk the
-** plain and keyed copies share. */
-template <typename Put> static void copy_clipped(RenderImage &img, const HostBitmap &bmp, int x, int y, Put put)
+PixelRect bitmap_rect(const RenderImage &img, int w, int h, int x, int y)
 {
-    PixelRect r;
-    if (!clip_copy(img, bmp, x, y, &r))
+    return PixelRect{std::max(x, 0), std::max(y, 0), (int)std::min((long long)x + w, (long long)img.width),
+                     (int)std::min((long long)y + h, (long long)img.height)};
+}
+
+/* Copies the rows of bmp's pixels that fall inside img and `only`, at
+** (x, y), through put_row(out, in, n): the clipping and row walk the plain
+** and keyed copies share. */
+template <typename PutRow>
+static void copy_clipped(RenderImage &img, const HostBitmap &bmp, int x, int y, PixelRect only, PutRow put_row)
+{
+    const PixelRect r = rect_intersection(bitmap_rect(img, bmp.width, bmp.height, x, y), only);
+    if (rect_empty(r))
         return;
     for (int iy = r.y0; iy < r.y1; iy++) {
-        uint32_t *out = img.pixels.data() + (size_t)iy * (size_t)img.width;
+        uint32_t *out = img.pixels.data() + (size_t)iy * (size_t)img.width + (size_t)r.x0;
         const uint32_t *in = bmp.pixels.data() + (size_t)(iy - y) * (size_t)bmp.width + (size_t)(r.x0 - x);
-        for (int ix = r.x0; ix < r.x1; ix++)
-            put(out[ix], in[ix - r.x0] & 0x00FFFFFFu);
+        put_row(out, in, r.x1 - r.x0);
     }
 }
 
-void blit_opaque(RenderImage &img, const HostBitmap &bmp, int x, int y)
+/* The alpha bits of a bitmap's pixels are dropped. */
+void blit_opaque(RenderImage &img, const HostBitmap &bmp, int x, int y, PixelRect only)
 {
-    copy_clipped(img, bmp, x, y, [](uint32_t &out, uint32_t p) { out = p; });
+    copy_clipped(img, bmp, x, y, only, [](uint32_t *out, const uint32_t *in, int n) {
+        const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
+            _mm_storeu_si128((__m128i *)(out + i),
+                             _mm_and_si128(_mm_loadu_si128((const __m128i *)(in + i)), colour));
+        for (; i < n; i++)
+            out[i] = in[i] & 0x00FFFFFFu;
+    });
 }
 
-/* Black (0) is the key colour: those pixels leave img as it was. */
-void blit_keyed(RenderImage &img, const HostBitmap &bmp, int x, int y)
+/* Black (0) is the key colour: those pixels leave img as it was.  Four at
+** a time: out = p | (out & (p == 0)). */
+void blit_keyed(RenderImage &img, const HostBitmap &bmp, int x, int y, PixelRect only)
 {
-    copy_clipped(img, bmp, x, y, [](uint32_t &out, uint32_t p) {
-        if (p)
-            out = p;
+    copy_clipped(img, bmp, x, y, only, [](uint32_t *out, const uint32_t *in, int n) {
+        const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+        const __m128i zero = _mm_setzero_si128();
+        int i = 0;
+        for (; i + 4 <= n; i += 4) {
+            const __m128i p = _mm_and_si128(_mm_loadu_si128((const __m128i *)(in + i)), colour);
+            const __m128i keep = _mm_and_si128(_mm_cmpeq_epi32(p, zero), _mm_loadu_si128((const __m128i *)(out + i)));
+            _mm_storeu_si128((__m128i *)(out + i), _mm_or_si128(p, keep));
+        }
+        for (; i < n; i++)
+            if (const uint32_t p = in[i] & 0x00FFFFFFu)
+                out[i] = p;
     });
 }
 
@@ -162,19 +183,20 @@ static void narrow_span(double a, double b, double lo, double hi, int *from, int
         *to = (int)std::max(std::ceil(v) + 1, (double)*from);
 }
 
-void draw_sampled(RenderImage &img, const Texture &tex, const SampleMap &map0, PixelRect clip, const Texture *mask,
-                  int mask_x, int mask_y, bool smooth)
+/* The image rectangle draw_sampled walks: the bitmap's reach through map,
+** within clip, the image and the mask.  False when it draws nothing. */
+static bool sampled_area(const RenderImage &img, const Texture &tex, const SampleMap &map, PixelRect clip,
+                         const Texture *mask, int mask_x, int mask_y, PixelRect *out)
 {
     if (tex.levels.empty() || (mask && mask->levels.empty()))
-        return;
-    const double coeffs[6] = {map0.ax, map0.bx, map0.cx, map0.ay, map0.by, map0.cy};
+        return false;
+    const double coeffs[6] = {map.ax, map.bx, map.cx, map.ay, map.by, map.cy};
     for (double c : coeffs)
         if (!std::isfinite(c))
-            return;
-
+            return false;
     PixelRect r;
-    if (tex.x1 < tex.x0 || !reach_of(map0, tex.x0, tex.y0, tex.x1, tex.y1, &r))
-        return;
+    if (tex.x1 < tex.x0 || !reach_of(map, tex.x0, tex.y0, tex.x1, tex.y1, &r))
+        return false;
     r.x0 = std::max({r.x0, clip.x0, 0});
     r.y0 = std::max({r.y0, clip.y0, 0});
     r.x1 = std::min({r.x1, clip.x1, img.width});
@@ -185,7 +207,25 @@ void draw_sampled(RenderImage &img, const Texture &tex, const SampleMap &map0, P
         r.x1 = (int)std::min((long long)r.x1, (long long)mask_x + mask->levels[0].width);
         r.y1 = (int)std::min((long long)r.y1, (long long)mask_y + mask->levels[0].height);
     }
-    if (r.x0 >= r.x1 || r.y0 >= r.y1)
+    *out = r;
+    return !rect_empty(r);
+}
+
+PixelRect sampled_rect(const RenderImage &img, const Texture &tex, const SampleMap &map, PixelRect clip,
+                       const Texture *mask, int mask_x, int mask_y)
+{
+    PixelRect r;
+    return sampled_area(img, tex, map, clip, mask, mask_x, mask_y, &r) ? r : PixelRect{0, 0, 0, 0};
+}
+
+void draw_sampled(RenderImage &img, const Texture &tex, const SampleMap &map0, PixelRect clip, const Texture *mask,
+                  int mask_x, int mask_y, bool smooth, const PixelRect *only)
+{
+    PixelRect r;
+    if (!sampled_area(img, tex, map0, clip, mask, mask_x, mask_y, &r))
+        return;
+    const PixelRect todo = only ? rect_intersection(r, *only) : r;
+    if (rect_empty(todo))
         return;
 
     /* Level k's texel centres lie at level-0 points 2^k (i + 0.5) - 0.5.
@@ -201,8 +241,10 @@ void draw_sampled(RenderImage &img, const Texture &tex, const SampleMap &map0, P
     const double lo_y = (tex.y0 >> level) - 1.0, hi_y = (tex.y1 >> level) + 1.0;
     const int32_t step_x = to_fixed(m.ax), step_y = to_fixed(m.ay);
     const uint32_t span_w = (uint32_t)lv.width + 1, span_h = (uint32_t)lv.height + 1;
-    for (int y = r.y0; y < r.y1; y++) {
-        /* Only the part of the row that can show anything is walked. */
+    for (int y = todo.y0; y < todo.y1; y++) {
+        /* Only the part of the row that can show anything is walked; the
+        ** walk starts where a drawing of the whole area starts, so that
+        ** every pixel gets the same sample point. */
         int from = r.x0, to = r.x1;
         const double row_x = m.bx * y + m.cx, row_y = m.by * y + m.cy;
         narrow_span(m.ax, row_x, lo_x, hi_x, &from, &to);
@@ -218,6 +260,14 @@ void draw_sampled(RenderImage &img, const Texture &tex, const SampleMap &map0, P
             continue;
         int32_t tx = to_fixed(m.ax * from + row_x);
         int32_t ty = to_fixed(m.ay * from + row_y);
+        if (from < todo.x0) {
+            /* The same wrap-around sums as stepping pixel by pixel. */
+            const uint32_t skip = (uint32_t)(todo.x0 - from);
+            tx = (int32_t)((uint32_t)tx + skip * (uint32_t)step_x);
+            ty = (int32_t)((uint32_t)ty + skip * (uint32_t)step_y);
+            from = todo.x0;
+        }
+        to = std::min(to, todo.x1);
         uint32_t *out = img.pixels.data() + (size_t)y * (size_t)img.width;
         for (int x = from; x < to; x++, tx += step_x, ty += step_y) {
             /* ix, iy from -1 to width - 1 and height - 1 keep all four
