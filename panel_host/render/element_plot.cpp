@@ -332,39 +332,49 @@ static void plan_tree(PanelRenderer::Impl &r, const ElementHeader *el, const Ren
             plan_tree(r, *child, scene, n);
 }
 
-/* A short list of rectangles to redraw; overlapping ones are joined, and
-** past a few the list becomes their bounding box (redrawing a pixel twice
-** gives the same pixel, since each region is composed from the ground up). */
+/* The rectangles to redraw, kept apart: a new one is cut into the pieces
+** that no kept one covers, so that no pixel is composed twice; past
+** `most` pieces the region becomes their bounding box. */
 struct DirtyRegion {
-    static constexpr size_t most = 8;
-    PixelRect rects[most + 1];
+    static constexpr size_t most = 32;
+    PixelRect rects[most + 4];
     size_t count = 0;
 
-    static bool overlap(PixelRect a, PixelRect b) { return !rect_empty(rect_intersection(a, b)); }
     static PixelRect bounds(PixelRect a, PixelRect b)
     {
         return PixelRect{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
     }
 
+    /* Adds the part of r that rects[from..] leaves uncovered. */
+    void add_from(PixelRect r, size_t from)
+    {
+        for (size_t k = from; k < count; k++) {
+            const PixelRect c = rect_intersection(r, rects[k]);
+            if (rect_empty(c))
+                continue;
+            /* Above, below, left and right of the covered part. */
+            const PixelRect pieces[4] = {{r.x0, r.y0, r.x1, c.y0},
+                                         {r.x0, c.y1, r.x1, r.y1},
+                                         {r.x0, c.y0, c.x0, c.y1},
+                                         {c.x1, c.y0, r.x1, c.y1}};
+            for (const PixelRect &p : pieces)
+                if (!rect_empty(p))
+                    add_from(p, k + 1);
+            return;
+        }
+        if (count < most) {
+            rects[count++] = r;
+            return;
+        }
+        for (size_t k = 0; k < count; k++)
+            r = bounds(r, rects[k]);
+        rects[0] = r;
+        count = 1;
+    }
     void add(PixelRect r)
     {
-        if (rect_empty(r))
-            return;
-        for (size_t k = 0; k < count;) {
-            if (overlap(rects[k], r)) {
-                r = bounds(r, rects[k]);
-                rects[k] = rects[--count];
-                k = 0;
-            } else {
-                k++;
-            }
-        }
-        rects[count++] = r;
-        if (count > most) {
-            for (size_t k = 1; k < count; k++)
-                rects[0] = bounds(rects[0], rects[k]);
-            count = 1;
-        }
+        if (!rect_empty(r))
+            add_from(r, 0);
     }
 };
 
