@@ -251,7 +251,8 @@ std::string format_json(const BenchResults &r)
         j += "      \"still_us\": " + summary_json(f.still_us) + ",\n";
         j += "      \"moving_us\": " + summary_json(f.moving_us) + ",\n";
         j += "      \"update_step_us\": " + summary_json(f.update_step_us) + ",\n";
-        j += "      \"live_view_ms\": " + summary_json(f.live_view_ms) + format(", \"live_view_zoom\": %d,\n", LIVE_VIEW_ZOOM);
+        j += "      \"live_view_ms\": " + summary_json(f.live_view_ms) +
+             format(", \"live_view_zoom\": %d,\n", LIVE_VIEW_ZOOM);
         j += format("      \"frames_per_hour\": %d, \"hour_render_s\": %.3f, \"hour_render_and_update_s\": %.3f}%s\n",
                     FRAMES_PER_HOUR, f.hour_render_s, f.hour_render_and_update_s, k + 1 < r.frames.size() ? "," : "");
     }

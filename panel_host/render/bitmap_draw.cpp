@@ -43,8 +43,7 @@ void blit_opaque(RenderImage &img, const HostBitmap &bmp, int x, int y, PixelRec
         const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
         int i = 0;
         for (; i + 4 <= n; i += 4)
-            _mm_storeu_si128((__m128i *)(out + i),
-                             _mm_and_si128(_mm_loadu_si128((const __m128i *)(in + i)), colour));
+            _mm_storeu_si128((__m128i *)(out + i), _mm_and_si128(_mm_loadu_si128((const __m128i *)(in + i)), colour));
         for (; i < n; i++)
             out[i] = in[i] & 0x00FFFFFFu;
     });
@@ -116,7 +115,7 @@ static inline uint32_t sample_over(const uint32_t *t0, size_t stride, uint32_t f
     v = _mm_srli_epi16(_mm_add_epi16(v, round), 8);
     __m128i c = _mm_add_epi16(_mm_slli_epi16(v, 8), _mm_mullo_epi16(_mm_sub_epi16(_mm_srli_si128(v, 8), v), wx));
     c = _mm_srli_epi16(_mm_add_epi16(c, round), 8); /* lanes 0..3: the colour and alpha */
-    if (_mm_extract_epi16(c, 3) == 255) /* opaque: the common case inside a bitmap */
+    if (_mm_extract_epi16(c, 3) == 255)             /* opaque: the common case inside a bitmap */
         return (uint32_t)_mm_cvtsi128_si32(_mm_packus_epi16(c, zero)) & 0x00FFFFFFu;
     const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(255), _mm_shufflelo_epi16(c, 0xFF));
     __m128i under = _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128((int)d), zero), keep);
@@ -223,16 +222,17 @@ static inline void spread_weights(__m128i w, __m128i *lo, __m128i *hi)
 ** (x[k], y[k]), all with their texels inside the level; a pixel whose
 ** mask texel (mask[k], when mask is given) is black is left alone.  The
 ** same sums as sample_over, lane for lane. */
-static inline void sample_four_over(const TextureLevel &lv, __m128i x, __m128i y, uint32_t *out,
-                                    const uint32_t *mask)
+static inline void sample_four_over(const TextureLevel &lv, __m128i x, __m128i y, uint32_t *out, const uint32_t *mask)
 {
     const __m128i zero = _mm_setzero_si128();
     const __m128i low16 = _mm_set1_epi32(0xFFFF);
     const __m128i byte = _mm_set1_epi32(0xFF);
     /* Texel index (iy + 1) stride + ix + 1 by one multiply-add of the
     ** 16-bit pairs (ix, iy) with (1, stride). */
-    const __m128i cell = _mm_or_si128(_mm_and_si128(_mm_srai_epi32(x, 16), low16), _mm_slli_epi32(_mm_srai_epi32(y, 16), 16));
-    const __m128i at = _mm_add_epi32(_mm_madd_epi16(cell, _mm_set1_epi32(1 | lv.stride << 16)), _mm_set1_epi32(lv.stride + 1));
+    const __m128i cell =
+        _mm_or_si128(_mm_and_si128(_mm_srai_epi32(x, 16), low16), _mm_slli_epi32(_mm_srai_epi32(y, 16), 16));
+    const __m128i at =
+        _mm_add_epi32(_mm_madd_epi16(cell, _mm_set1_epi32(1 | lv.stride << 16)), _mm_set1_epi32(lv.stride + 1));
     /* Read out lane by lane: a store and four loads would wait on the
     ** store's forwarding. */
     const int32_t index[4] = {_mm_cvtsi128_si32(at), _mm_cvtsi128_si32(_mm_shuffle_epi32(at, 0x55)),

@@ -24,7 +24,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -56,14 +55,21 @@ static BitmapId id_of(const HostBitmap *bmp)
     return bmp ? BitmapId{bmp, bmp->pixels.data(), bmp->width, bmp->height} : BitmapId{};
 }
 
+/* Coefficients equal as numbers (a map with NaN counts as changed, and
+** draws nothing either way). */
+static bool same_map(const SampleMap &a, const SampleMap &b)
+{
+    return a.ax == b.ax && a.bx == b.bx && a.cx == b.cx && a.ay == b.ay && a.by == b.by && a.cy == b.cy;
+}
+
 struct DrawPlan {
     enum Op { NONE, KEYED_COPY, SAMPLED, TEXT } op = NONE;
-    BitmapId bitmap;       /* copied or sampled */
-    BitmapId mask;         /* a sprite's window */
-    int x = 0, y = 0;      /* copy: top-left pixel; sampled: the window's */
-    SampleMap map{};       /* sampled */
-    TextKey text;          /* text, drawn at (x, y) */
-    PixelRect rect{};      /* image pixels it may touch */
+    BitmapId bitmap;  /* copied or sampled */
+    BitmapId mask;    /* a sprite's window */
+    int x = 0, y = 0; /* copy: top-left pixel; sampled: the window's */
+    SampleMap map{};  /* sampled */
+    TextKey text;     /* text, drawn at (x, y) */
+    PixelRect rect{}; /* image pixels it may touch */
 
     /* Draws nothing; the text's storage is kept for the next plan. */
     void reset()
@@ -77,8 +83,8 @@ struct DrawPlan {
     }
     bool same_drawing(const DrawPlan &o) const
     {
-        return op == o.op && bitmap == o.bitmap && mask == o.mask && x == o.x && y == o.y &&
-               std::memcmp(&map, &o.map, sizeof map) == 0 && text == o.text;
+        return op == o.op && bitmap == o.bitmap && mask == o.mask && x == o.x && y == o.y && same_map(map, o.map) &&
+               text == o.text;
     }
 };
 
@@ -163,8 +169,8 @@ static void plan_sampled(PanelRenderer::Impl &r, const HostBitmap &bmp, const Sa
     p->x = mask_x;
     p->y = mask_y;
     p->map = map;
-    p->rect = sampled_rect(r.image, sampled_texture(r, *p), map, image_rect(r.image), mask_texture(r, *p), mask_x,
-                           mask_y);
+    p->rect =
+        sampled_rect(r.image, sampled_texture(r, *p), map, image_rect(r.image), mask_texture(r, *p), mask_x, mask_y);
 }
 
 static void plan_keyed_copy(PanelRenderer::Impl &r, const HostBitmap &bmp, int x, int y, DrawPlan *p)
@@ -300,8 +306,8 @@ static void draw_plan(PanelRenderer::Impl &r, const ElementHeader *e, const Draw
         blit_keyed(r.image, *p.bitmap.bitmap, p.x, p.y, only);
         break;
     case DrawPlan::SAMPLED:
-        draw_sampled(r.image, sampled_texture(r, p), p.map, image_rect(r.image), mask_texture(r, p), p.x, p.y,
-                     r.smooth, &only);
+        draw_sampled(r.image, sampled_texture(r, p), p.map, image_rect(r.image), mask_texture(r, p), p.x, p.y, r.smooth,
+                     &only);
         break;
     case DrawPlan::TEXT:
         r.text.draw(r.image, e, p.text, p.x, p.y, only);
@@ -353,10 +359,12 @@ struct DirtyRegion {
             if (rect_empty(c))
                 continue;
             /* Above, below, left and right of the covered part. */
-            const PixelRect pieces[4] = {{r.x0, r.y0, r.x1, c.y0},
-                                         {r.x0, c.y1, r.x1, r.y1},
-                                         {r.x0, c.y0, c.x0, c.y1},
-                                         {c.x1, c.y0, r.x1, c.y1}};
+            const PixelRect pieces[4] = {
+                {r.x0, r.y0, r.x1, c.y0},
+                {r.x0, c.y1, r.x1, r.y1},
+                {r.x0, c.y0, c.x0, c.y1},
+                {c.x1, c.y0, r.x1, c.y1}
+            };
             for (const PixelRect &p : pieces)
                 if (!rect_empty(p))
                     add_from(p, k + 1);

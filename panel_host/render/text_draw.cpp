@@ -182,7 +182,8 @@ static const TextPicture *picture_of(TextDrawer::Gdi &gdi, const void *owner, co
     if (!gdi.render(key, &pic.pixels))
         return nullptr;
     const size_t bytes = pic.pixels.size() * sizeof pic.pixels[0];
-    while (!kept.by_text.empty() && (kept.by_text.size() >= TEXT_PICTURES_KEPT || kept.bytes + bytes > TEXT_BYTES_KEPT)) {
+    while (!kept.by_text.empty() &&
+           (kept.by_text.size() >= TEXT_PICTURES_KEPT || kept.bytes + bytes > TEXT_BYTES_KEPT)) {
         auto oldest = kept.by_text.begin();
         for (auto k = kept.by_text.begin(); k != kept.by_text.end(); ++k)
             if (k->second.used < oldest->second.used)

@@ -18,7 +18,7 @@
 #include <memory>
 #include <string>
 
-#define TEXT_PICTURES_KEPT 512         /* per element */
+#define TEXT_PICTURES_KEPT 512        /* per element */
 #define TEXT_BYTES_KEPT    (2u << 20) /* per element */
 
 /* Everything that decides a string element's picture. */

@@ -19,8 +19,7 @@ using Step = std::function<void(GaugeSession &)>;
 
 /* Flies steps one update each; after each, the kept renderer's picture
 ** must be the one-shot renderer's, pixel for pixel. */
-static void expect_incremental_equals_full(const std::string &module, const std::vector<Step> &steps,
-                                           const Step &start)
+static void expect_incremental_equals_full(const std::string &module, const std::vector<Step> &steps, const Step &start)
 {
     GaugeSession s(module);
     s.install();
@@ -39,8 +38,8 @@ static void expect_incremental_equals_full(const std::string &module, const std:
         size_t first = 0;
         while (first < full.pixels.size() && incremental.pixels[first] == full.pixels[first])
             first++;
-        ASSERT_EQ(first, full.pixels.size()) << "step " << k << ": first differs at " << first % full.width << ","
-                                             << first / full.width;
+        ASSERT_EQ(first, full.pixels.size())
+            << "step " << k << ": first differs at " << first % full.width << "," << first / full.width;
     }
     s.kill();
 }
@@ -116,8 +115,8 @@ TEST(RenderGauge, TorqueStripRedrawnInPartsEqualsFullDrawing)
     };
     /* The readout steps up and down (texts that come back), the lamps
     ** light and go out. */
-    const std::vector<Step> steps = {click(39, 20), click(16, 20), click(39, 20), click(39, 20), click(113, 21),
-                                     nothing,       click(113, 21), click(75, 21), click(75, 21), click(16, 20),
-                                     nothing};
+    const std::vector<Step> steps = {click(39, 20),  click(16, 20), click(39, 20),  click(39, 20),
+                                     click(113, 21), nothing,       click(113, 21), click(75, 21),
+                                     click(75, 21),  click(16, 20), nothing};
     expect_incremental_equals_full(module_path("qorvand"), steps, start);
 }

@@ -1,8 +1,8 @@
 /* render_text_test.cpp: string elements drawn through GDI: the box, the
 ** colours, the centring, max_length, the kept pictures and the faces that
 ** stand in for the gauges' fonts. */
-#include "render_fixture.h"
 #include "render/text_draw.h"
+#include "render_fixture.h"
 
 #include <gtest/gtest.h>
 
