@@ -11,6 +11,7 @@
 
 #include "gauge_records.h"
 #include "panel_services.h"
+#include "record_values.h"
 
 /* The refresh of the module variables runs either before update_elements,
 ** so that callbacks see this update's values, or after it, so that they
