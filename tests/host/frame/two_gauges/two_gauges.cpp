@@ -10,6 +10,8 @@
 **               number of the dial's clicks; a string child showing the
 **               count; nav_signal (0x31), a module variable refreshed after
 **               the elements; one click area (CURSOR_UP) that also counts
+**
+** Either gauge's install sets the count to 0.
 */
 #include "gauge_frame.h"
 
@@ -21,6 +23,13 @@ static const FailureRecord failures[] = {
 };
 
 static int32_t clicks = 0;
+
+/* Each gauge's install starts the count afresh, as a freshly loaded
+** module has it. */
+static void reset_clicks(void)
+{
+    clicks = 0;
+}
 
 static double GAUGE_CALL needle_angle(ModuleVar *source)
 {
@@ -82,7 +91,7 @@ const GaugeFrameConfig dial_frame_config = {
     .mouse_rects = dial_rects,
     .module_vars = dial_vars,
     .refresh_order = REFRESH_BEFORE_ELEMENTS,
-    .after_install = nullptr,
+    .after_install = reset_clicks,
     .after_update = nullptr,
 };
 
@@ -130,7 +139,7 @@ const GaugeFrameConfig lamp_frame_config = {
     .mouse_rects = lamp_rects,
     .module_vars = lamp_vars,
     .refresh_order = REFRESH_AFTER_ELEMENTS,
-    .after_install = nullptr,
+    .after_install = reset_clicks,
     .after_update = nullptr,
 };
 // clang-format on
