@@ -24,9 +24,9 @@
 // clang-format off
 #define GAUGE_RECORD_VALUES(VALUE, NAMED) \
     /* Linkage, ImportTable, GaugeHeader */ \
-    NAMED(GAUGE_MODULE_ID, "Linkage.module_id", "what the simulator expects of a gauge module") \
-    NAMED(GAUGE_IMPORT_ID, "ImportTable.entries[0].import_id", "the entry whose services word the host fills with its service table") \
-    NAMED(GAUGE_VERSION, "GaugeHeader.version", "the gauge header form of the era's panels") \
+    NAMED(GAUGE_MODULE_ID, "Linkage.module_id", "every gauge module carries it; the bench refuses a module without it") \
+    NAMED(GAUGE_IMPORT_ID, "ImportTable.entries[0].import_id", "the entry whose services word the host sets to its service table") \
+    NAMED(GAUGE_VERSION, "GaugeHeader.version", "the header form this frame writes; the bench refuses a header of another version") \
     /* ElementHeader.element_kind */ \
     NAMED(ELEMENT_STATIC_IMAGE, "element_kind", "StaticImageElement: a bitmap at its position") \
     NAMED(ELEMENT_NEEDLE, "element_kind", "NeedleElement: a bitmap turned clockwise about a pivot") \
