@@ -42,7 +42,7 @@
     VALUE(uint32_t, IMAGE_FLAGS_STILL, 0x7u, "image_flags", "icons, sliders and static images over the background: bitmaps drawn unturned at their own size") \
     VALUE(uint32_t, IMAGE_FLAGS_TURNED, 0x87u, "image_flags", "needles and sprites: bitmaps the host turns") \
     /* FailureRecord */ \
-    VALUE(uint32_t, FAILURE_KEY_GAUGE, 1u, "FailureRecord.failure_key", "the failure our gauges attach to every element but the root, paired with FAILURE_ACTION_GAUGE; its effect is the simulator's, the bench ignores failure lists") \
+    VALUE(uint32_t, FAILURE_KEY_GAUGE, 1u, "FailureRecord.failure_key", "the failure our gauges attach to every element but the root, paired with FAILURE_ACTION_GAUGE; its effect is the simulator's, the bench checks only the list's form") \
     VALUE(uint32_t, FAILURE_ACTION_GAUGE, 3u, "FailureRecord.failure_action", "what the simulator does to the element on FAILURE_KEY_GAUGE") \
     /* NeedleElement, SpriteElement */ \
     VALUE(uint32_t, SPRITE_WORD_A, 19u, "SpriteElement.sprite_word_a", "in every sprite of ours; its effect is the simulator's, the bench ignores it") \
