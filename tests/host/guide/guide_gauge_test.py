@@ -90,11 +90,6 @@ def guide_blocks():
     return text, files, expected
 
 
-def element_named(line):
-    """A trace line with its element's name left out ("update 1: 2 NAME: ...")."""
-    return re.sub(r"^(update \d+: \d+ )[\w.]+:", r"\1NAME:", line)
-
-
 def run(command, cwd, **kwargs):
     result = subprocess.run(command, cwd=cwd, capture_output=True, text=True, **kwargs)
     return result.returncode, result.stdout.replace("\r\n", "\n") + result.stderr.replace("\r\n", "\n")
@@ -150,11 +145,9 @@ class GuideGaugeTest(unittest.TestCase):
         status, out = panelhost(self.project, "--module", "build/mycompass.gau", "--out", "build/scenario",
                                 "scenarios/compass.txt")
         self.assertEqual(status, 0, out)
-        # An element is labelled by its number and a name: its kind and
-        # number, or the name a catalogue beside the module gives it.
-        lines = [element_named(l) for l in out.split("\n")]
+        lines = out.split("\n")
         for line in self.expected["scenarios/compass.txt"]:
-            self.assertIn(element_named(line), lines, out)
+            self.assertIn(line, lines, out)
 
     def test_check_says_what_the_guide_says(self):
         status, out = panelhost(self.project, "check", "build/mycompass.gau")
