@@ -201,10 +201,15 @@ static BmpLayout read_layout(const uint8_t *data, size_t size, int max_side)
         /* An optional palette beside direct colours: only its room matters. */
         throw HostError("bitmap colour table claims " + num(b.table_entries) + " colours (at most 256)");
     }
-    uint64_t table_end = b.table_at + b.table_entries * b.entry_size;
-    if (table_end > size)
+    if (offbits < after_header)
+        throw HostError("bitmap pixel data offset " + num(offbits) + " lies outside the file's " + num(size) +
+                        " bytes after the headers");
+    /* A table shorter than the depth's (core headers give no count) ends
+    ** where the pixels start. */
+    b.table_entries = std::min(b.table_entries, (offbits - after_header) / b.entry_size);
+    if (b.table_at + b.table_entries * b.entry_size > size)
         throw HostError("bitmap ends inside its colour table of " + num(b.table_entries) + " colours");
-    if (offbits < after_header || offbits > size)
+    if (offbits > size)
         throw HostError("bitmap pixel data offset " + num(offbits) + " lies outside the file's " + num(size) +
                         " bytes after the headers");
     b.pixels_at = offbits;
