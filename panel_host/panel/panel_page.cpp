@@ -98,7 +98,11 @@ static std::string window_section(const PanelPagePicture &pic)
     std::string map_name = std::string("w") + std::to_string(c.number);
     std::string page = "<h2>[" + html_escaped(c.section) + "]" + (c.title.empty() ? "" : " " + html_escaped(c.title)) +
                        "</h2>\n<p class=\"facts\">";
-    page += "background " + (c.file.empty() ? std::string("none") : html_escaped(c.file)) + ", " +
+    std::string ground = c.background_color ? "ground of Background_color " + std::to_string(*c.background_color >> 16) +
+                                                  "," + std::to_string(*c.background_color >> 8 & 0xFF) + "," +
+                                                  std::to_string(*c.background_color & 0xFF)
+                                            : std::string("background none");
+    page += (c.file.empty() ? ground : "background " + html_escaped(c.file)) + ", " +
             std::to_string(w.background.width) + " x " + std::to_string(w.background.height) + " px";
     if (c.size_mm_width)
         page += ", size_mm " + std::to_string(*c.size_mm_width) +

@@ -25,7 +25,7 @@
 ** then lists its problems, what it does not use, and each gauge line with
 ** its box and state.
 ** Exit status: 0 every gauge drawn, 1 some placeholders, gauges off their
-** window or a background that could not be read, 2 bad usage (a bad
+** window, a background that could not be read or problems in the cfg, 2 bad usage (a bad
 ** --set), a cfg that cannot be read, is past a bound or lacks the window
 ** asked for.
 */
@@ -140,12 +140,21 @@ static std::string file_stem(const std::string &path)
     return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
+/* 0x00RRGGBB as the cfg writes it: "R,G,B". */
+static std::string color_text(uint32_t c)
+{
+    return std::to_string(c >> 16 & 0xFF) + "," + std::to_string(c >> 8 & 0xFF) + "," + std::to_string(c & 0xFF);
+}
+
 static void print_window(const PanelWindowView &w)
 {
     const PanelWindowCfg &c = *w.cfg;
     std::cout << "[" << c.section << "]" << (c.title.empty() ? "" : " " + c.title) << ": " << w.background.width
               << " x " << w.background.height << " px"
-              << (c.file.empty() ? ", no background" : ", background " + c.file) << "\n";
+              << (!c.file.empty()             ? ", background " + c.file
+                  : c.background_color ? ", ground of Background_color " + color_text(*c.background_color)
+                                       : ", no background")
+              << "\n";
     if (!w.background_problem.empty())
         std::cout << "  " << w.background_problem << "\n";
     for (const PanelPlacement &p : w.placements)
@@ -287,6 +296,7 @@ int panelhost_panel_command(const PanelhostArgs &args)
         background_missing |= !w.background_problem.empty();
     if (script_status)
         return script_status;
-    bool findings = view.placeholder_count() > 0 || view.outside_count() > 0 || background_missing;
+    bool findings =
+        view.placeholder_count() > 0 || view.outside_count() > 0 || background_missing || !cfg.problems.empty();
     return findings ? EXIT_FINDINGS : EXIT_DONE;
 }
