@@ -51,19 +51,19 @@ static const struct {
     size_t length;
     const char *what;
 } other_forms[] = {
-    {"\x89PNG",   4, "a PNG image"      },
-    {"GIF8",      4, "a GIF image"      },
-    {"\xFF\xD8\xFF", 3, "a JPEG image"  },
-    {"II*\0",     4, "a TIFF image"     },
-    {"MM\0*",     4, "a TIFF image"     },
-    {"DDS ",      4, "a DirectDraw surface"},
-    {"PK\x03\x04", 4, "a zip archive"   },
-    {"MZ",        2, "a program or library"},
-    {"BA",        2, "an OS/2 bitmap array"},
-    {"CI",        2, "an OS/2 colour icon"},
-    {"CP",        2, "an OS/2 colour pointer"},
-    {"IC",        2, "an OS/2 icon"     },
-    {"PT",        2, "an OS/2 pointer"  },
+    {"\x89PNG",      4, "a PNG image"           },
+    {"GIF8",         4, "a GIF image"           },
+    {"\xFF\xD8\xFF", 3, "a JPEG image"          },
+    {"II*\0",        4, "a TIFF image"          },
+    {"MM\0*",        4, "a TIFF image"          },
+    {"DDS ",         4, "a DirectDraw surface"  },
+    {"PK\x03\x04",   4, "a zip archive"         },
+    {"MZ",           2, "a program or library"  },
+    {"BA",           2, "an OS/2 bitmap array"  },
+    {"CI",           2, "an OS/2 colour icon"   },
+    {"CP",           2, "an OS/2 colour pointer"},
+    {"IC",           2, "an OS/2 icon"          },
+    {"PT",           2, "an OS/2 pointer"       },
 };
 
 static std::string not_a_bitmap(const uint8_t *data, size_t size)
@@ -86,7 +86,7 @@ struct BmpLayout {
     uint32_t masks[3] = {0, 0, 0}; /* red, green, blue, for bit fields */
     uint64_t table_at = 0;         /* colour table */
     uint64_t table_entries = 0;
-    unsigned entry_size = 4;       /* 3 in a core header's table */
+    unsigned entry_size = 4; /* 3 in a core header's table */
     uint64_t pixels_at = 0;
 };
 
@@ -135,7 +135,8 @@ static BmpLayout read_layout(const uint8_t *data, size_t size, int max_side)
     const uint8_t *h = data + FILE_HEADER_SIZE;
     if (header != CORE_HEADER_SIZE && header != INFO_HEADER_SIZE && header != 52 && header != 56 && header != 108 &&
         header != 124)
-        throw HostError("bitmap header of " + num(header) + " bytes is not a form Windows reads (12, 40, 52, 56, "
+        throw HostError("bitmap header of " + num(header) +
+                        " bytes is not a form Windows reads (12, 40, 52, 56, "
                         "108 or 124)");
     if (FILE_HEADER_SIZE + header > size)
         throw HostError("bitmap is " + num(size) + " bytes, shorter than its " + num(header) + "-byte header");
@@ -172,8 +173,7 @@ static BmpLayout read_layout(const uint8_t *data, size_t size, int max_side)
         throw HostError("bitmap is run-length encoded and top-down, which Windows does not read");
     int64_t rows = b.height < 0 ? -b.height : b.height;
     if (b.width <= 0 || rows <= 0)
-        throw HostError("bitmap size " + std::to_string(b.width) + " x " + std::to_string(b.height) +
-                        " has no pixels");
+        throw HostError("bitmap size " + std::to_string(b.width) + " x " + std::to_string(b.height) + " has no pixels");
     if (b.width > max_side || rows > max_side)
         throw HostError("bitmap is " + num((uint64_t)b.width) + " x " + num((uint64_t)rows) +
                         " pixels, over the bound of " + std::to_string(max_side) + " pixels a side");
@@ -242,8 +242,8 @@ static void decode_rows(const BmpLayout &b, const uint8_t *data, size_t size, Ho
     uint64_t stride = ((uint64_t)b.width * b.bits + 31) / 32 * 4;
     uint64_t rows = (uint64_t)out.height;
     if (b.pixels_at + stride * rows > size)
-        throw HostError("bitmap data is shorter than its " + num((uint64_t)b.width) + " x " + num(rows) +
-                        " pixels (" + num(size - b.pixels_at) + " bytes of " + num(stride * rows) + ")");
+        throw HostError("bitmap data is shorter than its " + num((uint64_t)b.width) + " x " + num(rows) + " pixels (" +
+                        num(size - b.pixels_at) + " bytes of " + num(stride * rows) + ")");
     for (uint64_t y = 0; y < rows; y++) {
         uint64_t stored = b.height < 0 ? y : rows - 1 - y;
         const uint8_t *row = data + b.pixels_at + stride * stored;
@@ -275,13 +275,12 @@ static void decode_rle(const BmpLayout &b, const uint8_t *data, size_t size, Hos
     int64_t x = 0, y = 0; /* y counts stored rows, bottom row first */
     auto put = [&](uint32_t index) {
         if (x < out.width && y < out.height)
-            out.pixels[(uint64_t)(out.height - 1 - y) * (uint64_t)out.width + (uint64_t)x] = table_colour(b, data, index);
+            out.pixels[(uint64_t)(out.height - 1 - y) * (uint64_t)out.width + (uint64_t)x] =
+                table_colour(b, data, index);
         x++;
     };
-    auto truncated = [&]() {
-        return HostError("bitmap's run-length data ends inside a run, at byte " + num(size));
-    };
-    for (uint32_t c0 = table_colour(b, data, 0); uint32_t &p : out.pixels)
+    auto truncated = [&]() { return HostError("bitmap's run-length data ends inside a run, at byte " + num(size)); };
+    for (uint32_t c0 = table_colour(b, data, 0); uint32_t & p : out.pixels)
         p = c0;
     while (y < out.height) {
         if (at + 2 > size) {

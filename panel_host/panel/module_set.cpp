@@ -112,8 +112,9 @@ static std::string later_package(const std::string &dir, const std::string &rela
     if (is_folder(dir + "/" + relative))
         return dir + "/" + relative + "/ is a later simulator's XML gauge folder, not a module this simulator loads";
     if (is_file(dir + "/" + relative + ".cab"))
-        return dir + "/" + relative + ".cab is a later simulator's XML gauge package (a cabinet), not a module this "
-                                      "simulator loads";
+        return dir + "/" + relative +
+               ".cab is a later simulator's XML gauge package (a cabinet), not a module this "
+               "simulator loads";
     return "";
 }
 

@@ -98,8 +98,8 @@ struct CfgReader {
     bool in_titles = false;
     int unused = -1; /* index into cfg.ignored of a section not used, -1 */
     int gauge_lines = 0;
-    std::vector<std::pair<int, std::string>> titles;       /* window number, title */
-    std::vector<std::map<std::string, int>> keys_seen;      /* per window: key, its first line */
+    std::vector<std::pair<int, std::string>> titles;   /* window number, title */
+    std::vector<std::map<std::string, int>> keys_seen; /* per window: key, its first line */
 
     std::string where() const { return cfg.name + ":" + std::to_string(line) + ": "; }
     PanelWindowCfg &current() { return cfg.windows[(size_t)window]; }
@@ -243,8 +243,7 @@ static void read_size_mm(CfgReader &r, std::string_view value)
     std::optional<int> w = whole_number(f[0]);
     std::optional<int> h = f.size() > 1 ? whole_number(f[1]) : std::nullopt;
     if (!w || *w <= 0 || (f.size() > 1 && (!h || *h <= 0)) || f.size() > 2) {
-        r.problem("size_mm is not width[, height] in whole numbers from 1 to 100000: '" +
-                                 std::string(value) + "'");
+        r.problem("size_mm is not width[, height] in whole numbers from 1 to 100000: '" + std::string(value) + "'");
         return;
     }
     r.current().size_mm_width = w;
@@ -263,8 +262,7 @@ static void read_background_color(CfgReader &r, std::string_view value)
         color = color << 8 | (uint32_t)(ok ? *c : 0);
     }
     if (!ok) {
-        r.problem("Background_color is not R,G,B in whole numbers from 0 to 255: '" +
-                                 std::string(value) + "'");
+        r.problem("Background_color is not R,G,B in whole numbers from 0 to 255: '" + std::string(value) + "'");
         return;
     }
     r.current().background_color = color;
@@ -325,7 +323,7 @@ static void open_section(CfgReader &r, std::string_view name)
     for (size_t k = 0; k < r.cfg.windows.size(); k++) {
         if (r.cfg.windows[k].number == number) {
             r.problem("[" + r.section + "] again: its keys join the first one (line " +
-                                     std::to_string(r.cfg.windows[k].line) + ")");
+                      std::to_string(r.cfg.windows[k].line) + ")");
             r.window = (int)k;
             return;
         }
@@ -349,7 +347,7 @@ static void open_section(CfgReader &r, std::string_view name)
 static void open_broken_section(CfgReader &r, std::string_view text)
 {
     r.problem("the section header '" + std::string(text) +
-                             "' has no ']': the lines up to the next section belong to no window");
+              "' has no ']': the lines up to the next section belong to no window");
     r.section = std::string(text.substr(1));
     r.window = -1;
     r.in_titles = false;

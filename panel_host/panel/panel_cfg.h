@@ -92,7 +92,7 @@ struct PanelWindowCfg {
     std::optional<int> size_mm_width, size_mm_height;
     std::optional<uint32_t> background_color; /* 0x00RRGGBB of Background_color= */
     std::string position, visible, ident;     /* as written, "" when absent */
-    std::vector<PanelGaugeLine> gauges;   /* in the order of the file */
+    std::vector<PanelGaugeLine> gauges;       /* in the order of the file */
 };
 
 struct PanelCfg {

@@ -84,9 +84,11 @@ static std::string window_table(const PanelWindowView &w, const std::string &map
                 html_escaped(p.line->key) + "</td><td>" + html_escaped(p.line->reference()) + "</td><td>" +
                 html_escaped(p.instrument ? p.instrument->module_path : "") + "</td><td class=\"n\">" +
                 (p.placed ? box_text(p.box) : "") + "</td><td class=\"n\">" + (p.placed ? size_text(w, p.box) : "") +
-                "</td>" +
-                "<td class=\"" + (p.drawn_whole() ? "ok" : p.drawn() ? "warn" : "bad") + "\">" +
-                html_escaped(placement_state(p)) + "</td></tr>\n";
+                "</td>" + "<td class=\"" +
+                (p.drawn_whole() ? "ok"
+                 : p.drawn()     ? "warn"
+                                 : "bad") +
+                "\">" + html_escaped(placement_state(p)) + "</td></tr>\n";
     }
     return page + "</table>\n";
 }
@@ -98,10 +100,11 @@ static std::string window_section(const PanelPagePicture &pic)
     std::string map_name = std::string("w") + std::to_string(c.number);
     std::string page = "<h2>[" + html_escaped(c.section) + "]" + (c.title.empty() ? "" : " " + html_escaped(c.title)) +
                        "</h2>\n<p class=\"facts\">";
-    std::string ground = c.background_color ? "ground of Background_color " + std::to_string(*c.background_color >> 16) +
-                                                  "," + std::to_string(*c.background_color >> 8 & 0xFF) + "," +
-                                                  std::to_string(*c.background_color & 0xFF)
-                                            : std::string("background none");
+    std::string ground = c.background_color
+                             ? "ground of Background_color " + std::to_string(*c.background_color >> 16) + "," +
+                                   std::to_string(*c.background_color >> 8 & 0xFF) + "," +
+                                   std::to_string(*c.background_color & 0xFF)
+                             : std::string("background none");
     page += (c.file.empty() ? ground : "background " + html_escaped(c.file)) + ", " +
             std::to_string(w.background.width) + " x " + std::to_string(w.background.height) + " px";
     if (c.size_mm_width)

@@ -71,7 +71,12 @@ RenderImage PanelScriptWindow::window_picture()
 class PanelStore : public ScriptPanel {
 public:
     explicit PanelStore(GaugeSession &session) : session_(session) {}
-    std::vector<std::pair<std::string, GaugeSession *>> gauges() override { return {{"panel", &session_}}; }
+    std::vector<std::pair<std::string, GaugeSession *>> gauges() override
+    {
+        return {
+            {"panel", &session_}
+        };
+    }
     GaugeSession &gauge_named(const std::string &) override { return session_; }
     std::string click_window(int, int) override { return "no gauge there"; }
     RenderImage window_picture() override { return RenderImage(); }

@@ -39,7 +39,8 @@ static std::vector<uint8_t> file_bytes_bounded(const std::string &path, uint64_t
     } else {
         bytes.resize((size_t)size.QuadPart);
         DWORD got = 0;
-        if (!bytes.empty() && (!ReadFile(file, bytes.data(), (DWORD)bytes.size(), &got, nullptr) || got != bytes.size()))
+        if (!bytes.empty() &&
+            (!ReadFile(file, bytes.data(), (DWORD)bytes.size(), &got, nullptr) || got != bytes.size()))
             *why = "cannot be read (reading it failed)";
     }
     CloseHandle(file);

@@ -33,12 +33,12 @@
 
 #include "panelhost/panel_fault_retry.h"
 
+#include "base/exit_status.h"
 #include "panel/panel_page.h"
 #include "panel/panel_script.h"
 #include "panel/panel_view.h"
 #include "report/file_bytes.h"
 #include "report/report_commands.h"
-#include "base/exit_status.h"
 #include "script/command_line_set.h"
 #include "script/script.h"
 #include "script/user_paths.h"
@@ -151,7 +151,7 @@ static void print_window(const PanelWindowView &w)
     const PanelWindowCfg &c = *w.cfg;
     std::cout << "[" << c.section << "]" << (c.title.empty() ? "" : " " + c.title) << ": " << w.background.width
               << " x " << w.background.height << " px"
-              << (!c.file.empty()             ? ", background " + c.file
+              << (!c.file.empty()      ? ", background " + c.file
                   : c.background_color ? ", ground of Background_color " + color_text(*c.background_color)
                                        : ", no background")
               << "\n";

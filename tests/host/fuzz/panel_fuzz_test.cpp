@@ -76,8 +76,8 @@ static std::string keep_failed(const char *kind, const std::vector<uint8_t> &byt
 {
     std::string path = fuzz_dir() + "/panel_fuzz_failed." + kind;
     write_bytes(path, bytes);
-    return std::string(kind) + " case " + std::to_string(n) + " of FUZZ_SEED=" + std::to_string(seed) +
-           ", kept as " + path;
+    return std::string(kind) + " case " + std::to_string(n) + " of FUZZ_SEED=" + std::to_string(seed) + ", kept as " +
+           path;
 }
 
 /* ---------------------------------------------------------------------
@@ -96,9 +96,17 @@ static std::vector<std::vector<uint8_t>> bitmap_seeds(void)
         uint32_t compression;
         bool top_down;
     } forms[] = {
-        {40, 24, 0, false}, {40, 24, 0, true}, {40, 32, 0, false}, {40, 32, 3, false}, {40, 16, 0, false},
-        {40, 16, 3, true},  {108, 16, 3, false}, {124, 8, 0, false}, {12, 8, 0, false}, {40, 4, 0, false},
-        {40, 1, 0, false},
+        {40,  24, 0, false},
+        {40,  24, 0, true },
+        {40,  32, 0, false},
+        {40,  32, 3, false},
+        {40,  16, 0, false},
+        {40,  16, 3, true },
+        {108, 16, 3, false},
+        {124, 8,  0, false},
+        {12,  8,  0, false},
+        {40,  4,  0, false},
+        {40,  1,  0, false},
     };
     for (const auto &f : forms) {
         BmpForm form;
@@ -125,8 +133,8 @@ static std::vector<std::vector<uint8_t>> bitmap_seeds(void)
 static std::vector<std::string> cfg_seeds(void)
 {
     std::vector<std::string> seeds;
-    for (const char *name : {"two_windows.cfg", "all_drawn.cfg", "published/subfolders.cfg", "published/broken_lines.cfg",
-                             "published/off_window.cfg", "published/backgrounds.cfg"}) {
+    for (const char *name : {"two_windows.cfg", "all_drawn.cfg", "published/subfolders.cfg",
+                             "published/broken_lines.cfg", "published/off_window.cfg", "published/backgrounds.cfg"}) {
         std::vector<uint8_t> b = file_bytes(std::string(PANEL_CFG_DIR) + "/" + name);
         seeds.emplace_back(b.begin(), b.end());
     }
@@ -138,8 +146,8 @@ static std::vector<std::string> cfg_seeds(void)
 */
 static uint32_t extreme(std::mt19937 &rng)
 {
-    const uint32_t values[] = {0,          1,          2,          0x7FFF,     0xFFFF,     0x10000, 30000,
-                               0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0xFFFFFFFE, 4097,       64,      (uint32_t)-30000};
+    const uint32_t values[] = {0,          1,          2,          0x7FFF,     0xFFFF, 0x10000, 30000,
+                               0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0xFFFFFFFE, 4097,   64,      (uint32_t)-30000};
     return values[rng() % (sizeof values / sizeof values[0])];
 }
 
@@ -179,11 +187,40 @@ static std::vector<std::string> split_lines(const std::string &text)
 static std::string mutated_cfg(const std::string &seed, std::mt19937 &rng)
 {
     static const char *const tokens[] = {
-        "[",       "]",           "[Window01",   "[Window00]", "=",          ",",         "!",         "\\..\\",
-        "..",      "C:",          "/",           "gauge00=",   "gauge99=",   "file=",     "size_mm=",  "\t",
-        "  ",      "99999999999", "-100000",     "100000",     "0",          "//",        ";",         "\r",
-        "\xFF\xFE", "nul",        "con.gau",     ".gau",       "Background_color=255,0", "qorvand!QOR.vand, 1, 2",
-        "velkaro!velkaro, 3000, 3000, 100000", "file=window_background.bmp", "size_mm=1,1", "size_mm=100000,100000",
+        "[",
+        "]",
+        "[Window01",
+        "[Window00]",
+        "=",
+        ",",
+        "!",
+        "\\..\\",
+        "..",
+        "C:",
+        "/",
+        "gauge00=",
+        "gauge99=",
+        "file=",
+        "size_mm=",
+        "\t",
+        "  ",
+        "99999999999",
+        "-100000",
+        "100000",
+        "0",
+        "//",
+        ";",
+        "\r",
+        "\xFF\xFE",
+        "nul",
+        "con.gau",
+        ".gau",
+        "Background_color=255,0",
+        "qorvand!QOR.vand, 1, 2",
+        "velkaro!velkaro, 3000, 3000, 100000",
+        "file=window_background.bmp",
+        "size_mm=1,1",
+        "size_mm=100000,100000",
     };
     std::vector<std::string> lines = split_lines(seed);
     int steps = 1 + (int)(rng() % 4);
@@ -273,10 +310,9 @@ TEST(PanelFuzz, MutatedBitmapsDecodeWithinTheBoundOrAreRefused)
 static void write_backgrounds(const std::string &dir, std::mt19937 &rng,
                               const std::vector<std::vector<uint8_t>> &bitmaps)
 {
-    for (const char *name : {"window_background.bmp", "main panel.bmp", "rle panel.bmp", "photo.bmp",
-                             "cut_short.bmp"})
-        write_bytes(dir + "/" + name, rng() % 3 ? mutated_bitmap(bitmaps[rng() % bitmaps.size()], rng)
-                                                : bitmaps[rng() % bitmaps.size()]);
+    for (const char *name : {"window_background.bmp", "main panel.bmp", "rle panel.bmp", "photo.bmp", "cut_short.bmp"})
+        write_bytes(dir + "/" + name,
+                    rng() % 3 ? mutated_bitmap(bitmaps[rng() % bitmaps.size()], rng) : bitmaps[rng() % bitmaps.size()]);
 }
 
 TEST(PanelFuzz, MutatedCfgsPreviewWithinTheBounds)
@@ -341,8 +377,8 @@ TEST(PanelFuzz, MutatedPanelsThroughTheCommandEndCleanly)
         write_backgrounds(dir, rng, bitmaps);
         std::string cfg = dir + "/panel.cfg";
         std::ofstream(cfg, std::ios::binary) << text;
-        std::string line =
-            quoted_command({build_dir() + "/panelhost.exe", "panel", cfg, "--all", "--gauges", build_dir(), "--out", dir});
+        std::string line = quoted_command(
+            {build_dir() + "/panelhost.exe", "panel", cfg, "--all", "--gauges", build_dir(), "--out", dir});
         ProgramResult r = run_child(line, dir + "/panel.log", COMMAND_LIMIT_MS);
         std::vector<uint8_t> bytes(text.begin(), text.end());
         EXPECT_LE(r.status, 2u) << r.output << "\n" << keep_failed("cfg", bytes, seed, n);

@@ -23,7 +23,9 @@
 
 /* Four by three, top row first: every corner and row tells up from down
 ** and left from right. */
-static const BmpPicture picture = {4, 3, {R, G, B, W, Y, C, M, K, W, K, R, G}};
+static const BmpPicture picture = {
+    4, 3, {R, G, B, W, Y, C, M, K, W, K, R, G}
+};
 static const std::vector<uint32_t> eight = {K, R, G, B, W, Y, C, M};
 
 static BmpForm form(uint32_t header, unsigned bits, uint32_t compression = 0)
@@ -71,30 +73,37 @@ TEST(BitmapFile, EveryFormGivesTheSamePicture)
     rle8.rle = {0, 4, 4, 0, 1, 2, 0, 0, 1, 5, 1, 6, 1, 7, 0, 2, 1, 0, 0, 0, 1, 1, 1, 2, 1, 3, 1, 4, 0, 1};
     rle4.rle = {0, 4, 0x40, 0x12, 0, 0, 0, 4, 0x56, 0x70, 0, 0, 2, 0x12, 2, 0x34, 0, 1};
     const Case cases[] = {
-        {"24 bits, bottom-up",          form(40, 24)         },
-        {"24 bits, top-down",           top_down             },
-        {"32 bits",                     form(40, 32)         },
-        {"32 bits, bit fields",         fields32             },
-        {"16 bits, 5-5-5",              form(40, 16)         },
-        {"16 bits, 5-6-5 bit fields",   fields565            },
-        {"16 bits, masks in a v4 head", v4_fields            },
-        {"8 bits, core header",         form(12, 8)          },
-        {"8 bits, v5 header",           v5                   },
-        {"4 bits",                      form(40, 4)          },
-        {"8 bits, RLE8",                rle8                 },
-        {"4 bits, RLE4",                rle4                 },
+        {"24 bits, bottom-up",          form(40,                           24)},
+        {"24 bits, top-down",                             top_down                                           },
+        {"32 bits",                             form(40,           32)},
+        {"32 bits, bit fields",                          fields32                                                },
+        {"16 bits, 5-5-5",form(40,16)},
+        {"16 bits, 5-6-5 bit fields",                           fields565                                                                            },
+        {"16 bits, masks in a v4 head",   v4_fields},
+        {"8 bits, core header", form(12,                       8)},
+        {"8 bits, v5 header",         v5                                  },
+        {"4 bits",                             form(40,                                            4)},
+        {"8 bits, RLE8",                             rle8                    },
+        {"4 bits, RLE4",                           rle4                },
     };
     for (const Case &c : cases)
-        EXPECT_EQ(decoded(bmp_file(c.form, picture)), picture.pixels) << c.name << ": " << refusal(bmp_file(c.form, picture));
+        EXPECT_EQ(decoded(bmp_file(c.form, picture)), picture.pixels)
+            << c.name << ": " << refusal(bmp_file(c.form, picture));
 
     BmpForm mono = form(40, 1);
     mono.palette = {K, W};
-    BmpPicture checks = {4, 3, {W, K, W, K, K, W, K, W, W, W, K, K}};
+    BmpPicture checks = {
+        4, 3, {W, K, W, K, K, W, K, W, W, W, K, K}
+    };
     EXPECT_EQ(decoded(bmp_file(mono, checks)), checks.pixels);
     /* A colour count below the depth's: indices past it are black. */
     BmpForm short_table = form(40, 8);
     short_table.palette = {K, R, G};
-    EXPECT_EQ(decoded(bmp_file(short_table, {2, 1, {R, B}})), std::vector<uint32_t>({R, K}));
+    EXPECT_EQ(decoded(bmp_file(short_table,
+                               {
+                                   2, 1, {R, B}
+    })),
+              std::vector<uint32_t>({R, K}));
 }
 
 /* Every header field and row is checked against the file: each file is
@@ -122,6 +131,7 @@ TEST(BitmapFile, FilesThatAreNotDrawableBitmapsSayWhatTheyAre)
         std::vector<uint8_t> file;
         const char *says;
     };
+    // clang-format off
     const Case cases[] = {
         {"empty",               {},                                        "an empty file, not a bitmap"                                 },
         {"a PNG",               {0x89, 'P', 'N', 'G', 13, 10, 26, 10},     "a PNG image, not a bitmap (.bmp)"                            },
@@ -150,6 +160,7 @@ TEST(BitmapFile, FilesThatAreNotDrawableBitmapsSayWhatTheyAre)
         {"RLE top-down",        bmp_file(rle_top, picture),                "run-length encoded and top-down"                             },
         {"RLE cut in a run",    bmp_file(cut_run, picture),                "bitmap's run-length data ends inside a run"                  },
     };
+    // clang-format on
     for (const Case &c : cases) {
         std::string said = refusal(c.file);
         EXPECT_NE(said.find(c.says), std::string::npos) << c.name << ": " << said;
@@ -170,10 +181,10 @@ TEST(BitmapFile, MissingIsNotFoundAndAFolderIsAFolder)
         const char *says;
     };
     const Case cases[] = {
-        {dir + "/no_such.bmp",        "not found"                       },
-        {dir + "/no_folder/x.bmp",    "not found"                       },
-        {dir,                         "a folder, not a bitmap file"     },
-        {png,                         "a PNG image, not a bitmap (.bmp)"},
+        {dir + "/no_such.bmp",     "not found"                       },
+        {dir + "/no_folder/x.bmp", "not found"                       },
+        {dir,                      "a folder, not a bitmap file"     },
+        {png,                      "a PNG image, not a bitmap (.bmp)"},
     };
     for (const Case &c : cases) {
         std::string why;

@@ -22,9 +22,9 @@ struct BmpForm {
     unsigned bits = 24;
     uint32_t compression = 0; /* 0 plain, 1 RLE8, 2 RLE4, 3 bit fields */
     bool top_down = false;
-    uint32_t masks[3] = {0, 0, 0};  /* red, green, blue for bit fields */
-    std::vector<uint32_t> palette;  /* 0x00RRGGBB, for 1 to 8 bits */
-    std::vector<uint8_t> rle;       /* the encoded pixels, for RLE forms */
+    uint32_t masks[3] = {0, 0, 0}; /* red, green, blue for bit fields */
+    std::vector<uint32_t> palette; /* 0x00RRGGBB, for 1 to 8 bits */
+    std::vector<uint8_t> rle;      /* the encoded pixels, for RLE forms */
 };
 
 inline void bmp_put16(std::vector<uint8_t> &b, uint32_t v)

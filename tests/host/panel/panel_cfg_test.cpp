@@ -97,25 +97,27 @@ TEST(PanelCfg, MalformedGaugeLinesSayFileLineAndWhat)
         bool has_place;
     };
     const Case cases[] = {
-        {"gauge00=m!g, 1",             "expected module!gauge, x, y[, w[, h]]",                               false},
-        {"gauge00=m!g, a, 2",          "x is not a whole number from -100000 to 100000: 'a'",                 false},
-        {"gauge00=m!g, 1, 2.5",        "y is not a whole number from -100000 to 100000: '2.5'",               false},
-        {"gauge00=m!g, 3000000000, 2", "x is not a whole number from -100000 to 100000: '3000000000'",        false},
+        {"gauge00=m!g, 1",              "expected module!gauge, x, y[, w[, h]]",                        false},
+        {"gauge00=m!g, a, 2",           "x is not a whole number from -100000 to 100000: 'a'",          false},
+        {"gauge00=m!g, 1, 2.5",         "y is not a whole number from -100000 to 100000: '2.5'",        false},
+        {"gauge00=m!g, 3000000000, 2",  "x is not a whole number from -100000 to 100000: '3000000000'", false},
         /* a fault in the name keeps the line's place */
-        {"gauge00=!g, 1, 2",           "no module name before '!'",                                           true },
-        {"gauge00=m!, 1, 2",           "no gauge name after '!'",                                             true },
-        {"gauge00=..\\m!g, 1, 2",      "module '..\\m' leaves the gauges folder ('..')",                       true },
-        {"gauge00=a/../../m!g, 1, 2",  "module 'a/../../m' leaves the gauges folder ('..')",                  true },
-        {"gauge00=\\Gauges\\m!g, 1, 2", "module '\\Gauges\\m' starts at a root; a module is looked up under the "
-                                       "gauges folder",                                                       true },
-        {"gauge00=C:m!g, 1, 2",        "module 'C:m' names a drive; a module is looked up under the gauges "
-                                       "folder",                                                              true },
-        {"gauge00=Vendor\\!g, 1, 2",   "module 'Vendor\\' ends in a folder, not a file name",                  true },
-        {"gauge00=m!g, 1, 2, -5",      "width is not a whole number from 1 to 100000: '-5'",                  true },
-        {"gauge00=m!g, 1, 2, 0, 9",    "width is not a whole number from 1 to 100000: '0'",                   true },
-        {"gauge00=m!g, 1, 2, 100001",  "width is not a whole number from 1 to 100000: '100001'",              true },
-        {"gauge00=m!g, 1, 2, , 40",    "a height without a width",                                            true },
-        {"gauge00=m!g, 1, 2, 10, x",   "height is not a whole number from 1 to 100000: 'x'",                  true },
+        {"gauge00=!g, 1, 2",            "no module name before '!'",                                    true },
+        {"gauge00=m!, 1, 2",            "no gauge name after '!'",                                      true },
+        {"gauge00=..\\m!g, 1, 2",       "module '..\\m' leaves the gauges folder ('..')",               true },
+        {"gauge00=a/../../m!g, 1, 2",   "module 'a/../../m' leaves the gauges folder ('..')",           true },
+        {"gauge00=\\Gauges\\m!g, 1, 2",
+         "module '\\Gauges\\m' starts at a root; a module is looked up under the "
+         "gauges folder",                                                                               true },
+        {"gauge00=C:m!g, 1, 2",
+         "module 'C:m' names a drive; a module is looked up under the gauges "
+         "folder",                                                                                      true },
+        {"gauge00=Vendor\\!g, 1, 2",    "module 'Vendor\\' ends in a folder, not a file name",          true },
+        {"gauge00=m!g, 1, 2, -5",       "width is not a whole number from 1 to 100000: '-5'",           true },
+        {"gauge00=m!g, 1, 2, 0, 9",     "width is not a whole number from 1 to 100000: '0'",            true },
+        {"gauge00=m!g, 1, 2, 100001",   "width is not a whole number from 1 to 100000: '100001'",       true },
+        {"gauge00=m!g, 1, 2, , 40",     "a height without a width",                                     true },
+        {"gauge00=m!g, 1, 2, 10, x",    "height is not a whole number from 1 to 100000: 'x'",           true },
     };
     for (const Case &c : cases) {
         PanelCfg cfg = parse_panel_cfg(std::string("[Window00]\n\n") + c.line + "\n", "dir/p.cfg");

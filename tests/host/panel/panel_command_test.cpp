@@ -215,14 +215,14 @@ TEST(PanelCommand, SetsComeBeforeTheGaugesAndABadOneIsBadUsage)
         const char *command, *set, *says;
     };
     const Case cases[] = {
-        {"panel", "display_power",       "--set 'display_power': wants VAR=VALUE"                     },
-        {"panel", "=1",                  "--set '=1': wants VAR=VALUE"                                },
-        {"panel", "display_power=",      "--set 'display_power=': no value after '='"                 },
-        {"panel", "display_powr=1",      "--set 'display_powr=1': "                                   },
-        {"panel", "display_power=abc",   "--set 'display_power=abc': "                                },
-        {"panel", "torque_1=percent",    "--set 'torque_1=percent': missing value after 'percent'"     },
-        {"panel", "heading=1\nupdate",   "holds a control character"                                  },
-        {"live",  "display_powr=1",      "--set 'display_powr=1': "                                   },
+        {"panel", "display_power",     "--set 'display_power': wants VAR=VALUE"                 },
+        {"panel", "=1",                "--set '=1': wants VAR=VALUE"                            },
+        {"panel", "display_power=",    "--set 'display_power=': no value after '='"             },
+        {"panel", "display_powr=1",    "--set 'display_powr=1': "                               },
+        {"panel", "display_power=abc", "--set 'display_power=abc': "                            },
+        {"panel", "torque_1=percent",  "--set 'torque_1=percent': missing value after 'percent'"},
+        {"panel", "heading=1\nupdate", "holds a control character"                              },
+        {"live",  "display_powr=1",    "--set 'display_powr=1': "                               },
     };
     for (const Case &c : cases) {
         std::string line = quoted_command({build_dir() + "/panelhost.exe", c.command, cfg_file("all_drawn.cfg"),

@@ -119,7 +119,8 @@ TEST(PublishedPanels, EachPreviewsAsItsExpectationSays)
         std::vector<std::string> said = lines_of(r.output);
         std::vector<RenderImage> windows = pictures(name);
         for (std::string line; std::getline(expect, line);) {
-            std::string word = line.substr(0, line.find(' ')), rest = line.substr(std::min(line.size(), word.size() + 1));
+            std::string word = line.substr(0, line.find(' ')),
+                        rest = line.substr(std::min(line.size(), word.size() + 1));
             if (word == "status") {
                 EXPECT_EQ(r.status, (DWORD)std::stoul(rest)) << r.output;
             } else if (word == "says") {
