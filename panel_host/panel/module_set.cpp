@@ -72,7 +72,8 @@ std::vector<std::string> default_gauge_dirs(const std::string &cfg_path)
     std::string up = cfg_folder;
     for (int k = folders_above(cfg_path); k > 0; k--) {
         up = folder_above(up);
-        std::string gauges = (up == "." ? "" : up + "/") + "Gauges";
+        bool root = up.back() == '/' || up.back() == '\\';
+        std::string gauges = (up == "." ? "" : root ? up : up + "/") + "Gauges";
         if (is_folder(gauges)) {
             dirs.push_back(gauges);
             break;

@@ -224,11 +224,11 @@ static int read_cfg(const PanelArgs &a, PanelCfg &cfg)
         return EXIT_USAGE;
     }
     if (cfg.windows.empty()) {
-        std::cerr << a.cfg << ": no [WindowNN] section\n";
+        std::cerr << shown_path(a.cfg) << ": no [WindowNN] section\n";
         return EXIT_USAGE;
     }
     if (a.window >= 0 && !cfg.window(a.window)) {
-        std::cerr << a.cfg << ": no [Window" << (a.window < 10 ? "0" : "") << a.window << "] section\n";
+        std::cerr << shown_path(a.cfg) << ": no [Window" << (a.window < 10 ? "0" : "") << a.window << "] section\n";
         return EXIT_USAGE;
     }
     std::cout << "cfg " << shown_path(cfg.path) << "\n";
