@@ -141,17 +141,18 @@ struct CfgReader {
 ** the folder is refused. */
 static std::string module_path_fault(const std::string &name)
 {
+    const std::string shown = "module '" + shown_path(name) + "' ";
     if (name.find(':') != std::string::npos)
-        return "module '" + name + "' names a drive; a module is looked up under the gauges folder";
+        return shown + "names a drive; a module is looked up under the gauges folder";
     if (name.front() == '/' || name.front() == '\\')
-        return "module '" + name + "' starts at a root; a module is looked up under the gauges folder";
+        return shown + "starts at a root; a module is looked up under the gauges folder";
     if (name.back() == '/' || name.back() == '\\')
-        return "module '" + name + "' ends in a folder, not a file name";
+        return shown + "ends in a folder, not a file name";
     std::string_view rest = name;
     for (;;) {
         size_t cut = rest.find_first_of("/\\");
         if (trimmed(rest.substr(0, cut)) == "..")
-            return "module '" + name + "' leaves the gauges folder ('..')";
+            return shown + "leaves the gauges folder ('..')";
         if (cut == std::string_view::npos)
             return "";
         rest.remove_prefix(cut + 1);

@@ -157,9 +157,10 @@ std::string panel_page_html(const PanelCfg &cfg, const PanelView &view, const st
     std::string page = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
                        html_escaped(title) + "</title>\n<style>" + page_style + "</style>\n</head>\n<body>\n<h1>" +
                        html_escaped(title) + "</h1>\n";
-    page += "<p class=\"facts\">Modules looked up in:";
-    for (const std::string &d : view.modules().dirs())
-        page += std::string(" ") + html_escaped(shown_path(d));
+    page += "<p class=\"facts\">Modules looked up in ";
+    const std::vector<std::string> &dirs = view.modules().dirs();
+    for (size_t k = 0; k < dirs.size(); k++)
+        page += (k ? ", " : "") + html_escaped(shown_path(dirs[k]));
     page += ". " + std::to_string(view.placeholder_count()) + " placeholder(s), " +
             std::to_string(view.outside_count()) + " outside the window.</p>\n";
     for (const PanelPagePicture &pic : pictures)
