@@ -102,6 +102,7 @@ struct CfgReader {
     int gauge_lines = 0;
     std::vector<std::pair<int, std::string>> titles;   /* window number, title */
     std::vector<std::map<std::string, int>> keys_seen; /* per window: key, its first line */
+    std::map<std::string, int> title_keys;             /* [Window Titles]: key, its first line */
 
     std::string where() const { return cfg.name + ":" + std::to_string(line) + ": "; }
     PanelWindowCfg &current() { return cfg.windows[(size_t)window]; }
@@ -365,6 +366,12 @@ static void read_title(CfgReader &r, const std::string &key, std::string_view va
         r.ignore(text, "key not used");
         return;
     }
+    int &first = r.title_keys[key];
+    if (first) {
+        r.ignore(text, "given again: the first, line " + std::to_string(first) + ", is used");
+        return;
+    }
+    first = r.line;
     r.titles.push_back({n, std::string(value)});
 }
 
@@ -412,7 +419,7 @@ PanelCfg parse_panel_cfg(std::string_view text, const std::string &path)
     PanelCfg cfg;
     cfg.path = path;
     cfg.name = file_name_of(path);
-    CfgReader r{cfg, 0, "", -1, false, -1, 0, {}, {}};
+    CfgReader r{cfg, 0, "", -1, false, -1, 0, {}, {}, {}};
     std::string_view rest = text;
     while (!rest.empty() && cfg.fatal.empty()) {
         size_t nl = rest.find('\n');

@@ -179,12 +179,15 @@ TEST(PanelCfg, BrokenLinesDoNotMoveOtherLines)
                                    "Background_Color=10, 20, 30\n"
                                    "background_color=1,2,3\n"
                                    "[Window03]\n"
-                                   "background_color=256,0,0\n",
+                                   "background_color=256,0,0\n"
+                                   "[Window Titles]\n"            /* 20 */
+                                   "Window00=Main\nwindow00=Other\n", /* 21, 22 */
                                    "p.cfg");
     ASSERT_EQ(cfg.windows.size(), 3u);
     const PanelWindowCfg &w = cfg.windows[0];
     EXPECT_EQ(w.file, "first.bmp");
     EXPECT_EQ(w.size_mm_width, 100);
+    EXPECT_EQ(w.title, "Main");
     ASSERT_EQ(w.gauges.size(), 2u);
     EXPECT_EQ(w.gauges[0].reference(), "a!b");
     EXPECT_EQ(w.gauges[1].reference(), "e!f");
@@ -202,6 +205,7 @@ TEST(PanelCfg, BrokenLinesDoNotMoveOtherLines)
         "9 [Window01, 2 (not used, under a header without ']')",
         "12 [Vcockpit01], 2 (not used)",
         "17 background_color=1,2,3 (given again: the first, line 16, is used)",
+        "22 window00=Other (given again: the first, line 21, is used)",
     };
     EXPECT_EQ(seen, expected);
     std::vector<std::string> problems = {
