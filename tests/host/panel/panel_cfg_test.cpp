@@ -104,7 +104,7 @@ TEST(PanelCfg, MalformedGaugeLinesSayFileLineAndWhat)
         /* a fault in the name keeps the line's place */
         {"gauge00=!g, 1, 2",            "no module name before '!'",                                    true },
         {"gauge00=m!, 1, 2",            "no gauge name after '!'",                                      true },
-        {"gauge00=..\\m!g, 1, 2",       "module '../m' leaves the gauges folder ('..')",               true },
+        {"gauge00=..\\m!g, 1, 2",       "module '../m' leaves the gauges folder ('..')",                true },
         {"gauge00=a/../../m!g, 1, 2",   "module 'a/../../m' leaves the gauges folder ('..')",           true },
         {"gauge00=\\Gauges\\m!g, 1, 2",
          "module '/Gauges/m' starts at a root; a module is looked up under the "
@@ -112,7 +112,7 @@ TEST(PanelCfg, MalformedGaugeLinesSayFileLineAndWhat)
         {"gauge00=C:m!g, 1, 2",
          "module 'C:m' names a drive; a module is looked up under the gauges "
          "folder",                                                                                      true },
-        {"gauge00=Vendor\\!g, 1, 2",    "module 'Vendor/' ends in a folder, not a file name",          true },
+        {"gauge00=Vendor\\!g, 1, 2",    "module 'Vendor/' ends in a folder, not a file name",           true },
         {"gauge00=m!g, 1, 2, -5",       "width is not a whole number from 1 to 100000: '-5'",           true },
         {"gauge00=m!g, 1, 2, 0, 9",     "width is not a whole number from 1 to 100000: '0'",            true },
         {"gauge00=m!g, 1, 2, 100001",   "width is not a whole number from 1 to 100000: '100001'",       true },
@@ -180,7 +180,7 @@ TEST(PanelCfg, BrokenLinesDoNotMoveOtherLines)
                                    "background_color=1,2,3\n"
                                    "[Window03]\n"
                                    "background_color=256,0,0\n"
-                                   "[Window Titles]\n"            /* 20 */
+                                   "[Window Titles]\n"                /* 20 */
                                    "Window00=Main\nwindow00=Other\n", /* 21, 22 */
                                    "p.cfg");
     ASSERT_EQ(cfg.windows.size(), 3u);
