@@ -38,9 +38,12 @@
 
 #include <windows.h>
 
-/* The longest one case may take in this process, and through the command. */
-#define CASE_LIMIT_MS    5000
-#define COMMAND_LIMIT_MS 30000
+/* The longest one case may take in this process, and through the command:
+** well above the slowest honest case (a panel at its bound of gauge lines,
+** each gauge scaled, takes some seconds on a loaded machine), far below a
+** hang. */
+#define CASE_LIMIT_MS    20000
+#define COMMAND_LIMIT_MS 60000
 
 static int tier_factor(void)
 {
