@@ -76,16 +76,23 @@ static std::vector<std::string> lines_of(const std::string &text)
 
 /* The command, run from the simulator's folder with the cfg's path as a
 ** user there types it. */
+static std::string full_path(const std::string &path)
+{
+    char full[MAX_PATH];
+    DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+    return n > 0 && n < sizeof full ? std::string(full, n) : path;
+}
+
 static ProgramResult preview(const std::string &name)
 {
     std::string cfg = "Aircraft/Sample Plane/Panel/" + name + ".cfg";
-    char exe[MAX_PATH];
-    GetFullPathNameA((build_dir() + "/panelhost.exe").c_str(), sizeof exe, exe, nullptr);
-    std::string line = quoted_command({exe, "panel", cfg, "--all", "--out", "out"});
+    std::string line =
+        quoted_command({full_path(build_dir() + "/panelhost.exe"), "panel", cfg, "--all", "--out", "out"});
+    std::string log = full_path(sim_dir() + "/" + name + ".log");
     char before[MAX_PATH];
     GetCurrentDirectoryA(sizeof before, before);
     SetCurrentDirectoryA(sim_dir().c_str());
-    ProgramResult r = run_child(line, name + ".log");
+    ProgramResult r = run_child(line, log);
     SetCurrentDirectoryA(before);
     return r;
 }
