@@ -50,7 +50,7 @@ namespace {
 struct PanelArgs {
     std::string cfg, out = ".", script;
     std::vector<std::string> gauges; /* --gauges, in order given */
-    std::vector<ScriptStep> sets;    /* --set, in order given */
+    std::vector<std::string> sets;   /* --set, in order given: read once the modules' names are */
     int window = -1;                 /* -1: the first window */
     bool all = false;
     int scale = 1, updates = 1;
@@ -101,17 +101,13 @@ static std::string parse_args(const PanelhostArgs &args, PanelArgs &a)
                 return "--smooth wants on or off, not '" + args[k] + "'";
             set_render_smoothing(args[k] == "on");
         } else if (o == "--set" && has_value) {
-            try {
-                a.sets.push_back(parse_command_line_set(args[++k]));
-            } catch (const ScriptError &e) {
-                return e.what();
-            }
+            a.sets.push_back(args[++k]);
         } else if (o == "--gauges" && has_value) {
             a.gauges.push_back(args[++k]);
         } else if (o == "--out" && has_value) {
             a.out = args[++k];
         } else if (o.size() > 1 && o[0] == '-') {
-            return "unknown option or missing value: " + o;
+            return "unknown option or missing value: " + o + panelhost_option_hint("panel", o);
         } else if (a.cfg.empty()) {
             a.cfg = o;
         } else {
@@ -243,8 +239,11 @@ static int read_cfg(const PanelArgs &a, PanelCfg &cfg)
     return EXIT_DONE;
 }
 
-int panelhost_panel_command(const PanelhostArgs &args)
+int panelhost_panel_command(const PanelhostArgs &given)
 {
+    PanelhostArgs args = given;
+    if (!panelhost_take_vars("panel", args))
+        return 2;
     PanelArgs a;
     std::string fault = parse_args(args, a);
     if (!fault.empty())
@@ -254,6 +253,12 @@ int panelhost_panel_command(const PanelhostArgs &args)
     PanelCfg cfg;
     if (int status = read_cfg(a, cfg))
         return status;
+    PanelOptions options;
+    options.gauge_dirs = a.gauges.empty() ? default_gauge_dirs(a.cfg) : a.gauges;
+    options.faulted = faulted_from_environment();
+    int window = a.window >= 0 ? a.window : cfg.windows[0].number;
+    PanelView view(cfg, a.all ? std::vector<int>{} : std::vector<int>{window}, options);
+    /* Read once the modules are, so that it can use their catalogues' names. */
     Script script;
     try {
         if (!a.script.empty())
@@ -262,14 +267,11 @@ int panelhost_panel_command(const PanelhostArgs &args)
         std::cerr << e.what() << "\n";
         return 2;
     }
-
-    PanelOptions options;
-    options.gauge_dirs = a.gauges.empty() ? default_gauge_dirs(a.cfg) : a.gauges;
-    options.faulted = faulted_from_environment();
-    int window = a.window >= 0 ? a.window : cfg.windows[0].number;
-    PanelView view(cfg, a.all ? std::vector<int>{} : std::vector<int>{window}, options);
     try {
-        run_panel_sets(view, a.sets, std::cout);
+        std::vector<ScriptStep> sets;
+        for (const std::string &text : a.sets)
+            sets.push_back(parse_command_line_set(text));
+        run_panel_sets(view, sets, std::cout);
     } catch (const std::exception &e) {
         std::cerr << e.what() << "\n";
         return EXIT_USAGE;
