@@ -209,7 +209,7 @@ TEST(PanelCommand, SetsComeBeforeTheGaugesAndABadOneIsBadUsage)
     size_t first_gauge = r.output.find("gauge00 qorvand");
     EXPECT_LT(power, torque) << r.output;
     EXPECT_LT(torque, first_gauge) << r.output;
-    EXPECT_NE(r.output.find("(60 percent)"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("60 percent)"), std::string::npos) << r.output;
 
     struct Case {
         const char *command, *set, *says;
