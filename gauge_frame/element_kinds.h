@@ -22,6 +22,29 @@
 ** or sprite's shift along x or y; a sprite's turn. */
 enum ElementAxis { AXIS_VALUE, AXIS_SHIFT_X, AXIS_SHIFT_Y, AXIS_TURN };
 
+/* What the host calls each axis.  ORDER: one row per ElementAxis.
+**   field     its name in a script and the trace (and of the host's field
+**             that keeps it)
+**   label     its short name in the checker's outputs and the listing
+**   callback  the name of a value callback that moves it, in fault
+**             reports and findings */
+struct ElementAxisInfo {
+    const char *field;
+    const char *label;
+    const char *callback;
+};
+// clang-format off
+inline constexpr ElementAxisInfo element_axis_table[] = {
+    /* field      label    callback */
+    {"value",     "value", "value callback"    },
+    {"shift_x",   "x",     "x axis callback"   },
+    {"shift_y",   "y",     "y axis callback"   },
+    {"turn",      "turn",  "turn axis callback"},
+};
+// clang-format on
+#define ELEMENT_AXIS_COUNT (sizeof element_axis_table / sizeof element_axis_table[0])
+static_assert(ELEMENT_AXIS_COUNT == AXIS_TURN + 1, "one row per axis");
+
 /* A ValueCallback takes its source; a StringCallback takes the value of
 ** its source and fills the string's text. */
 enum ElementCallbackKind { CALLBACK_VALUE, CALLBACK_STRING };
@@ -93,6 +116,20 @@ inline constexpr ElementKindInfo element_kind_table[] = {
 inline const ElementKindInfo *element_kind_info(uint32_t kind)
 {
     return kind < ELEMENT_KIND_COUNT && element_kind_table[kind].name ? &element_kind_table[kind] : nullptr;
+}
+
+/* The name of a callback, in fault reports and findings: "string
+** callback", or the callback name of the axis it moves. */
+inline const char *element_callback_name(const ElementCallbackInfo &cb)
+{
+    return cb.kind == CALLBACK_STRING ? "string callback" : element_axis_table[cb.axis].callback;
+}
+
+/* Whether the kind shows a text: the host's text buffer, which its string
+** callback fills.  What else a kind shows is what its callbacks move. */
+inline bool element_shows_text(const ElementKindInfo &kind)
+{
+    return kind.host_word == HOST_WORD_TEXT;
 }
 
 /* Word `at` of an element record, as a T (a ModuleVar, a callback, a

@@ -175,25 +175,14 @@ std::vector<std::string> ScriptRun::element_facts(const HostElement &e) const
 {
     const ElementState &s = e.state;
     std::vector<std::string> facts;
-    switch (e.record->element_kind) {
-    case ELEMENT_STRING:
-        facts.push_back("text " + host_quoted(s.text));
-        facts.push_back("value " + host_number(s.value));
-        break;
-    case ELEMENT_NEEDLE:
-    case ELEMENT_ICON:
-        facts.push_back("value " + host_number(s.value));
-        break;
-    case ELEMENT_SLIDER:
-        facts.push_back("shift_y " + host_number(s.shift_y));
-        break;
-    case ELEMENT_SPRITE:
-        facts.push_back("shift_x " + host_number(s.shift_x));
-        facts.push_back("shift_y " + host_number(s.shift_y));
-        facts.push_back("turn " + host_number(s.turn));
-        break;
-    default:
-        break;
+    if (const ElementKindInfo *kind = element_kind_info(e.record->element_kind)) {
+        if (element_shows_text(*kind))
+            facts.push_back("text " + host_quoted(s.text));
+        for (unsigned c = 0; c < kind->callback_count; c++) {
+            unsigned axis = kind->callbacks[c].axis;
+            facts.push_back(std::string(element_axis_table[axis].field) + " " +
+                            host_number(element_axis_value(s, axis)));
+        }
     }
     facts.push_back(e.hidden() ? "hidden" : "shown");
     return facts;

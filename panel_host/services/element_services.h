@@ -74,6 +74,9 @@ struct HostElement {
 std::string element_kind_name(uint32_t kind);
 /* The same without allocating: null for an unknown kind. */
 const char *element_kind_text(uint32_t kind);
+/* The value of axis (an ElementAxis) in state: the field whose name is
+** the axis's field in element_axis_table. */
+double element_axis_value(const ElementState &state, unsigned axis);
 /* The module variables that an element record embeds (its sources), in
 ** record order; none for a static image or an unknown kind. */
 std::vector<ModuleVar *> element_module_vars(ElementHeader *record);
