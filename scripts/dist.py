@@ -108,6 +108,9 @@ def bench_entries(build, version):
         ("panelhost.exe", read(os.path.join(build, "panelhost.exe"))),
         ("qorvand.gau", read(os.path.join(build, "qorvand.gau"))),
         ("velkaro.gau", read(os.path.join(build, "velkaro.gau"))),
+        # The bench names the gauges' variables and elements from these.
+        ("qorvand.vars", read(os.path.join(build, "qorvand.vars"))),
+        ("velkaro.vars", read(os.path.join(build, "velkaro.vars"))),
         ("README.TXT", from_template("BENCH.TXT.in", version)),
         ("scenarios/reference.md", read(os.path.join(ROOT, "scenarios", "reference.md"))),
         ("scenarios/README.md", read(os.path.join(ROOT, "scenarios", "README.md"))),

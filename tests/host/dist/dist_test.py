@@ -84,7 +84,7 @@ class DistTest(unittest.TestCase):
         copies = os.path.join(cls.tmp, "build_copy")
         os.makedirs(copies)
         later = time.time() + 3600
-        for name in ("qorvand.gau", "velkaro.gau", "panelhost.exe"):
+        for name in ("qorvand.gau", "velkaro.gau", "qorvand.vars", "velkaro.vars", "panelhost.exe"):
             shutil.copy(os.path.join(ARGS.build, name), copies)
             os.utime(os.path.join(copies, name), (later, later))
         cls.second = os.path.join(cls.tmp, "second")
@@ -142,7 +142,8 @@ class DistTest(unittest.TestCase):
             names = z.namelist()
             z.extractall(where)
         top = "panelhost-%s/" % ARGS.version
-        for needed in ("panelhost.exe", "qorvand.gau", "velkaro.gau", "README.TXT", "scenarios/reference.md",
+        for needed in ("panelhost.exe", "qorvand.gau", "velkaro.gau", "qorvand.vars", "velkaro.vars", "README.TXT",
+                       "scenarios/reference.md",
                        "scenarios/README.md", "scenarios/torque_demo.txt"):
             self.assertIn(top + needed, names)
         folder = os.path.join(where, top)
