@@ -5,9 +5,14 @@
 ** of the record: its size, the module variables it embeds (its sources),
 ** its callbacks (where the pointer sits, which source it reads, what its
 ** result moves, where the axis's scale sits), the one pointer word the
-** host writes at install, and how many bitmaps it draws.  The host reads
-** records through this table instead of switching on the kind; the checks
-** at the end hold every offset against the structs.
+** host writes at install, and how many bitmaps it draws.  A second table
+** names each axis a callback moves.  The host reads records through these
+** tables instead of switching on the kind: what a kind shows is its text
+** (element_shows_text) and the axes its callbacks move.  Per-kind code of
+** the host (its drawers, hit tests, placing on the background) sits in
+** tables parallel to element_kind_table, tied to it by an ORDER note and a
+** count check, so a new row fails to compile until each has its entry.
+** The checks at the end hold every offset against the structs.
 **
 ** Only the host includes this file (the gauges fill records, they never
 ** look one up by kind).
@@ -85,7 +90,9 @@ struct ElementKindInfo {
 /* ---------------------------------------------------------------------
 ** The table.  ORDER: one row per kind number, kind 0 first; a number no
 ** kind has keeps an empty row (kind 5).  Keep it in step with the
-** ELEMENT_* kinds of gauge_records.h.
+** ELEMENT_* kinds of gauge_records.h and with the parallel tables:
+** element_drawers (render/element_plot.cpp), cover_tests
+** (live/live_probe.cpp), kind_places (check/check_shape_bitmaps.cpp).
 */
 // clang-format off
 #define KIND_NONE {nullptr, 0, 0, {0, 0, 0}, 0, {}, HOST_WORD_NONE, 0, 0, 0}
