@@ -107,24 +107,11 @@ ElementProbe probe_elements(const ElementServices &elements, int x, int y)
 
 std::string describe_element(const HostElement &e, const std::string &name)
 {
-    const ElementState &s = e.state;
     std::string text = "element " + std::to_string(e.index) + " " + element_kind_name(e.record->element_kind);
     if (!name.empty())
         text += " " + name;
     text += ":";
-    const char *between = " ";
-    auto add = [&](const std::string &fact) {
-        text += between + fact;
-        between = ", ";
-    };
-    if (const ElementKindInfo *kind = element_kind_info(e.record->element_kind)) {
-        if (element_shows_text(*kind))
-            add("text " + host_quoted(s.text));
-        for (unsigned c = 0; c < kind->callback_count; c++) {
-            unsigned axis = kind->callbacks[c].axis;
-            add(std::string(element_axis_table[axis].field) + " " + host_number(element_axis_value(s, axis)));
-        }
-    }
-    add(std::string(e.hidden() ? "hidden" : "shown") + " (image_flags " + host_hex(e.record->image_flags) + ")");
-    return text;
+    for (const std::string &fact : element_shown_facts(e))
+        text += " " + fact + ",";
+    return text + " " + (e.hidden() ? "hidden" : "shown") + " (image_flags " + host_hex(e.record->image_flags) + ")";
 }

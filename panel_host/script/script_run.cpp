@@ -217,17 +217,7 @@ void ScriptRun::finish()
 ** changes exactly when what it describes changes. */
 std::vector<std::string> ScriptRun::element_facts(const HostElement &e) const
 {
-    const ElementState &s = e.state;
-    std::vector<std::string> facts;
-    if (const ElementKindInfo *kind = element_kind_info(e.record->element_kind)) {
-        if (element_shows_text(*kind))
-            facts.push_back("text " + host_quoted(s.text));
-        for (unsigned c = 0; c < kind->callback_count; c++) {
-            unsigned axis = kind->callbacks[c].axis;
-            facts.push_back(std::string(element_axis_table[axis].field) + " " +
-                            host_number(element_axis_value(s, axis)));
-        }
-    }
+    std::vector<std::string> facts = element_shown_facts(e);
     facts.push_back(e.hidden() ? "hidden" : "shown");
     return facts;
 }

@@ -152,6 +152,22 @@ double element_axis_value(const ElementState &state, unsigned axis)
     return state.*axis_fields[axis];
 }
 
+std::vector<std::string> element_shown_facts(const HostElement &e)
+{
+    std::vector<std::string> facts;
+    const ElementKindInfo *kind = element_kind_info(e.record->element_kind);
+    if (!kind)
+        return facts;
+    if (element_shows_text(*kind))
+        facts.push_back("text " + host_quoted(e.state.text));
+    for (unsigned c = 0; c < kind->callback_count; c++) {
+        unsigned axis = kind->callbacks[c].axis;
+        facts.push_back(std::string(element_axis_table[axis].field) + " " +
+                        host_number(element_axis_value(e.state, axis)));
+    }
+    return facts;
+}
+
 /* The fault report's frame for a callback of e; which names the kind. */
 static FaultFrame callback_frame(const HostElement &e, const char *which)
 {
