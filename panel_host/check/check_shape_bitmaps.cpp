@@ -91,7 +91,7 @@ static std::optional<HostBitmap> load_bitmap(const CheckImage &image, const Chec
 **   still  it does not move, so a box off the background never shows */
 #define BOX_TEXT -1
 struct KindPlace {
-    int8_t box;
+    int box;
     bool pivot;
     bool still;
 };
@@ -159,11 +159,13 @@ std::vector<std::optional<HostBitmap>> check_load_element_bitmaps(const CheckIma
 static void check_on_background(const CheckImage &image, const CheckGauge &gauge, ShapeFindings &out)
 {
     for (const CheckElement &e : gauge.elements) {
-        if (e.index == 1 || !e.known_kind || !kind_places[e.kind].still || e.w <= 0 || e.h <= 0 || gauge.background_w == 0)
+        if (e.index == 1 || !e.known_kind || !kind_places[e.kind].still || e.w <= 0 || e.h <= 0 ||
+            gauge.background_w == 0)
             continue;
         if (e.x + e.w > 0 && e.y + e.h > 0 && e.x < gauge.background_w && e.y < gauge.background_h)
             continue;
-        out.add(CheckSeverity::Warning, "outside-background", check_element_label(e), image.offset_of(e.address) + 4 * GAUGE_WORD_AT(ElementHeader, position_x),
+        out.add(CheckSeverity::Warning, "outside-background", check_element_label(e),
+                image.offset_of(e.address) + 4 * GAUGE_WORD_AT(ElementHeader, position_x),
                 "its box (" + std::to_string(e.x) + ", " + std::to_string(e.y) + ") " + std::to_string(e.w) + " x " +
                     std::to_string(e.h) + " lies wholly off the " + std::to_string(gauge.background_w) + " x " +
                     std::to_string(gauge.background_h) + " background",

@@ -180,7 +180,8 @@ void TreeWalk::check_string(const CheckElement &e, const std::string &label)
               "max_length is " + std::to_string(s.max_length),
               "the host gives the text a buffer of max_length + 1 bytes; this is no length");
     if (s.box_width <= 0 || s.box_height <= 0)
-        out_.add(CheckSeverity::Warning, "element-size", label + " box", image_.offset_of(e.address) + 4 * GAUGE_WORD_AT(StringElement, box_width),
+        out_.add(CheckSeverity::Warning, "element-size", label + " box",
+                 image_.offset_of(e.address) + 4 * GAUGE_WORD_AT(StringElement, box_width),
                  "the text box is " + std::to_string(s.box_width) + " x " + std::to_string(s.box_height),
                  "a text drawn in an empty box never shows", e.index);
     if (!std::memchr(s.font_face, 0, sizeof s.font_face))

@@ -114,7 +114,9 @@ static Reader element_reader(const std::string &name, size_t dot, const ScriptPa
         return [ref](ScriptRun &run) { return integer_reading(run.element(ref).hidden() ? 1 : 0); };
     for (unsigned axis = 0; axis < ELEMENT_AXIS_COUNT; axis++)
         if (field == element_axis_table[axis].field)
-            return [ref, axis](ScriptRun &run) { return number_reading(element_axis_value(run.element(ref).state, axis)); };
+            return [ref, axis](ScriptRun &run) {
+                return number_reading(element_axis_value(run.element(ref).state, axis));
+            };
     /* The value, which nearly every kind shows, is named beside the
     ** fields that every element has. */
     std::string known = std::string("text, ") + element_axis_table[AXIS_VALUE].field + ", hidden";

@@ -219,15 +219,17 @@ TEST_F(LiveFixture, ProbeSaysWhatEachKindShows)
     for (int y = 0; y < background->height; y += 2)
         for (int x = 0; x < background->width; x += 2)
             seen += live.probe(x, y) + "\n";
-    const char *number = "-?[0-9.e+]+";
-    const char *facts = "(shown|hidden) \\(image_flags";
-    for (std::string form : {std::string("sprite compass_rose: shift_x N, shift_y N, turn N, F"),
-                             std::string("slider glideslope_pointer: shift_y N, F"),
-                             std::string("needle heading_bug: value N, F"),
-                             std::string("string heading_readout: text \"[^\"]*\", value N, F")}) {
+    /* N: a number; F: shown or hidden and the flags. */
+    static const char *const forms[] = {
+        "sprite compass_rose: shift_x N, shift_y N, turn N, F",
+        "slider glideslope_pointer: shift_y N, F",
+        "needle heading_bug: value N, F",
+        "string heading_readout: text \"[^\"]*\", value N, F",
+    };
+    for (std::string form : forms) {
         for (size_t at; (at = form.find('N')) != std::string::npos;)
-            form.replace(at, 1, number);
-        form.replace(form.find('F'), 1, facts);
+            form.replace(at, 1, "-?[0-9.e+]+");
+        form.replace(form.find('F'), 1, "(shown|hidden) \\(image_flags");
         EXPECT_TRUE(std::regex_search(seen, std::regex(form))) << form;
     }
 }
