@@ -19,20 +19,20 @@ struct ProgramResult {
 };
 
 /* Runs command_line through the host's child runner (base/child_run.h),
-** waiting at most a minute, and keeps its output in output_path as well,
-** for a look after a failure. */
-inline ProgramResult run_child(const std::string &command_line, const std::string &output_path)
+** waiting at most wait_ms (a minute), and keeps its output in output_path
+** as well, for a look after a failure. */
+inline ProgramResult run_child(const std::string &command_line, const std::string &output_path, DWORD wait_ms = 60000)
 {
     ChildRunOptions o;
     o.command_line = command_line;
-    o.time_limit_ms = 60000;
+    o.time_limit_ms = wait_ms;
     o.errors_into_output = true;
     ChildRunResult r = child_run(o);
     ProgramResult result;
     result.status = r.started && !r.ended_by_limit ? (DWORD)r.status : ~(DWORD)0;
     result.output = r.started ? r.out : "cannot start " + command_line + ": " + r.failure;
     if (r.ended_by_limit)
-        result.output += "\n(ended after a minute: " + command_line + ")";
+        result.output += "\n(ended after its time limit: " + command_line + ")";
     std::ofstream(output_path, std::ios::binary) << result.output;
     return result;
 }
