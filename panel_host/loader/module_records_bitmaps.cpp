@@ -153,7 +153,7 @@ static void place(const ModuleImage &image, RecordElement &e, const std::vector<
 }
 
 std::vector<std::optional<HostBitmap>> load_element_bitmaps(const ModuleImage &image, const RecordElement &e,
-                                                                  RecordNotes *out)
+                                                            RecordNotes *out)
 {
     std::vector<std::optional<HostBitmap>> bitmaps;
     if (!e.known_kind || !image.in_data(e.address, sizeof(ElementHeader)))
