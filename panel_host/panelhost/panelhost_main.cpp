@@ -56,6 +56,15 @@ const PanelhostCommand panelhost_command_table[] = {
      "--speed N          N updates per eighteenth of a second (1 to 1000)\n"
      "--zoom N           enlarge the view N times (1 to 16, default 2)\n"
      "--out DIR          where a scenario's files and saved pictures go\n"},
+    {"pack", "--version V --readme TEMPLATE [--out FILE.zip] MODULE.gau...",
+     "checks modules and writes the zip a simmer unpacks into the simulator's folder (Gauges/, Docs/NAME/)",
+     panelhost_pack_command,
+     "--version V        the version the zip's name and README carry\n"
+     "--readme TEMPLATE  the README.TXT template: @VERSION@, @DOCS@ and @FILES@ are filled in\n"
+     "--out FILE.zip     the zip (default NAME-V.zip of the first module); its texts go in Docs/NAME/\n"},
+    {"new", "NAME [--dir DIR]", "starts a gauge project from the kit's template in DIR (default ./NAME)",
+     panelhost_new_command,
+     "--dir DIR          where the project goes: a new or empty folder\n"},
     {"check-worker", "MODULE.gau [--gauge-index K] [--from-case N] ...", "internal: runs the cases of `check` in a child process",
      panelhost_check_worker_command},
     {nullptr, nullptr, nullptr, nullptr},
