@@ -65,7 +65,7 @@ reference: configure
 
 dist: configure
 	@$(BUILD_BENCH)
-	@python3 scripts/dist.py --build $(BUILD) --version $$(cat $(BUILD)/version.txt)
+	@$(WITH_WINE) python3 scripts/dist.py --build $(BUILD) --version $$(cat $(BUILD)/version.txt)
 
 # Only into the folder given: CMake's default prefix is never used.
 install:
