@@ -16,10 +16,10 @@
 #define AIRSPEED_TOKEN 0x0Bu
 
 /* The dial: 0 to 200 knots over 270 degrees, 0 at lower left. */
-#define DIAL_MAX_KNOTS   200.0
-#define DIAL_SWEEP_DEG   270.0
-#define DIAL_ZERO_DEG    -135.0
-#define KMH_PER_KNOT     1.852
+#define DIAL_MAX_KNOTS 200.0
+#define DIAL_SWEEP_DEG 270.0
+#define DIAL_ZERO_DEG  -135.0
+#define KMH_PER_KNOT   1.852
 
 /* Bitmap resources (@NAME@.rc; make_bitmaps.py draws them). */
 #define BITMAP_FACE   0x1000

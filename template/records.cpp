@@ -4,6 +4,9 @@
 */
 #include "gauge.h"
 
+// The records laid out by hand, one field a line, as a reader ticks them
+// off (the formatter would spread the nested initialisers).
+// clang-format off
 /* ---------------------------------------------------------------------
 ** Element tree: the face, with the readout and the needle over it (the
 ** needle drawn last, on top).
@@ -86,6 +89,7 @@ constinit MouseRect dial_mouse_rects[] = {
     {.rect_kind = RECT_END_OF_AREAS, .cursor = -1},
     {.rect_kind = RECT_END_OF_LIST, .cursor = -1},
 };
+// clang-format on
 
 /* ---------------------------------------------------------------------
 ** Frame: no module variables of its own (the elements read the

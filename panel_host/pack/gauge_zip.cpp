@@ -37,7 +37,8 @@ static std::string windows_path(std::string path)
 }
 
 /* The template with its fields filled in. */
-static std::string filled_readme(const std::string &text, const std::vector<std::pair<std::string, std::string>> &fields)
+static std::string filled_readme(const std::string &text,
+                                 const std::vector<std::pair<std::string, std::string>> &fields)
 {
     std::string out;
     size_t k = 0;
@@ -88,10 +89,11 @@ std::vector<ZipEntry> gauge_zip_entries(const GaugeZipInput &input)
         listing += "  " + windows_path(f.name) + "\n";
     listing += "  " + windows_path(docs) + "README.TXT\n";
     listing += "  " + windows_path(docs) + "SHA256SUMS";
-    std::string readme = crlf_text(filled_readme(input.readme_template, {
-                                                                            {"@VERSION@", input.version},
-                                                                            {"@DOCS@", windows_path("Docs/" + input.docs_folder)},
-                                                                            {"@FILES@", listing},
+    std::string readme =
+        crlf_text(filled_readme(input.readme_template, {
+                                                           {"@VERSION@", input.version                            },
+                                                           {"@DOCS@",    windows_path("Docs/" + input.docs_folder)},
+                                                           {"@FILES@",   listing                                  },
     }));
     files.push_back({docs + "README.TXT", readme});
     std::string sums;

@@ -56,7 +56,8 @@ static void compress(uint32_t state[8], const unsigned char *block)
 
 std::string sha256_hex(const std::string &bytes)
 {
-    uint32_t state[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+    uint32_t state[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+                         0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
     /* The message, a 1 bit, zeros, and its length in bits: whole blocks. */
     std::string padded = bytes;
     padded += '\x80';

@@ -32,7 +32,7 @@ uint32_t zip_crc32(const std::string &bytes)
 
 ZipDate zip_date_of(int64_t utc_seconds)
 {
-    const int64_t first = 315532800;  /* 1980-01-01 00:00:00 */
+    const int64_t first = 315532800;   /* 1980-01-01 00:00:00 */
     const int64_t last = 4354819198LL; /* 2107-12-31 23:59:58 */
     int64_t t = utc_seconds < first ? first : utc_seconds > last ? last : utc_seconds;
     /* Days to a civil date (the proleptic Gregorian calendar). */

@@ -53,11 +53,11 @@ TEST(ZipWriter, DatesKeptWithinTheFormat)
         int year, month, day, hour, minute, second;
     };
     const Case cases[] = {
-        {0,           1980, 1,  1,  0,  0,  0 }, /* before 1980: its first moment */
-        {946684800,   2000, 1,  1,  0,  0,  0 },
-        {1700000001,  2023, 11, 14, 22, 13, 20}, /* two-second steps */
-        {951782400,   2000, 2,  29, 0,  0,  0 }, /* a leap day */
-        {9999999999,  2107, 12, 31, 23, 59, 58}, /* past 2107: its last */
+        {0,          1980, 1,  1,  0,  0,  0 }, /* before 1980: its first moment */
+        {946684800,  2000, 1,  1,  0,  0,  0 },
+        {1700000001, 2023, 11, 14, 22, 13, 20}, /* two-second steps */
+        {951782400,  2000, 2,  29, 0,  0,  0 }, /* a leap day */
+        {9999999999, 2107, 12, 31, 23, 59, 58}, /* past 2107: its last */
     };
     for (const Case &c : cases) {
         ZipDate d = zip_date_of(c.seconds);
@@ -83,7 +83,8 @@ GaugeZipInput two_modules(const std::string &readme)
 
 TEST(GaugeZip, EntriesInTheGivenOrderWithCatalogueReadmeAndSums)
 {
-    std::vector<ZipEntry> entries = gauge_zip_entries(two_modules("v@VERSION@ in @DOCS@\n@FILES@\nmail a@b.c @ home\n"));
+    std::vector<ZipEntry> entries =
+        gauge_zip_entries(two_modules("v@VERSION@ in @DOCS@\n@FILES@\nmail a@b.c @ home\n"));
     std::vector<std::string> names;
     for (const ZipEntry &e : entries)
         names.push_back(e.name);
