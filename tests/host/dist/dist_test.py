@@ -229,6 +229,7 @@ class DistTest(unittest.TestCase):
         the program still running a few seconds on, without an error."""
         if not shutil.which("Xvfb"):
             self.skipTest("no Xvfb for the live examples")
+        env = dict(env, WINEPREFIX=ARGS.live_prefix)
         display_file = os.path.join(self.tmp, "display")
         with open(display_file, "w") as out:
             xvfb = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
@@ -240,7 +241,7 @@ class DistTest(unittest.TestCase):
                 time.sleep(0.1)
             # A Wine server of its own, started with the display: the shared
             # one's desktop process has none (tests/host/live does the same).
-            env = dict(env, DISPLAY=":" + read(display_file).decode().strip(), WINEPREFIX=ARGS.live_prefix)
+            env["DISPLAY"] = ":" + read(display_file).decode().strip()
             if not os.path.isfile(os.path.join(ARGS.live_prefix, "system.reg")):
                 subprocess.run(["wineboot", "--init"], env=env, capture_output=True)
                 subprocess.run(["wineserver", "-w"], env=env, capture_output=True)

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """kit_test.py: the gauge maker's kit, used as a gauge maker would.
 
-    kit_test.py --build BUILD
+    kit_test.py --build BUILD --prefix WINEPREFIX
 
 Installs the kit with `make install PREFIX=` into a temporary folder,
 starts a project there with the installed `panelhost new`, builds it with
@@ -27,6 +27,9 @@ NAME = "kitdial"
 
 
 def run(command, cwd=None, env=None):
+    # A Wine server of its own: the launcher ends its server when its
+    # command is done, which must not be the one the other tests share.
+    env = dict(env if env is not None else os.environ, WINEPREFIX=ARGS.prefix)
     return subprocess.run(command, cwd=cwd, env=env, capture_output=True, text=True)
 
 
@@ -179,6 +182,7 @@ class LauncherTest(unittest.TestCase):
 if __name__ == "__main__":
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True)
+    parser.add_argument("--prefix", required=True, help="the Wine prefix of these tests (made when missing)")
     ARGS, rest = parser.parse_known_args()
     ARGS.build = os.path.abspath(ARGS.build)
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)

@@ -155,6 +155,9 @@ TEST(UserMessages, OutputsMakeTheirFoldersAndSayWhere)
     std::string folder = here;
     for (char &c : folder)
         c = c == '\\' ? '/' : c;
+    /* Wine's drive Z: is the native root, and the trace says it natively. */
+    if (folder.rfind("Z:/", 0) == 0)
+        folder.erase(0, 2);
     r = panelhost(dir, "module qorvand.gau\ninstall\ncsv out/values.csv update\npng pic.png\n");
     SetCurrentDirectoryA(previous);
     EXPECT_EQ(r.status, 0u) << r.output;
