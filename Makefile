@@ -71,7 +71,8 @@ dist: configure
 install:
 	@test -n "$(PREFIX)" || { echo "make install: say where the kit goes: make install PREFIX=DIR (nothing is installed elsewhere)"; exit 2; }
 	@$(MAKE) --no-print-directory configure
-	@cmake --build $(BUILD) -j $(JOBS) --target panelhost
+	@cmake --build $(BUILD) -j $(JOBS) --target panelhost >$(BUILD)/install-build.log 2>&1 || \
+		{ cat $(BUILD)/install-build.log; echo "install: the build failed (log above, also in $(BUILD)/install-build.log)"; exit 1; }
 	@cmake --install $(BUILD) --prefix "$(abspath $(PREFIX))" --component kit >/dev/null
 	@echo "make install: the kit is in $(abspath $(PREFIX)); start a gauge with $(abspath $(PREFIX))/bin/panelhost new NAME"
 
