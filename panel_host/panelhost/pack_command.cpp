@@ -100,6 +100,9 @@ static PackOptions parse_pack_args(const PanelhostArgs &args)
         std::string first = file_name_of(o.modules[0]);
         o.out_path = first.substr(0, first.size() - 4) + "-" + o.version + ".zip";
     }
+    if (std::string device = windows_device_in(o.out_path); !device.empty())
+        throw PackUsageError{"the zip '" + shown_path(o.out_path) + "' is named like the Windows device " + device +
+                             ", which is no file: choose another name"};
     return o;
 }
 

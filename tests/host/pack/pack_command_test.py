@@ -98,6 +98,7 @@ class PackCommandTest(unittest.TestCase):
             (["--version", "1", "--readme", "readme.in", "qorvand.gau", "./qorvand.gau"], 2, "two modules named"),
             (["--version", "1", "--readme", "none.in", "qorvand.gau"],            2, "cannot read the README"),
             (["--version", "1", "--readme", "readme.in", "--level", "9", "qorvand.gau"], 2, "unknown option"),
+            (["--version", "1", "--readme", "readme.in", "--out", "NUL.zip", "qorvand.gau"], 2, "Windows device"),
         ]
         before = sorted(os.listdir(self.tmp))
         for args, status, said in cases:
