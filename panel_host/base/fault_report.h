@@ -69,6 +69,9 @@ void install_fault_report(void);
 ** update of a test run; it writes at most size bytes into out. */
 void set_fault_note(void (*note)(char *out, size_t size));
 
+/* The name of an exception code ("access violation"), or null. */
+const char *fault_exception_name(DWORD code);
+
 /* The report for an exception, as the filter prints it. */
 void format_fault_report(const EXCEPTION_RECORD &exception, char *out, size_t size);
 
