@@ -48,8 +48,10 @@ def read(path):
 
 
 def make_dist(build, out):
-    subprocess.run([sys.executable, os.path.join(ROOT, "scripts", "dist.py"), "--build", build, "--version",
-                    ARGS.version, "--out", out], check=True, capture_output=True)
+    made = subprocess.run([sys.executable, os.path.join(ROOT, "scripts", "dist.py"), "--build", build, "--version",
+                           ARGS.version, "--out", out], capture_output=True, text=True)
+    if made.returncode != 0:
+        raise AssertionError("dist.py failed (exit %d):\n%s%s" % (made.returncode, made.stdout, made.stderr))
 
 
 def pe_imported_dlls(image):
