@@ -38,10 +38,9 @@ void CheckSession::find_vars()
         const VariableInfo *info = variable_by_token(token);
         var.known = info != nullptr;
         var.kind = info ? info->kind : VarKind::Double;
-        /* --var names the kind of a token the host does not know; a known
-        ** one is served as the host serves it. */
+        /* --var names the kind of a token, over what a catalogue says. */
         auto over = kind_overrides_.find(token);
-        if (over != kind_overrides_.end() && !var.known)
+        if (over != kind_overrides_.end())
             var.kind = over->second;
         vars_.push_back(var);
     }

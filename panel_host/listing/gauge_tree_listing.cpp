@@ -11,6 +11,7 @@
 #include "base/host_text.h"
 #include "services/element_names.h"
 #include "services/element_services.h"
+#include "services/var_catalogue.h"
 #include "services/variable_store.h"
 
 #include <algorithm>
@@ -67,7 +68,7 @@ std::string variable_text(uint32_t token)
 {
     const VariableInfo *info = variable_by_token(token);
     if (!info)
-        return host_hex(token) + " (unknown to the host)";
+        return host_hex(token) + " (in no variable catalogue)";
     return std::string(info->name) + " (" + host_hex(token) + ", " + var_kind_name(info->kind) + ")";
 }
 
@@ -111,9 +112,10 @@ void list_gauge_elements(const GaugeHeader *gauge, std::ostream &out)
     }
     collect(root, 0, 0, elements, seen, problem);
 
-    std::vector<std::string> names = known_element_names(gauge->name);
+    const CatalogueGauge *named = catalogue_element_names(gauge->name);
+    std::vector<std::string> names = named ? named->names : std::vector<std::string>();
     if (!names.empty() && names.size() != elements.size()) {
-        out << "  (the host's element names for this gauge name are for " << names.size() << " elements, this tree has "
+        out << "  (" << named->file << " names " << names.size() << " elements for this gauge, this tree has "
             << elements.size() << ": numbers only)\n";
         names.clear();
     }

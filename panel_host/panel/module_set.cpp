@@ -1,5 +1,6 @@
 /* module_set.cpp: finding, loading and connecting each module once. */
 #include "panel/module_set.h"
+#include "services/var_catalogue.h"
 
 #include "services/service_table.h"
 
@@ -59,6 +60,7 @@ static ModuleSet::Entry load_entry(const std::vector<std::string> &dirs, const s
         try {
             entry.module = std::make_unique<LoadedModule>(path);
             entry.module->connect(host_service_table());
+            catalogue_read_beside(path); /* its variables' and elements' names */
         } catch (const std::exception &e) {
             entry.module.reset();
             entry.problem = e.what();

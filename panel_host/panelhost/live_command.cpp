@@ -32,7 +32,7 @@
 struct LiveArgs {
     std::string module, script, build_dir, out_dir, dump_prefix, gauges;
     int window = -1; /* a panel's window; -1: its first */
-    int zoom = 2;
+    int zoom = 0;    /* 0: the largest up to 2 that fits the screen */
     int speed = 1;
 };
 
@@ -85,7 +85,7 @@ static std::string parse_live_args(const PanelhostArgs &args, LiveArgs &a)
                                                       : a.dump_prefix;
             value = args[++k];
         } else if (w.size() > 1 && w[0] == '-') {
-            return "unknown option " + w;
+            return "unknown option " + w + panelhost_option_hint("live", w);
         } else if (a.module.empty()) {
             a.module = w;
         } else {
@@ -121,6 +121,7 @@ static std::unique_ptr<LiveTarget> start_target(const LiveArgs &a, std::ostream 
         if (const char *env = std::getenv("GAUGE_BUILD_DIR"))
             options.search_dirs.push_back(env);
         options.search_dirs.push_back(panelhost_exe_directory());
+        read_script_module_catalogue(a.module, options); /* for the scenario's names */
         live = std::make_unique<LiveSession>(trace, options);
         if (!a.script.empty())
             *script = live->parse_script(a.script);
@@ -129,8 +130,11 @@ static std::unique_ptr<LiveTarget> start_target(const LiveArgs &a, std::ostream 
     return live;
 }
 
-int panelhost_live_command(const PanelhostArgs &args)
+int panelhost_live_command(const PanelhostArgs &given)
 {
+    PanelhostArgs args = given;
+    if (!panelhost_take_vars("live", args))
+        return 2;
     LiveArgs a;
     std::string wrong = parse_live_args(args, a);
     if (!wrong.empty())
@@ -146,7 +150,7 @@ int panelhost_live_command(const PanelhostArgs &args)
         std::cerr << e.what() << "\n";
         return 2;
     }
-    LiveWindowOptions window_options{a.zoom, a.speed, a.dump_prefix, a.out_dir};
+    LiveWindowOptions window_options{a.zoom ? a.zoom : 2, a.zoom == 0, a.speed, a.dump_prefix, a.out_dir};
     try {
         LiveWindow window(*target, window_options);
         buffer.set_listener([&window](const std::string &line) { window.trace_line(line); });

@@ -96,7 +96,7 @@ static std::string parse_args(const PanelhostArgs &args, PanelArgs &a)
         } else if (o == "--out" && has_value) {
             a.out = args[++k];
         } else if (o.size() > 1 && o[0] == '-') {
-            return "unknown option or missing value: " + o;
+            return "unknown option or missing value: " + o + panelhost_option_hint("panel", o);
         } else if (a.cfg.empty()) {
             a.cfg = o;
         } else {
@@ -210,8 +210,11 @@ static int read_cfg(const PanelArgs &a, PanelCfg &cfg)
     return 0;
 }
 
-int panelhost_panel_command(const PanelhostArgs &args)
+int panelhost_panel_command(const PanelhostArgs &given)
 {
+    PanelhostArgs args = given;
+    if (!panelhost_take_vars("panel", args))
+        return 2;
     PanelArgs a;
     std::string fault = parse_args(args, a);
     if (!fault.empty())
@@ -221,6 +224,12 @@ int panelhost_panel_command(const PanelhostArgs &args)
     PanelCfg cfg;
     if (int status = read_cfg(a, cfg))
         return status;
+    PanelOptions options;
+    options.gauge_dirs = a.gauges.empty() ? default_gauge_dirs(a.cfg) : a.gauges;
+    options.faulted = faulted_from_environment();
+    int window = a.window >= 0 ? a.window : cfg.windows[0].number;
+    PanelView view(cfg, a.all ? std::vector<int>{} : std::vector<int>{window}, options);
+    /* Read once the modules are, so that it can use their catalogues' names. */
     Script script;
     try {
         if (!a.script.empty())
@@ -229,12 +238,6 @@ int panelhost_panel_command(const PanelhostArgs &args)
         std::cerr << e.what() << "\n";
         return 2;
     }
-
-    PanelOptions options;
-    options.gauge_dirs = a.gauges.empty() ? default_gauge_dirs(a.cfg) : a.gauges;
-    options.faulted = faulted_from_environment();
-    int window = a.window >= 0 ? a.window : cfg.windows[0].number;
-    PanelView view(cfg, a.all ? std::vector<int>{} : std::vector<int>{window}, options);
     view.start();
     int script_status = 0;
     if (!a.script.empty())

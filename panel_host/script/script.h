@@ -115,13 +115,23 @@ public:
     const ScriptCommands &commands() const { return commands_; }
     /* The command a line names; throws ScriptError with suggestions. */
     const ScriptCommand &command_of(const ScriptLine &line) const;
-    void note_module() { names_module_ = true; }
+    /* A `module NAME` line: noted, and handed to the module hook, which
+    ** reads the names that module's catalogue gives for the lines after
+    ** it (its HostError is the line's error). */
+    void note_module(const std::string &name)
+    {
+        names_module_ = true;
+        if (module_hook_)
+            module_hook_(name);
+    }
     bool module_named() const { return names_module_; }
+    void set_module_hook(std::function<void(const std::string &)> hook) { module_hook_ = std::move(hook); }
 
 private:
     const ScriptCommands &commands_;
     std::set<std::string> aliases_;
     bool names_module_ = false;
+    std::function<void(const std::string &)> module_hook_;
 };
 
 /* Runs every step; a failure throws ScriptError("file:line: message").

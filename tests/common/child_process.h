@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <windows.h>
 
@@ -68,7 +69,7 @@ inline ProgramResult run_child(std::string command_line, const std::string &outp
 /* "a" "b" ...: each argument quoted for the command line.  Appended piece
 ** by piece: GCC 12 warns falsely (-Wrestrict) on one long chain of + on
 ** std::string. */
-inline std::string quoted_command(std::initializer_list<std::string> args)
+inline std::string quoted_command(const std::vector<std::string> &args)
 {
     std::string line;
     for (const std::string &a : args) {

@@ -39,7 +39,7 @@ class DemoAccountTest(unittest.TestCase):
             build = os.path.join(work, "build")
             os.makedirs(os.path.join(work, "scenarios"))
             os.makedirs(build)
-            for name in ("panelhost.exe", "qorvand.gau"):
+            for name in ("panelhost.exe", "qorvand.gau", "qorvand.vars"):
                 shutil.copy(os.path.join(ARGS.build, name), build)
             for name, text in (("good_demo.txt", GOOD), ("missing_demo.txt", MISSING)):
                 with open(os.path.join(work, "scenarios", name), "w") as f:

@@ -181,6 +181,8 @@ class DistTest(unittest.TestCase):
                        "scenarios/README.md", "scenarios/reference.md", "scenarios/torque_demo.txt"] + \
                 ["Gauges/" + f for f in self.shipped_modules()]:
             self.assertIn(top + needed, names)
+        # Our gauges' names come from their catalogues, which ship beside them.
+        self.assertEqual(len(self.catalogues()), len(self.modules()))
         folder = self.unpacked_bench()
         exe = os.path.join(folder, "panelhost.exe")
         self.assertEqual(read(exe), read(os.path.join(ARGS.build, "panelhost.exe")))

@@ -7,6 +7,7 @@
 #include "live/live_cursor.h"
 #include "live/live_panel.h"
 #include "live/live_session.h"
+#include "our_catalogues.h"
 
 #include "build_paths.h"
 #include "services/torque_units.h"
@@ -63,6 +64,24 @@ TEST_F(LiveFixture, HsiReadsElementSourcesThenBoundVariablesEachOnce)
     EXPECT_EQ(variable("to_from").kind, VarKind::Integer);
 }
 
+/* The list comes from the records and the install's bindings, not from
+** the call log, which keeps only its last few thousand calls: it stays
+** whole however long the gauge flies. */
+TEST_F(LiveFixture, TheListIsWholeAfterThousandsOfUpdates)
+{
+    for (const char *module : {"qorvand", "velkaro"}) {
+        SCOPED_TRACE(module);
+        LiveSession flown{trace, ScriptOptions()};
+        flown.start(module_path(module));
+        std::vector<LiveVariable> first = flown.variables();
+        ASSERT_FALSE(first.empty());
+        for (int k = 0; k < 1500; k++)
+            flown.update();
+        EXPECT_EQ(flown.variables(), first);
+        flown.finish();
+    }
+}
+
 TEST_F(LiveFixture, NoModuleNoVariables)
 {
     EXPECT_TRUE(live.variables().empty());
@@ -83,7 +102,8 @@ TEST_F(LiveFixture, EditsBecomeSetLinesThatStoreWhatWasTyped)
     EXPECT_EQ(live.vars()->get(variable("nav_ident").token).s, nullptr);
     live.command(live_set_line(variable("to_from"), "2"));
     EXPECT_EQ(live.vars()->get(variable("to_from").token).i, 2);
-    EXPECT_NE(trace.str().find("set heading = 90.5\n"), std::string::npos) << trace.str();
+    EXPECT_NE(trace.str().find("set heading = 90.5 (degrees)\n"), std::string::npos) << trace.str();
+    EXPECT_EQ(live_variable_line(*live.vars(), variable("heading")), "heading = 90.5 (degrees)");
 }
 
 TEST_F(LiveFixture, BadEditsSayWhyAndChangeNothing)
@@ -95,7 +115,7 @@ TEST_F(LiveFixture, BadEditsSayWhyAndChangeNothing)
         /* variable   typed   message */
         {"heading", "abc", "bad number 'abc'" },
         {"heading", "",    "bad number ''"    },
-        {"heading", "95%", "bad number '95%'" }, /* percent is for the torques */
+        {"heading", "95%", "bad number '95%'" }, /* percent is for the raw torques */
         {"to_from", "1.5", "bad integer '1.5'"},
     };
     for (const Row &row : rows) {
@@ -119,6 +139,7 @@ TEST_F(LiveFixture, TorquesAreEditedAndNudgedInWholePercent)
     EXPECT_EQ(torque_percent_of_raw(live.vars()->get(torque.token).d), 96.0);
     EXPECT_EQ(live_variable_value(*live.vars(), torque), "96%");
     EXPECT_EQ(live_nudge_line(*live.vars(), torque, -10), "set torque_1 percent 86");
+    EXPECT_EQ(live_variable_line(*live.vars(), torque), "torque_1 = 15728.64 (raw, 96 percent)");
 }
 
 TEST_F(LiveFixture, NudgesMoveNumbersByWholeStepsAndLeaveTextsAlone)
