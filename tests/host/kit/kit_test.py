@@ -93,10 +93,13 @@ class KitTest(unittest.TestCase):
         checked = run([self.panelhost, "check", module], cwd=self.project)
         self.assertEqual(checked.returncode, 0, output(checked))
         self.assertIn("0 errors, 0 warnings", checked.stdout)
+        self.assertNotIn("unknown-token", checked.stdout)
         flown = run([self.panelhost, "--module", module, "--out", "build/flown", "scenarios/demo.txt"],
                     cwd=self.project)
         self.assertEqual(flown.returncode, 0, output(flown))
-        self.assertIn('text "222"', flown.stdout)
+        # The catalogue beside the module names the variable and the elements.
+        self.assertIn("set airspeed = 120", flown.stdout)
+        self.assertIn('speed_readout: text "222"', flown.stdout)
         # Relative paths come back as they were given, none in Wine's Z: form.
         self.assertIn("png build/flown/dial_knots.png", flown.stdout)
         self.assertNotIn("Z:", flown.stdout + flown.stderr)
