@@ -182,6 +182,8 @@ TEST(UserMessages, ScriptBesideItsModuleFromAnotherFolder)
     std::string cwd = here;
     for (char &c : cwd)
         c = c == '\\' ? '/' : c;
+    if (cwd.rfind("Z:/", 0) == 0) /* shown natively: Wine's Z: is the root */
+        cwd.erase(0, 2);
     r = panelhost(dir + "/mine", "module gone.gau\n", {}, "usegone.txt");
     EXPECT_EQ(r.status, 1u) << r.output;
     EXPECT_NE(r.output.find("module 'gone.gau' not found (looked in " + dir + "/mine, " + cwd + ", "),
