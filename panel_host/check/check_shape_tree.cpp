@@ -242,7 +242,10 @@ void check_element_tree(const CheckImage &image, uint32_t root, CheckGauge &gaug
     TreeWalk walk(image, gauge, out);
     walk.walk(root, 0, "gauge header element_list", image.offset_of(gauge.header_address) + 8, 0);
     if (!gauge.elements.empty() && gauge.elements[0].kind != ELEMENT_STATIC_IMAGE)
-        out.add(CheckSeverity::Error, "root-kind", check_element_label(gauge.elements[0]), image.offset_of(root),
-                "the root is not a static image",
-                "the root's bitmap is the gauge's background, and its image word is what install hands on", 1);
+        out.add(
+            CheckSeverity::Warning, "root-kind", check_element_label(gauge.elements[0]), image.offset_of(root),
+            "the root is not a static image",
+            "the records allow it, but the root's first bitmap is drawn as the gauge's opaque background, unturned, "
+            "and a root without an image record has none to hand to install_mouse_rects",
+            1);
 }
