@@ -17,19 +17,20 @@ extern NeedleElement needle;
 
 static ElementHeader *const face_children[] = {&speed_readout.header, &needle.header, nullptr};
 
-/* image_flags as our own gauges use them for each kind of element. */
+/* The record values are named in gauge_frame/record_values.h, each with
+** its meaning. */
 constinit StaticImageElement face = {
     .header = {
         .element_kind = ELEMENT_STATIC_IMAGE,
         .resource_id = BITMAP_FACE,
         .gauge = &gauge_header,
         .children = face_children,
-        .image_flags = 0x1,
+        .image_flags = IMAGE_FLAGS_BACKGROUND,
     },
 };
 
-/* The readout: a 40 x 14 box, white on the face's grey, Courier New in
-** the default character set (1), centred on one line (0x25). */
+/* The readout: a 40 x 14 box, white on the face's grey, bold Courier
+** New, centred on one line. */
 constinit StringElement speed_readout = {
     .header = {
         .element_kind = ELEMENT_STRING,
@@ -37,7 +38,7 @@ constinit StringElement speed_readout = {
         .position_x = 40,
         .position_y = 84,
         .gauge = &gauge_header,
-        .image_flags = 0x6,
+        .image_flags = IMAGE_FLAGS_TEXT,
     },
     .sources = {{.token = AIRSPEED_TOKEN}, {}, {}},
     .callback = readout_text,
@@ -47,27 +48,31 @@ constinit StringElement speed_readout = {
     .back_color = 0x00303030,
     .alt_color = 0x00303030,
     .font_face = "Courier New",
-    .font_weight = 700,
-    .font_charset = 1,
-    .format_flags = 0x25,
+    .font_weight = FONT_WEIGHT_BOLD,
+    .font_charset = FONT_CHARSET_DEFAULT,
+    .format_flags = TEXT_CENTER | TEXT_VCENTER | TEXT_SINGLE_LINE,
     .max_length = 3,
 };
 
-/* The needle turns about the face's centre (60, 60); its pivot is at
-** (3, 44) in its own 7 x 50 bitmap. */
+/* The needle turns about the face's centre (60, 60); its pivot is this
+** point of its own 7 x 50 bitmap. */
+#define NEEDLE_PIVOT_X 3
+#define NEEDLE_PIVOT_Y 44
+
 constinit NeedleElement needle = {
     .header = {
         .element_kind = ELEMENT_NEEDLE,
         .resource_id = BITMAP_NEEDLE,
         .position_x = 60,
         .position_y = 60,
-        .offset_x = 3,
-        .offset_y = 44,
+        .offset_x = NEEDLE_PIVOT_X,
+        .offset_y = NEEDLE_PIVOT_Y,
         .gauge = &gauge_header,
-        .image_flags = 0x87,
+        .image_flags = IMAGE_FLAGS_TURNED,
     },
     .source = {.token = AIRSPEED_TOKEN},
     .callback = needle_angle,
+    .needle_param = NEEDLE_PARAM_OF_PIVOT(NEEDLE_PIVOT_X),
 };
 
 static ElementHeader *const dial_element_list[] = {&face.header, nullptr};
@@ -81,13 +86,11 @@ constinit GaugeHeader gauge_header = GAUGE_HEADER(GAUGE_NAME, dial_element_list,
 ** Click areas: the readout's box switches the unit.  A list is the
 ** parent mark, the areas, then the two end marks.
 */
-#define LEFT_CLICK 0x20000000u
-
 constinit MouseRect dial_mouse_rects[] = {
-    {.rect_kind = RECT_PARENT, .cursor = -1},
-    {RECT_CLICK_AREA, 40, 84, 40, 14, 5, 0, LEFT_CLICK, 0, unit_toggle_handler, 0},
-    {.rect_kind = RECT_END_OF_AREAS, .cursor = -1},
-    {.rect_kind = RECT_END_OF_LIST, .cursor = -1},
+    {.rect_kind = RECT_PARENT, .cursor = CURSOR_NONE},
+    {RECT_CLICK_AREA, 40, 84, 40, 14, CURSOR_BUTTON, 0, MOUSE_CLICK, 0, unit_toggle_handler, 0},
+    {.rect_kind = RECT_END_OF_AREAS, .cursor = CURSOR_NONE},
+    {.rect_kind = RECT_END_OF_LIST, .cursor = CURSOR_NONE},
 };
 // clang-format on
 
