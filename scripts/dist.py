@@ -32,6 +32,7 @@ import re
 import subprocess
 import sys
 import tempfile
+import textwrap
 import time
 import zipfile
 
@@ -87,6 +88,17 @@ def readme_example():
     return "\n".join("   " + line for line in block.rstrip("\n").split("\n"))
 
 
+def readme_size_rule():
+    """README.md's sentence of a gauge's size without width and height,
+    as plain text wrapped and indented for README.TXT's step 3."""
+    with open(os.path.join(ROOT, "README.md"), encoding="utf-8") as f:
+        found = re.search(r"<!-- size rule[^>]*-->\n(.*?)<!-- end of the size rule -->", f.read(), re.S)
+    if found is None:
+        sys.exit("dist: README.md has no size rule between its markers")
+    words = found.group(1).replace("`", "").split()
+    return "\n".join(textwrap.wrap(" ".join(words), 75, initial_indent="   ", subsequent_indent="   "))
+
+
 def worked_example(readme_path, modules):
     """The first ```ini block of the README that places every module."""
     with open(readme_path, encoding="utf-8") as f:
@@ -133,7 +145,7 @@ def panelhost(build, *args, env=None):
 def write_gauge_zip(build, version, path, epoch):
     """panelhost pack over the modules, with README.TXT.in's example filled in."""
     with open(os.path.join(ROOT, "dist", "README.TXT.in"), encoding="ascii") as f:
-        template = f.read().replace("@EXAMPLE@", readme_example())
+        template = f.read().replace("@EXAMPLE@", readme_example()).replace("@SIZE_RULE@", readme_size_rule())
     with tempfile.TemporaryDirectory(prefix="dist_") as tmp:
         readme = os.path.join(tmp, "README.TXT.in")
         with open(readme, "w", encoding="ascii") as f:

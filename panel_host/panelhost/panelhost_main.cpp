@@ -54,7 +54,8 @@ const PanelhostCommand panelhost_command_table[] = {
      "                   one variable store; 'gauge NAME' directs clicks and element references\n"
      "--smooth off       draw turned and scaled bitmaps and scaled gauges unfiltered\n"
      "--vars FILE        read variable and element names from FILE (may be given again; each module's\n"
-     "                   NAME.vars beside it is read too)\n"},
+     "                   NAME.vars beside it is read too)\n"
+     "--set VAR=VALUE    set a variable as a script's 'set VAR VALUE', before the gauges start (again for more)\n"},
     {"live", "(MODULE.gau [--build-dir DIR] | PANEL.CFG [--window N] [--gauges DIR]) [--script SCENARIO] [--speed N] [--zoom N] [--out DIR]",
      "flies a gauge or a panel window live in a window: clicks, variables, engine", panelhost_live_command,
      "--script SCENARIO  play a scenario in the window (a panel's: 'gauge NAME' directs clicks)\n"
@@ -64,7 +65,8 @@ const PanelhostCommand panelhost_command_table[] = {
      "--speed N          N updates per eighteenth of a second (1 to 1000)\n"
      "--zoom N           enlarge the view N times (1 to 16; default the largest up to 2 that fits the screen)\n"
      "--vars FILE        read variable and element names from FILE (may be given again)\n"
-     "--out DIR          where a scenario's files and saved pictures go\n"},
+     "--out DIR          where a scenario's files and saved pictures go\n"
+     "--set VAR=VALUE    set a variable as a script's 'set VAR VALUE', before the gauges start (again for more)\n"},
     {"pack", "--version V --readme TEMPLATE [--out FILE.zip] MODULE.gau...",
      "checks modules and writes the zip a simmer unpacks into the simulator's folder (Gauges/, Docs/NAME/)",
      panelhost_pack_command,

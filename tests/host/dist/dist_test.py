@@ -165,6 +165,9 @@ class DistTest(unittest.TestCase):
         self.assertEqual(len(gauge_lines), 2)
         for line in gauge_lines:
             self.assertIn("   " + line + "\n", text)
+        # The size rule as README.md words it, not a rule of its own.
+        self.assertIn(dist.readme_size_rule() + "\n", text)
+        self.assertIn("header's default", text)
 
     def unpacked_bench(self):
         where = os.path.join(self.tmp, "unpacked")
