@@ -101,6 +101,25 @@ FRAME_STEP void frame_initialize(GaugeHeader &header)
 
 constinit bool gauge_fpu_settled = false;
 
+uint32_t fpu_scope_enter(void)
+{
+    uint16_t saved, wanted;
+    __asm__ volatile("fnstcw %0" : "=m"(saved));
+    wanted = fpu_double_word(saved);
+    if (wanted != saved)
+        __asm__ volatile("fldcw %0" : : "m"(wanted));
+    return 0x10000u | saved;
+}
+
+void fpu_scope_leave(uint32_t entered)
+{
+    const uint16_t saved = (uint16_t)entered;
+    if ((saved & 0x003Fu) != 0x003Fu)
+        __asm__ volatile("fnclex");
+    if (fpu_double_word(saved) != saved)
+        __asm__ volatile("fldcw %0" : : "m"(saved));
+}
+
 FRAME_STEP void frame_update(GaugeHeader &header, const GaugeFrameConfig &config)
 {
     uint16_t host_word;

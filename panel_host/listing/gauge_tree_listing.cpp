@@ -50,18 +50,15 @@ static void collect(ElementHeader *record, int parent, int depth, std::vector<Li
         collect(*child, number, depth + 1, out, seen, problem);
 }
 
-/* What each embedded variable is for, by kind (record order). */
-static const char *source_label(uint32_t kind, size_t n)
+/* What source n of a kind is for: the label of the shift or turn its
+** callback moves ("y"); else, of a kind with several sources, its number
+** from 1; else nothing (a lone source of the value). */
+static std::string source_label(const ElementKindInfo &kind, unsigned n)
 {
-    static const char *const string_labels[] = {"1", "2", "3"};
-    static const char *const sprite_labels[] = {"x", "y", "turn"};
-    if (kind == ELEMENT_STRING && n < 3)
-        return string_labels[n];
-    if (kind == ELEMENT_SPRITE && n < 3)
-        return sprite_labels[n];
-    if (kind == ELEMENT_SLIDER)
-        return "y";
-    return "";
+    for (unsigned c = 0; c < kind.callback_count; c++)
+        if (kind.callbacks[c].source == n && kind.callbacks[c].axis != AXIS_VALUE)
+            return element_axis_table[kind.callbacks[c].axis].label;
+    return kind.source_count > 1 ? std::to_string(n + 1) : "";
 }
 
 std::string variable_text(uint32_t token)
@@ -91,8 +88,8 @@ static std::string element_details(ElementHeader *record)
     for (size_t n = 0; n < vars.size(); n++) {
         if (!vars[n]->token)
             continue;
-        const char *label = source_label(record->element_kind, n);
-        line << (any ? "; " : "; sources ") << label << (*label ? " " : "") << variable_text(vars[n]->token);
+        std::string label = source_label(*element_kind_info(record->element_kind), (unsigned)n);
+        line << (any ? "; " : "; sources ") << label << (label.empty() ? "" : " ") << variable_text(vars[n]->token);
         any = true;
     }
     if (record->image_flags & IMAGE_HIDDEN)

@@ -218,28 +218,7 @@ void ScriptRun::finish()
 ** changes exactly when what it describes changes. */
 std::vector<std::string> ScriptRun::element_facts(const HostElement &e) const
 {
-    const ElementState &s = e.state;
-    std::vector<std::string> facts;
-    switch (e.record->element_kind) {
-    case ELEMENT_STRING:
-        facts.push_back("text " + host_quoted(s.text));
-        facts.push_back("value " + host_number(s.value));
-        break;
-    case ELEMENT_NEEDLE:
-    case ELEMENT_ICON:
-        facts.push_back("value " + host_number(s.value));
-        break;
-    case ELEMENT_SLIDER:
-        facts.push_back("shift_y " + host_number(s.shift_y));
-        break;
-    case ELEMENT_SPRITE:
-        facts.push_back("shift_x " + host_number(s.shift_x));
-        facts.push_back("shift_y " + host_number(s.shift_y));
-        facts.push_back("turn " + host_number(s.turn));
-        break;
-    default:
-        break;
-    }
+    std::vector<std::string> facts = element_shown_facts(e);
     facts.push_back(e.hidden() ? "hidden" : "shown");
     return facts;
 }

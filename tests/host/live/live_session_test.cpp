@@ -16,6 +16,7 @@
 
 #include <fstream>
 #include <memory>
+#include <regex>
 #include <sstream>
 
 struct LiveFixture : ::testing::Test {
@@ -204,6 +205,33 @@ TEST_F(LiveFixture, ProbeListsHiddenElementsApart)
     std::string text = live.probe(118, 60);
     EXPECT_NE(text.find("hidden here: element"), std::string::npos) << text;
     EXPECT_NE(text.find(", hidden (image_flags 0x4"), std::string::npos) << text;
+}
+
+/* Each kind is found where it is drawn and says what it shows: a
+** sprite its two shifts and its turn, a slider its shift, a needle its
+** value, a string its text and value. */
+TEST_F(LiveFixture, ProbeSaysWhatEachKindShows)
+{
+    start("velkaro");
+    live.update();
+    const HostBitmap *background = live.run().session().elements().element(1)->state.images[0];
+    std::string seen;
+    for (int y = 0; y < background->height; y += 2)
+        for (int x = 0; x < background->width; x += 2)
+            seen += live.probe(x, y) + "\n";
+    /* N: a number; F: shown or hidden and the flags. */
+    static const char *const forms[] = {
+        "sprite compass_rose: shift_x N, shift_y N, turn N, F",
+        "slider glideslope_pointer: shift_y N, F",
+        "needle heading_bug: value N, F",
+        "string heading_readout: text \"[^\"]*\", value N, F",
+    };
+    for (std::string form : forms) {
+        for (size_t at; (at = form.find('N')) != std::string::npos;)
+            form.replace(at, 1, "-?[0-9.e+]+");
+        form.replace(form.find('F'), 1, "(shown|hidden) \\(image_flags");
+        EXPECT_TRUE(std::regex_search(seen, std::regex(form))) << form;
+    }
 }
 
 /* ---------------------------------------------------------------------
