@@ -66,5 +66,7 @@ int panelhost_live_command(const PanelhostArgs &args);
 int panelhost_check_worker_command(const PanelhostArgs &args);
 int panelhost_load_trial_command(const PanelhostArgs &args);
 int panelhost_list_drive_command(const PanelhostArgs &args);
+int panelhost_pack_command(const PanelhostArgs &args);
+int panelhost_new_command(const PanelhostArgs &args);
 
 #endif
