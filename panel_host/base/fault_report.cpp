@@ -1,6 +1,7 @@
 /* fault_report.cpp: the stack of calls into the gauge and the filter that
 ** reports a fault in one of them. */
 #include "base/fault_report.h"
+#include "base/gauge_call.h"
 #include "element_kinds.h"
 
 #include <cstdarg>
@@ -89,6 +90,7 @@ static const ExceptionRow exception_names[] = {
     {0xC00002B5,                      "multiple floating-point traps"                           },
     {0xC0000409,                      "stack buffer overrun"                                    },
     {0x80000100,                      "call of an import the system does not have (Wine's stub)"},
+    {GAUGE_STACK_LOST,                "return past the call's own frame (it popped more than was pushed)"},
 };
 
 const char *fault_exception_name(DWORD code)
@@ -293,6 +295,17 @@ static DWORD WINAPI fault_reporter(void *)
     write_report_and_exit();
 }
 
+[[noreturn]] static void hand_over_record(const EXCEPTION_RECORD *exception)
+{
+    pending_fault = *exception;
+    pending_fault.ExceptionRecord = nullptr;
+    if (!reporter_thread)
+        write_report_and_exit();
+    SetEvent(fault_event);
+    for (;;)
+        WaitForSingleObject(reporter_thread, INFINITE);
+}
+
 [[noreturn]] static void hand_over(const EXCEPTION_POINTERS *pointers)
 {
     const EXCEPTION_RECORD *exception = pointers->ExceptionRecord;
@@ -301,13 +314,12 @@ static DWORD WINAPI fault_reporter(void *)
     if ((uintptr_t)exception->ExceptionAddress < 0x10000 && pointers->ContextRecord &&
         peek((uintptr_t)pointers->ContextRecord->Esp, &top, sizeof top))
         pending_caller = top;
-    pending_fault = *exception;
-    pending_fault.ExceptionRecord = nullptr;
-    if (!reporter_thread)
-        write_report_and_exit();
-    SetEvent(fault_event);
-    for (;;)
-        WaitForSingleObject(reporter_thread, INFINITE);
+    hand_over_record(exception);
+}
+
+void report_gauge_fault(const EXCEPTION_RECORD &exception)
+{
+    hand_over_record(&exception);
 }
 
 /* Any exception that nothing else handled ends the process: whatever the

@@ -71,6 +71,10 @@ void install_fault_report(void);
 ** update of a test run; it writes at most size bytes into out. */
 void set_fault_note(void (*note)(char *out, size_t size));
 
+/* Reports exception as the filter does and ends the process: for a fault
+** that the host itself detects in a call into the gauge. */
+[[noreturn]] void report_gauge_fault(const EXCEPTION_RECORD &exception);
+
 /* The name of an exception code ("access violation"), or null. */
 const char *fault_exception_name(DWORD code);
 

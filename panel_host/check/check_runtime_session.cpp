@@ -2,6 +2,7 @@
 ** guards, the variables it reads, its outputs and the census run. */
 #include "check/check_runtime_session.h"
 #include "base/fault_report.h"
+#include "base/gauge_call.h"
 #include "base/host_error.h"
 #include "base/host_text.h"
 #include "base/memory_census.h"
@@ -282,7 +283,7 @@ void CheckSession::call_handler(const MouseRect &area, uint32_t point, uint32_t 
             frame.area_row = k + 1;
     frame.box[0] = area.box_x, frame.box[1] = area.box_y, frame.box[2] = area.box_w, frame.box[3] = area.box_h;
     FaultScope in_handler(frame);
-    area.handler(point, mouse_event);
+    gauge_call(area.handler, point, mouse_event);
 }
 
 /* ---------------------------------------------------------------------

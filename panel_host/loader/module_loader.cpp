@@ -2,6 +2,7 @@
 ** and the exported records. */
 #include "loader/module_loader.h"
 #include "base/fault_report.h"
+#include "base/gauge_call.h"
 #include "base/host_error.h"
 #include "base/host_text.h"
 #include "loader/module_records.h"
@@ -274,7 +275,7 @@ LoadedModule::~LoadedModule()
 {
     if (connected_ && linkage_->module_deinit) {
         FaultScope in_deinit(module_frame("module_deinit routine"));
-        linkage_->module_deinit();
+        gauge_call(linkage_->module_deinit);
     }
     release_placed();
     FaultScope in_detach(module_frame("library entry point"));
@@ -287,6 +288,6 @@ void LoadedModule::connect(PanelServices *services)
     connected_ = true;
     if (linkage_->module_init) {
         FaultScope in_init(module_frame("module_init routine"));
-        linkage_->module_init();
+        gauge_call(linkage_->module_init);
     }
 }

@@ -2,6 +2,7 @@
 #include "services/element_services.h"
 #include "base/call_timer.h"
 #include "base/fault_report.h"
+#include "base/gauge_call.h"
 #include "base/host_error.h"
 #include "base/host_text.h"
 #include "loader/bitmap_resource.h"
@@ -291,7 +292,7 @@ void ElementServices::update_element(HostElement &e)
                 e.callback_calls++;
                 {
                     TimedCall in_gauge(CallSide::gauge);
-                    result = callback(source->value.d);
+                    result = gauge_call(callback, source->value.d);
                 }
                 check_text(e);
             }
@@ -299,7 +300,7 @@ void ElementServices::update_element(HostElement &e)
             FaultScope in_callback(&e.callback_frames[c]);
             e.callback_calls++;
             TimedCall in_gauge(CallSide::gauge);
-            result = callback(source);
+            result = gauge_call(callback, source);
         }
         e.state.*axis_fields[cb.axis] = result;
     }

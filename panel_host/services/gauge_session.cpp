@@ -3,6 +3,7 @@
 #include "services/gauge_session.h"
 #include "base/call_timer.h"
 #include "base/fault_report.h"
+#include "base/gauge_call.h"
 #include "base/host_error.h"
 #include "services/var_catalogue.h"
 
@@ -112,7 +113,7 @@ void GaugeSession::query()
 {
     run(GaugeCall::query, [&] {
         TimedCall in_gauge(CallSide::gauge);
-        gauge()->query_routine();
+        gauge_call(gauge()->query_routine);
     });
 }
 
@@ -125,7 +126,7 @@ void GaugeSession::install(uint32_t arg)
 {
     run(GaugeCall::install, [&] {
         TimedCall in_gauge(CallSide::gauge);
-        gauge()->install_routine(arg);
+        gauge_call(gauge()->install_routine, arg);
     });
 }
 
@@ -133,7 +134,7 @@ void GaugeSession::initialize()
 {
     run(GaugeCall::initialize, [&] {
         TimedCall in_gauge(CallSide::gauge);
-        gauge()->initialize_routine();
+        gauge_call(gauge()->initialize_routine);
     });
 }
 
@@ -142,7 +143,7 @@ void GaugeSession::update_routine()
     updates_++;
     run(GaugeCall::update, [&] {
         TimedCall in_gauge(CallSide::gauge);
-        gauge()->update_routine();
+        gauge_call(gauge()->update_routine);
     });
 }
 
@@ -150,7 +151,7 @@ void GaugeSession::generate(uint32_t arg)
 {
     run(GaugeCall::generate, [&] {
         TimedCall in_gauge(CallSide::gauge);
-        gauge()->generate_routine(arg);
+        gauge_call(gauge()->generate_routine, arg);
     });
 }
 
@@ -158,7 +159,7 @@ void GaugeSession::draw()
 {
     run(GaugeCall::draw, [&] {
         TimedCall in_gauge(CallSide::gauge);
-        gauge()->draw_routine();
+        gauge_call(gauge()->draw_routine);
     });
 }
 
@@ -173,7 +174,7 @@ void GaugeSession::kill()
 {
     run(GaugeCall::kill, [&] {
         TimedCall in_gauge(CallSide::gauge);
-        gauge()->kill_routine();
+        gauge_call(gauge()->kill_routine);
     });
 }
 

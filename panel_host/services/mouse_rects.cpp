@@ -2,6 +2,7 @@
 #include "services/mouse_rects.h"
 #include "base/call_timer.h"
 #include "base/fault_report.h"
+#include "base/gauge_call.h"
 #include "base/host_error.h"
 #include "base/host_text.h"
 
@@ -106,7 +107,7 @@ ClickResult MouseRects::click(int x, int y)
     FaultScope in_handler(frame);
     {
         TimedCall in_gauge(CallSide::gauge);
-        result.handler_result = area->handler(point, HOST_MOUSE_CLICK);
+        result.handler_result = gauge_call(area->handler, point, HOST_MOUSE_CLICK);
     }
     result.outcome = where + ", handler returned " + std::to_string(result.handler_result);
     return result;

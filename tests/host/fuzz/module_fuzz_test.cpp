@@ -11,6 +11,7 @@
 */
 #include "fuzz_harness.h"
 
+#include "element_kinds.h"
 #include "gauge_records.h"
 #include "loader/module_image.h"
 #include "loader/module_records.h"
@@ -321,6 +322,32 @@ static void child_past_end(const ModuleImage &i, const ModuleRecords &r, std::st
     put_at(i, b, children, i.base() + i.size() + 0x100);
 }
 
+/* The first value callback of the first gauge pointed at a function's
+** tail, "add esp, N" and the pops and return after it: entered there,
+** the code pops more of the stack than the host's call pushed and returns
+** through a word further up, which took the host's own frames before. */
+static void callback_at_a_tail(const ModuleImage &i, const ModuleRecords &r, std::string &b)
+{
+    uint32_t callback_word = 0;
+    for (const RecordElement &e : first_gauge(r).elements) {
+        const ElementKindInfo *kind = element_kind_info(e.kind);
+        for (unsigned c = 0; kind && c < kind->callback_count && !callback_word; c++)
+            if (kind->callbacks[c].kind != CALLBACK_STRING)
+                callback_word = e.address + 4 * kind->callbacks[c].callback_at;
+        if (callback_word)
+            break;
+    }
+    ASSERT_NE(callback_word, 0u) << "a value callback in the records";
+    for (const ImageSection &s : i.sections())
+        for (uint32_t at = s.raw_at; s.executable() && at + 6 <= s.raw_at + s.raw_size; at++)
+            if ((uint8_t)b[at] == 0x83 && (uint8_t)b[at + 1] == 0xC4 && (uint8_t)b[at + 2] >= 8 &&
+                (uint8_t)b[at + 2] < 0x80 && (uint8_t)b[at + 3] == 0xC2 && b[at + 4] == 4 && b[at + 5] == 0) {
+                put_at(i, b, callback_word, i.base() + s.rva + (at - s.raw_at));
+                return;
+            }
+    FAIL() << "no function tail of the form add esp, N; ret 4 in the code";
+}
+
 // clang-format off
 static const FoundCase found_cases[] = {
     {"null update routine: the host's call is named, never the host",
@@ -360,6 +387,9 @@ static const FoundCase found_cases[] = {
          ASSERT_GE(at, 0);
          b[(size_t)at] = (char)0xEB; b[(size_t)at + 1] = (char)0xFE; /* jmp $ */ },
      "list", 2, "loading it did not end within 5 seconds"},
+    {"a value callback entered at a function's tail, which returns past its own frame: the call is named",
+     callback_at_a_tail,
+     "run", 4, "return past the call's own frame"},
 };
 // clang-format on
 
