@@ -219,25 +219,22 @@ static inline void spread_weights(__m128i w, __m128i *lo, __m128i *hi)
 }
 
 /* sample_over for the four pixels out[0..3] whose sample points are
-** (x[k], y[k]), all with their texels inside the level; a pixel whose
-** mask texel (mask[k], when mask is given) is black is left alone.  The
-** same sums as sample_over, lane for lane. */
-static inline void sample_four_over(const TextureLevel &lv, __m128i x, __m128i y, uint32_t *out, const uint32_t *mask)
+** (x[k], y[k]), that is (tx + k sx, ty + k sy), all with their texels
+** inside the level; a pixel whose mask texel (mask[k], when mask is
+** given) is black is left alone.  The same sums as sample_over, lane for
+** lane. */
+static inline void sample_four_over(const TextureLevel &lv, __m128i x, __m128i y, uint32_t *out, const uint32_t *mask,
+                                    uint32_t tx, uint32_t ty, uint32_t sx, uint32_t sy)
 {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i low16 = _mm_set1_epi32(0xFFFF);
     const __m128i byte = _mm_set1_epi32(0xFF);
-    /* Texel index (iy + 1) stride + ix + 1 by one multiply-add of the
-    ** 16-bit pairs (ix, iy) with (1, stride). */
-    const __m128i cell =
-        _mm_or_si128(_mm_and_si128(_mm_srai_epi32(x, 16), low16), _mm_slli_epi32(_mm_srai_epi32(y, 16), 16));
-    const __m128i at =
-        _mm_add_epi32(_mm_madd_epi16(cell, _mm_set1_epi32(1 | lv.stride << 16)), _mm_set1_epi32(lv.stride + 1));
-    /* Read out lane by lane: a store and four loads would wait on the
-    ** store's forwarding. */
-    const int32_t index[4] = {_mm_cvtsi128_si32(at), _mm_cvtsi128_si32(_mm_shuffle_epi32(at, 0x55)),
-                              _mm_cvtsi128_si32(_mm_shuffle_epi32(at, 0xAA)),
-                              _mm_cvtsi128_si32(_mm_shuffle_epi32(at, 0xFF))};
+    /* Texel indices (iy + 1) stride + ix + 1 in scalar code, which works
+    ** beside the vector blend; from the lanes they would wait on moves
+    ** out of the SSE registers. */
+    auto index_of = [&](uint32_t k) {
+        return (((int32_t)(ty + k * sy) >> 16) + 1) * lv.stride + ((int32_t)(tx + k * sx) >> 16) + 1;
+    };
+    const int32_t index[4] = {index_of(0), index_of(1), index_of(2), index_of(3)};
     const uint32_t *t = lv.texels.data();
     const size_t stride = (size_t)lv.stride;
     auto pair = [&](int k, int j, size_t below) {
@@ -345,7 +342,8 @@ template <bool smooth> static void walk(SampleRow &r, int from, int to)
                 }
             }
             if (four) {
-                sample_four_over(lv, vx, vy, r.out + x, r.mask ? r.mask + (x - r.mask_x) : nullptr);
+                sample_four_over(lv, vx, vy, r.out + x, r.mask ? r.mask + (x - r.mask_x) : nullptr, (uint32_t)tx,
+                                 (uint32_t)ty, (uint32_t)r.step_x, (uint32_t)r.step_y);
                 advance = 4;
             } else if (d < 2 && (!r.mask || r.mask[x - r.mask_x])) {
                 if (smooth) {
