@@ -21,11 +21,15 @@
 ** another size, unfiltered (nearest pixel).  Standard output lists each gauge line with its box and state.
 ** Exit status: 0 every gauge drawn, 1 some placeholders (or a background
 ** that could not be read), 2 bad usage, a cfg that cannot be read or one
-** without the window asked for.
+** without the window asked for (or, with --script, a script whose outputs
+** name the command's own picture or page), 5 a picture or the page could
+** not be written.  Each file has its name only once complete.
 */
 #include "panelhost/panelhost_commands.h"
 
 #include "panelhost/panel_fault_retry.h"
+
+#include "base/exit_status.h"
 
 #include "panel/panel_page.h"
 #include "panel/panel_script.h"
@@ -125,6 +129,13 @@ static std::string file_stem(const std::string &path)
     return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
+static std::string window_picture_name(const std::string &stem, int window)
+{
+    char number[8];
+    std::snprintf(number, sizeof number, "%02d", window);
+    return stem + "_window" + number + ".png";
+}
+
 static void print_window(const PanelWindowView &w)
 {
     const PanelWindowCfg &c = *w.cfg;
@@ -142,9 +153,7 @@ static int write_outputs(const PanelArgs &a, const PanelCfg &cfg, PanelView &vie
     std::string stem = file_stem(a.cfg);
     std::vector<PanelPagePicture> pictures;
     for (const PanelWindowView &w : view.windows()) {
-        char number[8];
-        std::snprintf(number, sizeof number, "%02d", w.cfg->number);
-        std::string file = stem + "_window" + number + ".png";
+        std::string file = window_picture_name(stem, w.cfg->number);
         RenderImage picture = view.picture(w);
         if ((long long)picture.width * a.scale > MAX_PICTURE_SIDE ||
             (long long)picture.height * a.scale > MAX_PICTURE_SIDE)
@@ -159,13 +168,17 @@ static int write_outputs(const PanelArgs &a, const PanelCfg &cfg, PanelView &vie
     return 0;
 }
 
-/* The script of --script, checked whole; throws its errors. */
-static Script read_panel_script(const std::string &path)
+/* The script of --script, checked whole, the command's own picture of
+** the window and page among its outputs; throws its errors. */
+static Script read_panel_script(const std::string &path, const std::string &stem, int window)
 {
     ScriptCommands commands = builtin_script_commands();
     add_report_commands(commands);
     add_panel_script_commands(commands);
     ScriptParser parser(commands);
+    std::string picture = window_picture_name(stem, window), page = stem + ".html";
+    parser.claim_output(picture, "panelhost panel's picture of the window, " + picture + ",");
+    parser.claim_output(page, "panelhost panel's page, " + page + ",");
     Script script = parser.parse_file(path);
     if (script.steps.empty())
         throw HostError(shown_path(path) + ": the script has no commands; nothing was done");
@@ -221,10 +234,11 @@ int panelhost_panel_command(const PanelhostArgs &args)
     PanelCfg cfg;
     if (int status = read_cfg(a, cfg))
         return status;
+    int window = a.window >= 0 ? a.window : cfg.windows[0].number;
     Script script;
     try {
         if (!a.script.empty())
-            script = read_panel_script(a.script);
+            script = read_panel_script(a.script, file_stem(a.cfg), window);
     } catch (const std::exception &e) {
         std::cerr << e.what() << "\n";
         return 2;
@@ -233,7 +247,6 @@ int panelhost_panel_command(const PanelhostArgs &args)
     PanelOptions options;
     options.gauge_dirs = a.gauges.empty() ? default_gauge_dirs(a.cfg) : a.gauges;
     options.faulted = faulted_from_environment();
-    int window = a.window >= 0 ? a.window : cfg.windows[0].number;
     PanelView view(cfg, a.all ? std::vector<int>{} : std::vector<int>{window}, options);
     view.start();
     int script_status = 0;
@@ -249,7 +262,7 @@ int panelhost_panel_command(const PanelhostArgs &args)
     } catch (const std::exception &e) {
         std::cerr << e.what() << "\n";
         view.kill();
-        return 2;
+        return dynamic_cast<const OutputError *>(&e) ? EXIT_OUTPUT_FAILED : EXIT_USAGE;
     }
     view.kill();
     bool background_missing = false;

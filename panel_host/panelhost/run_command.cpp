@@ -10,12 +10,14 @@
 ** a script that names none).  Relative output files (csv, png, strip,
 ** report) go under --out; without it, the trace says which folder that is.
 ** --smooth off draws turned and scaled bitmaps unfiltered (render/).
-** Exit status: 0 done, 1 a step failed (or the host ran out of memory or
-** disk: the message says it was the host), 2 bad usage or a bad script
-** (one with no commands included), 3 the
-** gauge called a service slot the host does not implement, 4 the gauge
-** faulted (an access violation, an illegal instruction, ...; standard error
-** names the routine, callback or handler it was in: fault_report.h).
+** Exit status (exit_status.h): 0 done, 1 a step failed, 2 bad usage or a
+** bad script (one with no commands included, a file outside --out, two
+** outputs naming one file, a count past its bound), 3 the gauge called a
+** service slot the host does not implement, 4 the gauge faulted (an access
+** violation, an illegal instruction, ...; standard error names the
+** routine, callback or handler it was in: fault_report.h), 5 an output
+** could not be written (a full disk, a folder that cannot be made), 6 the
+** host ran out of memory (the message says it was the host).
 */
 #include "panelhost/panelhost_commands.h"
 
@@ -37,21 +39,38 @@ static int usage(void)
     return 2;
 }
 
+/* Tells the failure being handled; returns its exit status. */
+static int told_failure(void)
+{
+    std::cout.flush();
+    try {
+        throw;
+    } catch (const std::bad_alloc &) {
+        std::cerr << HOST_OUT_OF_MEMORY << "\n";
+        return EXIT_HOST_FAILED;
+    } catch (const std::exception &e) {
+        std::cerr << e.what() << "\n";
+        return failure_status(e);
+    }
+}
+
 int run_to_end(ScriptRun &run, const std::function<void()> &steps)
 {
+    int status = EXIT_DONE;
     try {
         steps();
-        run.finish();
-    } catch (const std::bad_alloc &) {
-        std::cout.flush();
-        std::cerr << HOST_OUT_OF_MEMORY << "\n";
-        return 1;
-    } catch (const std::exception &e) {
-        std::cout.flush();
-        std::cerr << e.what() << "\n";
-        return 1;
+    } catch (const std::exception &) {
+        status = told_failure();
     }
-    return 0;
+    /* The files a failed step leaves open are written all the same; the
+    ** first failure gives the status. */
+    try {
+        run.finish();
+    } catch (const std::exception &) {
+        int finish_status = told_failure();
+        status = status ? status : finish_status;
+    }
+    return status;
 }
 
 int panelhost_run_command(const PanelhostArgs &args)
