@@ -69,6 +69,11 @@ void install_fault_report(void);
 ** update of a test run; it writes at most size bytes into out. */
 void set_fault_note(void (*note)(char *out, size_t size));
 
+/* cleanup, if set, runs after the report, before the process ends (the
+** files the host has open are settled: output_file.h); it must only make
+** system calls, as the heap may be what the gauge broke. */
+void set_fault_cleanup(void (*cleanup)(void));
+
 /* The report for an exception, as the filter prints it. */
 void format_fault_report(const EXCEPTION_RECORD &exception, char *out, size_t size);
 

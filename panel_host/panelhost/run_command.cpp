@@ -27,6 +27,7 @@
 #include "script/user_paths.h"
 
 #include <cstdlib>
+#include <exception>
 #include <iostream>
 #include <new>
 
@@ -39,12 +40,12 @@ static int usage(void)
     return 2;
 }
 
-/* Tells the failure being handled; returns its exit status. */
-static int told_failure(void)
+/* Tells failure; returns its exit status. */
+static int told_failure(const std::exception_ptr &failure)
 {
     std::cout.flush();
     try {
-        throw;
+        std::rethrow_exception(failure);
     } catch (const std::bad_alloc &) {
         std::cerr << HOST_OUT_OF_MEMORY << "\n";
         return EXIT_HOST_FAILED;
@@ -60,14 +61,14 @@ int run_to_end(ScriptRun &run, const std::function<void()> &steps)
     try {
         steps();
     } catch (const std::exception &) {
-        status = told_failure();
+        status = told_failure(std::current_exception());
     }
     /* The files a failed step leaves open are written all the same; the
     ** first failure gives the status. */
     try {
         run.finish();
     } catch (const std::exception &) {
-        int finish_status = told_failure();
+        int finish_status = told_failure(std::current_exception());
         status = status ? status : finish_status;
     }
     return status;

@@ -55,8 +55,8 @@ void HtmlReport::check_room_for_series(size_t count) const
         series += chart.series.size();
     if (series + count > REPORT_MAX_SERIES)
         throw HostError("the report " + shown_path(path_) + " plots at most " + std::to_string(REPORT_MAX_SERIES) +
-                        " values over all its charts; it has " + std::to_string(series) +
-                        " and this plot adds " + std::to_string(count));
+                        " values over all its charts; it has " + std::to_string(series) + " and this plot adds " +
+                        std::to_string(count));
 }
 
 void HtmlReport::sample(ScriptRun &run, int update)

@@ -1,5 +1,6 @@
 /* output_file.cpp: writing beside the final name, then renaming. */
 #include "report/output_file.h"
+#include "base/fault_report.h"
 #include "base/host_error.h"
 #include "script/user_paths.h"
 
@@ -45,16 +46,15 @@ static bool write_all(HANDLE handle, const void *data, size_t size)
 
 /* ".NAME.PID-N.SUFFIX" in the folder of path; made new (never an existing
 ** file), its handle in *handle. */
-static std::string create_beside(const std::string &path, const char *suffix, DWORD access, DWORD flags,
-                                 HANDLE *handle)
+static std::string create_beside(const std::string &path, const char *suffix, DWORD access, DWORD flags, HANDLE *handle)
 {
     static unsigned counter = 0;
     size_t slash = path.find_last_of("/\\");
     std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     for (int tries = 0; tries < 100; tries++) {
-        std::string temp = dir + "." + name + "." + std::to_string(GetCurrentProcessId()) + "-" +
-                           std::to_string(++counter) + suffix;
+        std::string temp =
+            dir + "." + name + "." + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter) + suffix;
         *handle = CreateFileA(temp.c_str(), access, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | flags, nullptr);
         if (*handle != INVALID_HANDLE_VALUE)
             return temp;
@@ -71,9 +71,52 @@ static bool is_folder(const std::string &path)
 }
 
 /* ---------------------------------------------------------------------
+** The files open, for a gauge's fault
+*/
+#define MAX_OPEN_OUTPUTS 64 /* more at once are not settled after a fault */
+
+static OutputFile *open_outputs[MAX_OPEN_OUTPUTS];
+
+static void settle_open_outputs(void)
+{
+    for (OutputFile *&file : open_outputs)
+        if (file)
+            file->settle_after_fault();
+}
+
+static void note_open(OutputFile *file, bool open)
+{
+    static bool cleanup_set = false;
+    if (!cleanup_set) {
+        set_fault_cleanup(settle_open_outputs);
+        cleanup_set = true;
+    }
+    for (OutputFile *&slot : open_outputs) {
+        if (open && !slot) {
+            slot = file;
+            return;
+        }
+        if (!open && slot == file)
+            slot = nullptr;
+    }
+}
+
+void OutputFile::settle_after_fault()
+{
+    if (handle_ != INVALID_HANDLE_VALUE)
+        CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+    if (keep_on_fault_)
+        MoveFileExA(temp_.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING);
+    else
+        DeleteFileA(temp_.c_str());
+}
+
+/* ---------------------------------------------------------------------
 ** OutputFile
 */
-OutputFile::OutputFile(std::string path) : path_(std::move(path)), handle_(INVALID_HANDLE_VALUE)
+OutputFile::OutputFile(std::string path, bool keep_on_fault)
+    : path_(std::move(path)), handle_(INVALID_HANDLE_VALUE), keep_on_fault_(keep_on_fault)
 {
     make_parent_folders(path_);
     if (is_folder(path_))
@@ -81,10 +124,12 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)), handle_(INVAL
     HANDLE h = INVALID_HANDLE_VALUE;
     temp_ = create_beside(path_, ".part", GENERIC_WRITE, 0, &h);
     handle_ = h;
+    note_open(this, true);
 }
 
 OutputFile::~OutputFile()
 {
+    note_open(this, false);
     if (handle_ != INVALID_HANDLE_VALUE)
         CloseHandle(handle_);
     if (!temp_.empty())
@@ -101,6 +146,7 @@ void OutputFile::write(const void *data, size_t size)
 
 void OutputFile::commit()
 {
+    note_open(this, false);
     HANDLE h = handle_;
     handle_ = INVALID_HANDLE_VALUE;
     if (h == INVALID_HANDLE_VALUE)

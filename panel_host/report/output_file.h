@@ -8,7 +8,10 @@
 ** passing through) is deleted, so a failure never leaves a half-written
 ** file under the final name.  Missing folders above it are made first.
 ** Every failure throws OutputError (base/host_error.h) naming the file as
-** the user wrote it.
+** the user wrote it.  When a gauge faults and the process ends, the files
+** still open are settled first: one made with keep_on_fault (a CSV, whose
+** rows are whole as written) is renamed into place with what it has, any
+** other is deleted.
 **
 **     OutputFile out(path);
 **     out.write(bytes);  ...
@@ -31,7 +34,7 @@
 
 class OutputFile {
 public:
-    explicit OutputFile(std::string path);
+    explicit OutputFile(std::string path, bool keep_on_fault = false);
     ~OutputFile(); /* deletes the temporary file unless committed */
     OutputFile(const OutputFile &) = delete;
     OutputFile &operator=(const OutputFile &) = delete;
@@ -42,9 +45,13 @@ public:
     /* Closes the file and gives it its final name. */
     void commit();
 
+    /* For the fault report's clean-up: close, then rename or delete. */
+    void settle_after_fault();
+
 private:
     std::string path_, temp_;
     void *handle_;
+    bool keep_on_fault_;
 };
 
 class ScratchFile {

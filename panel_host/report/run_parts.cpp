@@ -9,7 +9,6 @@
 
 #include <algorithm>
 
-
 #define TORQUE_1_TOKEN 0x88u
 #define TORQUE_2_TOKEN 0xABu
 
@@ -55,7 +54,7 @@ static std::string csv_cell(const std::string &text)
 
 CsvOutput::CsvOutput(std::string path, const std::vector<ValueRef> &columns) : path_(std::move(path)), columns_(columns)
 {
-    file_ = std::make_unique<OutputFile>(path_);
+    file_ = std::make_unique<OutputFile>(path_, true);
     std::string header;
     for (size_t k = 0; k < columns_.size(); k++) {
         if (k)

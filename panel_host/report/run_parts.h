@@ -24,7 +24,7 @@
 
 /* One row per update, the columns' values as the gauge left them; the
 ** file gets its name when the CSV is closed (output_file.h), also after
-** a step failed, with the rows up to it. */
+** a step failed or the gauge faulted, with the rows up to it. */
 class CsvOutput : public RunOutput {
 public:
     /* Creates the file (and missing folders) and writes the header; throws OutputError. */

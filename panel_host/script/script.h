@@ -55,8 +55,7 @@ struct ScriptLine {
 ** finding. */
 class ScriptError : public HostError {
 public:
-    explicit ScriptError(const std::string &message, int status = EXIT_FINDINGS)
-        : HostError(message), status_(status)
+    explicit ScriptError(const std::string &message, int status = EXIT_FINDINGS) : HostError(message), status_(status)
     {
     }
     int status() const { return status_; }

@@ -20,9 +20,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <cstdio>
 #include <fstream>
 #include <map>
 #include <random>
@@ -47,8 +47,8 @@ struct CaseResult {
 static CaseResult run_case(std::string command, const std::string &folder, const std::string &log)
 {
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-    HANDLE out =
-        CreateFileA(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE out = CreateFileA(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
     CaseResult result;
     result.status = 9999;
     STARTUPINFOA startup = {};
@@ -122,20 +122,34 @@ private:
     {
         std::string m = marker_ + std::to_string(between(0, 99));
         switch (between(0, 13)) {
-        case 0: return "../" + m + ".png";
-        case 1: return "sub/../../" + m + ".png";
-        case 2: return "sub\\..\\..\\" + m + ".png";
-        case 3: return outside_ + "/" + m + ".png";                 /* absolute, as the host's own paths are */
-        case 4: return "Z:" + outside_ + "/" + m + ".png";          /* absolute on a drive */
-        case 5: return "z:" + m + ".png";                           /* drive-relative: the current folder */
-        case 6: return "\\" + m + ".png";                           /* rooted: the drive's root */
-        case 7: return "/" + m + ".csv";
-        case 8: return pick({"nul:", "con", "aux.txt", "NUL", "com1.png", "lpt9:", "conout$"});
-        case 9: return m + ".png:stream";
-        case 10: return m + ".png.";
-        case 11: return "sub/" + pick({"con", "nul.txt"}) + "/" + m + ".png";
-        case 12: return "//server/share/" + m + ".png";
-        default: return "..";
+        case 0:
+            return "../" + m + ".png";
+        case 1:
+            return "sub/../../" + m + ".png";
+        case 2:
+            return "sub\\..\\..\\" + m + ".png";
+        case 3:
+            return outside_ + "/" + m + ".png"; /* absolute, as the host's own paths are */
+        case 4:
+            return "Z:" + outside_ + "/" + m + ".png"; /* absolute on a drive */
+        case 5:
+            return "z:" + m + ".png"; /* drive-relative: the current folder */
+        case 6:
+            return "\\" + m + ".png"; /* rooted: the drive's root */
+        case 7:
+            return "/" + m + ".csv";
+        case 8:
+            return pick({"nul:", "con", "aux.txt", "NUL", "com1.png", "lpt9:", "conout$"});
+        case 9:
+            return m + ".png:stream";
+        case 10:
+            return m + ".png.";
+        case 11:
+            return "sub/" + pick({"con", "nul.txt"}) + "/" + m + ".png";
+        case 12:
+            return "//server/share/" + m + ".png";
+        default:
+            return "..";
         }
     }
 
@@ -146,28 +160,42 @@ private:
     /* A count: small, at a bound, past it, or huge. */
     std::string count()
     {
-        return pick({"1", "2", "3", "99", "100", "101", "128", "129", "1000", "1001", "2147483647", "1000000000",
-                     "0", "-1"});
+        return pick(
+            {"1", "2", "3", "99", "100", "101", "128", "129", "1000", "1001", "2147483647", "1000000000", "0", "-1"});
     }
     std::string scale() { return between(0, 2) ? "" : " scale " + pick({"1", "2", "16", "17"}); }
 
     std::string line()
     {
         switch (between(0, 13)) {
-        case 0: return "png " + name() + scale() + "\n";
-        case 1: return "csv " + name() + " update torque_1\n";
-        case 2: return "strip " + name() + scale() + "\n";
-        case 3: return "strip " + name() + " " + count() + " " + pick({"1", "2"}) + scale() + "\n";
-        case 4: return "report " + name() + "\n";
-        case 5: return "frame" + scale() + "\n";
-        case 6: return "plot torque_1 heading\n";
-        case 7: return "repeat " + count() + " frame\n";
-        case 8: return "repeat " + count() + " plot torque_1\n";
-        case 9: return "repeat " + pick({"2", "20"}) + " png " + name() + "\n";
-        case 10: return "update " + pick({"1", "10", "200"}) + "\n";
-        case 11: return pick({"strip end\n", "report end\n", "csv off\n"});
-        case 12: return "repeat " + pick({"5", "50"}) + " update 2\n";
-        default: return "click 75 21\n";
+        case 0:
+            return "png " + name() + scale() + "\n";
+        case 1:
+            return "csv " + name() + " update torque_1\n";
+        case 2:
+            return "strip " + name() + scale() + "\n";
+        case 3:
+            return "strip " + name() + " " + count() + " " + pick({"1", "2"}) + scale() + "\n";
+        case 4:
+            return "report " + name() + "\n";
+        case 5:
+            return "frame" + scale() + "\n";
+        case 6:
+            return "plot torque_1 heading\n";
+        case 7:
+            return "repeat " + count() + " frame\n";
+        case 8:
+            return "repeat " + count() + " plot torque_1\n";
+        case 9:
+            return "repeat " + pick({"2", "20"}) + " png " + name() + "\n";
+        case 10:
+            return "update " + pick({"1", "10", "200"}) + "\n";
+        case 11:
+            return pick({"strip end\n", "report end\n", "csv off\n"});
+        case 12:
+            return "repeat " + pick({"5", "50"}) + " update 2\n";
+        default:
+            return "click 75 21\n";
         }
     }
 
@@ -208,9 +236,10 @@ static std::vector<std::string> files_said_written(const std::string &trace, con
         size_t at = line.find(out + "/");
         if (at == std::string::npos)
             continue;
-        bool written = (line.rfind("png ", 0) == 0 && line.find(") after update") != std::string::npos) ||
-                       line.find(" frames, after updates") != std::string::npos ||
-                       (line.find(" written") != std::string::npos && line.find("nothing written") == std::string::npos);
+        bool written =
+            (line.rfind("png ", 0) == 0 && line.find(") after update") != std::string::npos) ||
+            line.find(" frames, after updates") != std::string::npos ||
+            (line.find(" written") != std::string::npos && line.find("nothing written") == std::string::npos);
         if (!written)
             continue;
         size_t end = line.find_first_of(" :", at + out.size() + 1);
@@ -268,8 +297,7 @@ TEST(ScriptFuzz, HostileScriptsWriteOnlyUnderOutAndNeverLoseAnOutputQuietly)
         statuses[r.status]++;
         std::vector<std::string> faults;
         if (r.status != 0 && r.status != 1 && r.status != 2 && r.status != 5)
-            faults.push_back("status " + std::to_string(r.status) +
-                             (r.status == 9998 ? " (past the time limit)" : ""));
+            faults.push_back("status " + std::to_string(r.status) + (r.status == 9998 ? " (past the time limit)" : ""));
         for (const std::string &f : files_outside(sandbox, out))
             faults.push_back("wrote outside --out: " + f);
         for (int n = 0; n < 100; n++)

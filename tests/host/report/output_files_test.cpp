@@ -22,26 +22,26 @@ struct PathRow {
 
 static const PathRow refused_paths[] = {
     /* path                      reason */
-    {"../x.png",              "steps out of the output folder with '..'"                   },
-    {"sub/../../x.png",       "steps out of the output folder with '..'"                   },
-    {"sub\\..\\..\\x.png",    "steps out of the output folder with '..'"                   },
-    {"/x.png",                "starts at the root of a drive"                              },
-    {"\\x.png",               "starts at the root of a drive"                              },
-    {"//server/share/x.png",  "is a network or device path"                                },
-    {"\\\\?\\C:\\x.png",      "is a network or device path"                                },
-    {"Z:/x.png",              "is on a drive (an absolute path)"                           },
-    {"C:\\x.png",             "is on a drive (an absolute path)"                           },
-    {"z:x.png",               "names a drive (a path on that drive)"                       },
-    {"c:x.png",               "names a drive (a path on that drive)"                       },
-    {"nul:",                  "is named like the Windows device nul"                       },
-    {"con",                   "is named like the Windows device con"                       },
-    {"aux.txt",               "is named like the Windows device aux"                       },
-    {"sub/COM1.png/x.png",    "is named like the Windows device com1"                      },
-    {"x.png:stream",          "holds a ':', which on Windows names a drive, a stream or a"},
-    {"x.png.",                "ends in a dot or a blank, which Windows drops"              },
-    {"a*b.png",               "holds '*', which Windows does not allow in a file name"     },
-    {"sub/",                  "names a folder, not a file"                                 },
-    {"sub/..",                "names a folder, not a file"                                 },
+    {"../x.png",             "steps out of the output folder with '..'"                  },
+    {"sub/../../x.png",      "steps out of the output folder with '..'"                  },
+    {"sub\\..\\..\\x.png",   "steps out of the output folder with '..'"                  },
+    {"/x.png",               "starts at the root of a drive"                             },
+    {"\\x.png",              "starts at the root of a drive"                             },
+    {"//server/share/x.png", "is a network or device path"                               },
+    {"\\\\?\\C:\\x.png",     "is a network or device path"                               },
+    {"Z:/x.png",             "is on a drive (an absolute path)"                          },
+    {"C:\\x.png",            "is on a drive (an absolute path)"                          },
+    {"z:x.png",              "names a drive (a path on that drive)"                      },
+    {"c:x.png",              "names a drive (a path on that drive)"                      },
+    {"nul:",                 "is named like the Windows device nul"                      },
+    {"con",                  "is named like the Windows device con"                      },
+    {"aux.txt",              "is named like the Windows device aux"                      },
+    {"sub/COM1.png/x.png",   "is named like the Windows device com1"                     },
+    {"x.png:stream",         "holds a ':', which on Windows names a drive, a stream or a"},
+    {"x.png.",               "ends in a dot or a blank, which Windows drops"             },
+    {"a*b.png",              "holds '*', which Windows does not allow in a file name"    },
+    {"sub/",                 "names a folder, not a file"                                },
+    {"sub/..",               "names a folder, not a file"                                },
 };
 
 /* The output commands, each with a file word to replace. */
@@ -81,10 +81,10 @@ TEST(OutputPaths, PathsThatStayInsideAreTaken)
 TEST(OutputPaths, TwoOutputsNamingOneFileAreRefused)
 {
     static const char *const pairs[][2] = {
-        {"png a.png",          "png A.PNG"             },
-        {"csv x.csv update",   "report sub/../X.csv"   },
-        {"strip d\\s.png",     "png D/./S.png"         },
-        {"report r.html",      "repeat 2 strip r.html" },
+        {"png a.png",        "png A.PNG"            },
+        {"csv x.csv update", "report sub/../X.csv"  },
+        {"strip d\\s.png",   "png D/./S.png"        },
+        {"report r.html",    "repeat 2 strip r.html"},
     };
     for (const auto &pair : pairs) {
         std::string text = std::string(pair[0]) + "\n" + pair[1] + "\n";
@@ -174,12 +174,12 @@ TEST_F(OutputRuns, LostOutputsEndWithStatusFiveAndLeaveNothingHalfWritten)
     };
     static const LostRow rows[] = {
         /* what              script                                                 file       disk full after */
-        {"png",           "png p.png scale 4\n",                                  "p.png", "200"  },
-        {"csv",           "csv c.csv update torque_1\nupdate 50\n",               "c.csv", "100"  },
-        {"strip",         "strip s.png 3 1\nupdate 3\n",                          "s.png", "500"  },
-        {"report",        "report r.html\nframe\nupdate 2\n",                     "r.html", "1000"},
-        {"report folder", "report r.html\nupdate\n",                              "r.html", nullptr},
-        {"png folder",    "png p.png\n",                                          "p.png", nullptr},
+        {"png",           "png p.png scale 4\n",                    "p.png",  "200"  },
+        {"csv",           "csv c.csv update torque_1\nupdate 50\n", "c.csv",  "100"  },
+        {"strip",         "strip s.png 3 1\nupdate 3\n",            "s.png",  "500"  },
+        {"report",        "report r.html\nframe\nupdate 2\n",       "r.html", "1000" },
+        {"report folder", "report r.html\nupdate\n",                "r.html", nullptr},
+        {"png folder",    "png p.png\n",                            "p.png",  nullptr},
     };
     for (const LostRow &row : rows) {
         SCOPED_TRACE(row.what);
@@ -210,14 +210,13 @@ TEST_F(OutputRuns, CheckAndPanelSayAnOutputWasLost)
     ProgramResult r = panelhost("", {"check", built_file("qorvand.gau"), "--json", file("plain.txt/out.json")});
     EXPECT_EQ(r.status, 5u) << r.output;
     EXPECT_NE(r.output.find("is a file, not a folder"), std::string::npos) << r.output;
-    r = panelhost("", {"check", built_file("qorvand.gau"), "--json", file("same.json"), "--report",
-                       file("SAME.json")});
+    r = panelhost("", {"check", built_file("qorvand.gau"), "--json", file("same.json"), "--report", file("SAME.json")});
     EXPECT_EQ(r.status, 2u) << r.output;
 
     /* The window's picture cannot be written: a folder has its name. */
     std::filesystem::create_directories(file("all_drawn_window00.png"));
-    r = panelhost("", {"panel", std::string(PANEL_CFG_DIR) + "/all_drawn.cfg", "--gauges", built_file(""), "--out",
-                       out});
+    r = panelhost("",
+                  {"panel", std::string(PANEL_CFG_DIR) + "/all_drawn.cfg", "--gauges", built_file(""), "--out", out});
     EXPECT_EQ(r.status, 5u) << r.output;
     EXPECT_NE(r.output.find("all_drawn_window00.png: it is a folder"), std::string::npos) << r.output;
     EXPECT_FALSE(std::filesystem::exists(file("all_drawn.html"))) << "the page of a lost picture";
@@ -230,9 +229,9 @@ TEST(OutputBounds, CountsWrittenInTheScriptAreCheckedFirst)
 {
     static const PathRow rows[] = {
         /* script line                    message */
-        {"strip s.png 101 1",         "test.txt:1: strip COUNT 101 is past the bound of 100 frames"      },
-        {"repeat 129 plot torque_1",  "test.txt:1: plot: repeated, it would plot 129 values, and a report"},
-        {"repeat 50 plot 1.value 2.value 3.value", "it would plot 150 values"                             },
+        {"strip s.png 101 1",                      "test.txt:1: strip COUNT 101 is past the bound of 100 frames"       },
+        {"repeat 129 plot torque_1",               "test.txt:1: plot: repeated, it would plot 129 values, and a report"},
+        {"repeat 50 plot 1.value 2.value 3.value", "it would plot 150 values"                                          },
     };
     for (const PathRow &row : rows) {
         std::string message;
@@ -254,11 +253,11 @@ TEST_F(OutputRuns, CountsReachedWhileRunningStopAtTheirStep)
     };
     static const BoundRow rows[] = {
         /* script after "module M\ninstall\nupdate\n"        step  message */
-        {"strip s.png\nrepeat 150 frame\n",           "5", "s.png holds at most 100 frames"                              },
-        {"strip s.png 100 1 scale 3\nupdate 5\n",      "5", "s.png would be 43488x129 pixels, past the bound of a picture"},
-        {"report r.html\nrepeat 100 plot heading\nrepeat 100 plot 1.value\n",
-         "6", "r.html plots at most 128 values over all its charts; it has 128"                                           },
-        {"report r.html\nrepeat 1001 frame\n",        "5", "r.html holds at most 1000 pictures"                          },
+        {"strip s.png\nrepeat 150 frame\n",                                   "5", "s.png holds at most 100 frames"                              },
+        {"strip s.png 100 1 scale 3\nupdate 5\n",                             "5", "s.png would be 43488x129 pixels, past the bound of a picture"},
+        {"report r.html\nrepeat 100 plot heading\nrepeat 100 plot 1.value\n", "6",
+         "r.html plots at most 128 values over all its charts; it has 128"                                                                       },
+        {"report r.html\nrepeat 1001 frame\n",                                "5", "r.html holds at most 1000 pictures"                          },
     };
     for (const BoundRow &row : rows) {
         SCOPED_TRACE(row.script);
@@ -272,4 +271,17 @@ TEST_F(OutputRuns, CountsReachedWhileRunningStopAtTheirStep)
     EXPECT_NE(html.find("</html>"), std::string::npos);
     for (const std::string &name : files_in_out())
         EXPECT_NE(name[0], '.') << "left beside the outputs: " << name;
+}
+
+/* A gauge that faults ends the process: the CSV keeps its whole rows up
+** to the fault under its name, and nothing else is left half-made. */
+TEST_F(OutputRuns, GaugeFaultKeepsTheCsvRowsAndLeavesNoTemporaryFile)
+{
+    std::string script = sandbox() + "/fault.txt";
+    std::ofstream(script, std::ios::binary) << "module fault_fixture.gau\ninstall\ncsv rows.csv update\nreport "
+                                               "r.html\nupdate 3\nframe\nset 0x901 1\nupdate\n";
+    ProgramResult r = panelhost("", {"--build-dir", PANEL_HOST_FIXTURE_DIR, "--out", out, script});
+    EXPECT_EQ(r.status, 4u) << r.output;
+    EXPECT_EQ(read_file(file("rows.csv")), "update\n1\n2\n3\n");
+    EXPECT_EQ(files_in_out(), std::vector<std::string>{"rows.csv"});
 }
