@@ -8,8 +8,8 @@
 #     the prefix is left;
 #   - a server that was running before (started without with-wine) is
 #     left running;
-#   - a with-wine ended by SIGTERM ends its command, exits with 143 and
-#     leaves no Wine program of the prefix running.
+#   - a with-wine ended by SIGINT or SIGTERM ends its command, exits with
+#     130 or 143 and leaves no Wine program of the prefix running.
 set -u
 usage="usage: with_wine_test.sh BUILD_DIR OUT_DIR PREFIX"
 build=${1:?$usage}
@@ -30,12 +30,11 @@ fail() {
 # The processes whose environment names this prefix: every Wine program
 # of it, the server included.
 prefix_programs() {
-    for p in /proc/[0-9]*; do
-        if { tr '\0' '\n' <"$p/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
-            case "$(cat "$p/comm" 2>/dev/null)" in
-            wine* | *.exe) echo "${p#/proc/} $(cat "$p/comm" 2>/dev/null)" ;;
-            esac
-        fi
+    for environ in $(grep -lzxF "WINEPREFIX=$WINEPREFIX" /proc/[0-9]*/environ 2>/dev/null); do
+        p=${environ%/environ}
+        case "$(cat "$p/comm" 2>/dev/null)" in
+        wine* | *.exe) echo "${p#/proc/} $(cat "$p/comm" 2>/dev/null)" ;;
+        esac
     done
 }
 
@@ -52,6 +51,7 @@ panelhost() {
 }
 
 printf 'module qorvand.gau\ninstall\ntrace quiet\nupdate 8000000\necho long run done\n' >"$out/long.txt"
+printf 'module qorvand.gau\ninstall\ntrace quiet\nupdate 200000000\necho endless run done\n' >"$out/endless.txt"
 
 # --- the prefix, made before the timing below counts
 panelhost list "$build/qorvand.gau" >"$out/first.log" 2>&1 || fail "first list: $(cat "$out/first.log")"
@@ -84,18 +84,24 @@ wineserver -k
 wineserver -w
 expect_none_left "after the foreign server"
 
-# --- a termination signal
-sh "$scripts/with-wine" "$scripts/wine-run" "$build/panelhost.exe" --build-dir "$build" "$out/long.txt" \
-    >"$out/term.log" 2>&1 &
-term=$!
-n=0
-while ! prefix_programs | grep -q panelhost && [ $n -lt 100 ]; do sleep 0.1; n=$((n + 1)); done
-kill -TERM $term
-wait $term
-status=$?
-[ $status -eq 143 ] || fail "with-wine ended by SIGTERM: status $status, not 143: $(cat "$out/term.log")"
-grep -q 'long run done' "$out/term.log" && fail "the command of a terminated with-wine ran to its end"
-expect_none_left "after SIGTERM"
+# --- an interrupt and a termination.  A command started in the background
+# ignores interrupts, so python3 gives with-wine the default back, as a
+# terminal's Ctrl-C finds it.
+for signal in INT TERM; do
+    python3 -c 'import os, signal, sys; signal.signal(signal.SIGINT, signal.SIG_DFL); os.execvp(sys.argv[1], sys.argv[1:])' \
+        sh "$scripts/with-wine" "$scripts/wine-run" "$build/panelhost.exe" --build-dir "$build" "$out/endless.txt" \
+        >"$out/$signal.log" 2>&1 &
+    pid=$!
+    n=0
+    while ! prefix_programs | grep -q panelhost && [ $n -lt 100 ]; do sleep 0.1; n=$((n + 1)); done
+    kill -$signal $pid
+    wait $pid
+    status=$?
+    expected=$([ $signal = INT ] && echo 130 || echo 143)
+    [ $status -eq $expected ] || fail "with-wine ended by SIG$signal: status $status, not $expected: $(cat "$out/$signal.log")"
+    grep -q 'endless run done' "$out/$signal.log" && fail "the command of a with-wine ended by SIG$signal ran to its end"
+    expect_none_left "after SIG$signal"
+done
 
 [ $failures -eq 0 ] && echo "with-wine: all cases passed"
 exit $failures
