@@ -91,15 +91,23 @@ static const ExceptionRow exception_names[] = {
     {EXCEPTION_FLT_INEXACT_RESULT,    "floating-point inexact result"   },
     {EXCEPTION_FLT_DENORMAL_OPERAND,  "floating-point denormal operand" },
     {EXCEPTION_FLT_STACK_CHECK,       "floating-point stack check"      },
+    {0xC00002B4,                      "multiple floating-point faults"  },
+    {0xC00002B5,                      "multiple floating-point traps"   },
     {0xC0000409,                      "stack buffer overrun"            },
 };
 
-static const char *exception_name(DWORD code)
+const char *fault_exception_name(DWORD code)
 {
     for (const ExceptionRow &row : exception_names)
         if (row.code == code)
             return row.name;
-    return "exception";
+    return nullptr;
+}
+
+static const char *exception_name(DWORD code)
+{
+    const char *name = fault_exception_name(code);
+    return name ? name : "exception";
 }
 
 /* ---------------------------------------------------------------------

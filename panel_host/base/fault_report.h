@@ -74,6 +74,9 @@ void set_fault_note(void (*note)(char *out, size_t size));
 ** system calls, as the heap may be what the gauge broke. */
 void set_fault_cleanup(void (*cleanup)(void));
 
+/* The name of an exception code ("access violation"), or null. */
+const char *fault_exception_name(DWORD code);
+
 /* The report for an exception, as the filter prints it. */
 void format_fault_report(const EXCEPTION_RECORD &exception, char *out, size_t size);
 

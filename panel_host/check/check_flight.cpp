@@ -12,12 +12,16 @@ const CheckX87Mode check_x87_modes[3] = {
     {0x027E, "x87 0x27E (invalid operation unmasked)"       },
 };
 
-/* Lifecycle steps, in this order (kept in step with lifecycle()). */
-static const char *const lifecycle_names[] = {
-    "the simulator's order twice (query, install, initialize, 3 updates, kill)",
-    "update before install",
-    "kill twice",
-    "kill and re-install with the same inputs",
+/* Lifecycle steps, in this order (kept in step with lifecycle()), and
+** whether the simulator calls the routines so. */
+static const struct {
+    const char *name;
+    bool simulator_order;
+} lifecycle_steps[] = {
+    {"the simulator's order twice (query, install, initialize, 3 updates, kill)", true },
+    {"update before install",                                                     false},
+    {"kill twice",                                                                false},
+    {"kill and re-install with the same inputs",                                  true },
 };
 #define LIFECYCLE_STEPS  4
 #define UPDATES_PER_CASE 2
@@ -77,9 +81,12 @@ void CheckFlight::plan()
         for (size_t p = 0; p < outside_points().size(); p++)
             cases_.push_back(CheckCase{CheckCaseKind::Click, mode, (int)p, 0, -1});
     }
+    /* Each random mix under the three control words in turn, so that what
+    ** the unmasked one finds is told apart from what the others do. */
     for (int k = 0; k < options_.random_cases; k++)
-        cases_.push_back(CheckCase{CheckCaseKind::Random, k % 3, k});
+        cases_.push_back(CheckCase{CheckCaseKind::Random, k % 3, k / 3});
     cases_.push_back(CheckCase{CheckCaseKind::Stale});
+    cases_.push_back(CheckCase{CheckCaseKind::Flood});
     cases_.push_back(CheckCase{CheckCaseKind::Census});
 }
 
@@ -125,6 +132,15 @@ std::vector<CheckFlight::Point> CheckFlight::outside_points() const
     return out;
 }
 
+CheckSetting CheckFlight::setting_of(const CheckCase &c)
+{
+    if (c.kind == CheckCaseKind::Lifecycle && !lifecycle_steps[c.step].simulator_order)
+        return CheckSetting::OutOfOrder;
+    if ((check_x87_modes[c.mode].control_word & 0x3F) != 0x3F)
+        return CheckSetting::Unmasked;
+    return CheckSetting::Simulator;
+}
+
 std::string CheckFlight::inputs_of(const CheckCase &c) const
 {
     std::string mode = check_x87_modes[c.mode].name;
@@ -134,7 +150,7 @@ std::string CheckFlight::inputs_of(const CheckCase &c) const
     };
     switch (c.kind) {
     case CheckCaseKind::Lifecycle:
-        return lifecycle_names[c.step];
+        return lifecycle_steps[c.step].name;
     case CheckCaseKind::Single:
         return var_name(c.var) + " = " + values_[(size_t)c.var][(size_t)c.step].label + ", every other variable 0; " +
                mode;
@@ -150,9 +166,12 @@ std::string CheckFlight::inputs_of(const CheckCase &c) const
     case CheckCaseKind::Random:
         return "random case " + std::to_string(c.step) + " of seed " + std::to_string(options_.seed) + "; " + mode;
     case CheckCaseKind::Stale:
-        return "a fresh load against a re-install after a hostile run";
+        return "a fresh load against a re-install after a hostile run and after click sequences";
+    case CheckCaseKind::Flood:
+        return "100 update steps with the inputs held still";
     case CheckCaseKind::Census:
-        return std::to_string(options_.long_run) + " update steps and clicks with allocation counted";
+        return std::to_string(options_.long_run) +
+               " update steps, clicks and install and kill cycles with allocation counted";
     }
     return "";
 }
@@ -228,6 +247,9 @@ void CheckFlight::run(const CheckCase &c)
         break;
     case CheckCaseKind::Stale:
         stale_case();
+        break;
+    case CheckCaseKind::Flood:
+        flood_case();
         break;
     case CheckCaseKind::Census:
         census_case();

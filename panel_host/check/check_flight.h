@@ -11,9 +11,13 @@
 **   click       every area's corners, edges and just outside, points on
 **               no area; every click mask bit of each area
 **   random      every variable at once, hostile or ordinary values, a
-**               click now and then; seeded, one generator per case
+**               click now and then; seeded, one generator per three
+**               cases, which run it under each host x87 control word
 **   stale       a fresh load against a re-install after a hostile run
-**   census      heap and committed memory around a long run
+**               and after click sequences of odd and even length
+**   flood       the key events of 100 updates with the inputs held still
+**   census      heap and committed memory around a long run and around
+**               install and kill cycles
 **
 ** The list depends only on the gauge and the options, so a worker that
 ** starts at case N runs what an earlier one would have; a case's inputs
@@ -36,8 +40,14 @@ struct CheckX87Mode {
     const char *name;
 };
 extern const CheckX87Mode check_x87_modes[3];
+/* What a case asks of the gauge beyond the simulator's own state: a host
+** control word that unmasks a floating-point exception (one another
+** add-on may leave), or the routines out of the simulator's order (update
+** before install, kill twice).  What is seen only there is not what the
+** simulator meets.  ORDER: as the parent's setting_rows. */
+enum class CheckSetting { Simulator, Unmasked, OutOfOrder };
 
-enum class CheckCaseKind { Lifecycle, Single, Click, Mask, Random, Stale, Census };
+enum class CheckCaseKind { Lifecycle, Single, Click, Mask, Random, Stale, Flood, Census };
 
 struct CheckCase {
     CheckCaseKind kind;
@@ -50,8 +60,8 @@ struct CheckCase {
 
 struct CheckFlightOptions {
     uint64_t seed = 1;
-    int random_cases = 300;
-    int long_run = 2000; /* updates in the census and the stale run */
+    int random_cases = 600; /* 200 mixes, each under the three control words */
+    int long_run = 2000;    /* updates in the census and the stale run */
 };
 
 /* Findings of the flight itself (stale-state, allocation, service-error). */
@@ -68,6 +78,7 @@ public:
     const std::vector<CheckCase> &cases() const { return cases_; }
     /* "update before install", "token 0x88 = NaN; x87 0x27F", ... */
     std::string inputs_of(const CheckCase &c) const;
+    static CheckSetting setting_of(const CheckCase &c);
     void run(const CheckCase &c);
     CheckSession &session() { return *session_; }
     bool started() const { return session_ != nullptr; }
@@ -86,6 +97,8 @@ private:
     void lifecycle(int step);
     void random_case(int index);
     void stale_case();
+    bool stale_after(const CheckOutputs &fresh, const std::vector<int> &clicks, const std::string &what);
+    void flood_case();
     void census_case();
     std::vector<Point> points_of(const MouseRect &area) const;
     std::vector<Point> outside_points() const;

@@ -1,8 +1,10 @@
 /* check_guard.cpp: guarded text buffers and the watch on host words. */
 #include "check/check_guard.h"
 #include "base/host_text.h"
+#include "check/check_finding.h"
 #include "element_kinds.h"
 #include "services/element_services.h"
+#include "services/service_table.h"
 
 #include <cstddef>
 #include <cstring>
@@ -39,10 +41,63 @@ static const struct {
     {GAUGE_WORD_AT(ModuleVar, host_value) + 1, "host_value[1]"},
 };
 
-void CheckGuards::watch(void *address, const std::string &word, const std::string &owner, int element_index)
+void CheckGuards::watch(void *address, const std::string &word, const std::string &owner, int element_index,
+                        const char *code, GuardSeverity severity)
 {
     uint32_t *p = (uint32_t *)address;
-    words_.push_back(HostWord{p, *p, word + " of " + owner, element_index});
+    words_.push_back(HostWord{p, *p, word + " of " + owner, element_index, code, severity});
+}
+
+/* Names of the gauge header's and the Linkage's words, in word order;
+** a null or missing name is a reserved word. */
+static const char *const gauge_header_words[] = {
+    "version",         "name",
+    "element_list",    "query_routine",
+    "install_routine", "initialize_routine",
+    "update_routine",  "generate_routine",
+    "draw_routine",    "kill_routine",
+    nullptr,           "size_mm",
+};
+static const char *const linkage_words[] = {"module_id", "module_init", "module_deinit"};
+static_assert(GAUGE_WORD_AT(GaugeHeader, size_mm) == 11 && GAUGE_WORD_AT(GaugeHeader, kill_routine) == 9,
+              "gauge_header_words follows GaugeHeader");
+
+template <size_t N> static std::string word_name(const char *const (&names)[N], size_t k)
+{
+    const char *name = k < N ? names[k] : nullptr;
+    return (name ? std::string(name) : std::string("reserved word")) + " (word " + std::to_string(k) + ")";
+}
+
+static const GuardSeverity header_severity = {
+    (int)CheckSeverity::Warning,
+    "the simulator reads the gauge header and Linkage as the module left them at load: a word the gauge keeps "
+    "its own state in (a counter, a flag) is one the simulator may read back as a routine, a name or a size"};
+
+/* The header, the Linkage and its list of headers, every service slot. */
+void CheckGuards::watch_host(const GuardedHost &host)
+{
+    if (host.gauge) {
+        uint32_t *words = (uint32_t *)host.gauge;
+        for (size_t k = 0; k < GAUGE_WORDS(GaugeHeader); k++)
+            watch(words + k, word_name(gauge_header_words, k), "the gauge header", 0, "host-word", header_severity);
+    }
+    if (host.linkage) {
+        uint32_t *words = (uint32_t *)host.linkage;
+        for (size_t k = 0; k < GAUGE_WORD_AT(Linkage, gauge_headers); k++)
+            watch(words + k, word_name(linkage_words, k), "the Linkage", 0, "host-word", header_severity);
+        for (int k = 0; k <= host.gauges; k++)
+            watch(&host.linkage->gauge_headers[k], "gauge header pointer " + std::to_string(k), "the Linkage", 0,
+                  "host-word", header_severity);
+    }
+    if (host.services_word) {
+        watch(host.services_word, "services pointer", "the ImportTable entry", 0);
+        uint32_t *table = (uint32_t *)(uintptr_t)*host.services_word;
+        for (int slot = 0; table && slot < PANEL_SERVICE_SLOTS; slot++) {
+            const char *name = service_name(slot);
+            watch(table + slot, "slot " + std::to_string(slot) + (name ? std::string(" (") + name + ")" : ""),
+                  "the host's service table", 0, "service-table");
+        }
+    }
 }
 
 void CheckGuards::refill(TextGuard &g)
@@ -52,7 +107,7 @@ void CheckGuards::refill(TextGuard &g)
 }
 
 void CheckGuards::arm(const std::vector<GuardedElement> &elements, const std::vector<ModuleVar *> &module_vars,
-                      uint32_t *services_word)
+                      const GuardedHost &host)
 {
     texts_.clear();
     words_.clear();
@@ -93,8 +148,7 @@ void CheckGuards::arm(const std::vector<GuardedElement> &elements, const std::ve
         for (const auto &w : var_host_words)
             watch((uint32_t *)var + w.word, w.name,
                   "module variable " + host_hex(var->token) + " at " + host_hex((uintptr_t)var), 0);
-    if (services_word)
-        watch(services_word, "services pointer", "the ImportTable entry", 0);
+    watch_host(host);
     armed_ = true;
 }
 
@@ -118,12 +172,12 @@ void CheckGuards::check_text(int element_index)
                     "the string callback wrote " + std::to_string(front + back) + " guard bytes " + side +
                         " its text buffer of " + std::to_string(g.length) + " bytes (max_length " +
                         std::to_string(g.length - 1) + " and the NUL)",
-                    g.element_index);
+                    g.element_index, {});
         } else if (!terminated) {
             report_("text-unterminated",
                     "no NUL within the " + std::to_string(g.length) + " bytes of its text buffer (max_length " +
                         std::to_string(g.length - 1) + " and the NUL)",
-                    g.element_index);
+                    g.element_index, {});
         }
         if (front || back || !terminated) {
             refill(g);
@@ -139,10 +193,10 @@ void CheckGuards::check_host_words()
     for (HostWord &w : words_) {
         if (*w.address == w.value)
             continue;
-        report_("host-word",
+        report_(w.code,
                 "the gauge changed the " + w.what + " from " + host_hex(w.value) + " to " + host_hex(*w.address) +
                     "; the host owns that word",
-                w.element_index);
+                w.element_index, w.severity);
         *w.address = w.value;
     }
 }

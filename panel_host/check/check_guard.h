@@ -13,7 +13,9 @@
 ** child pointers, resource ids, the module variables' host fields, the
 ** services pointer) are kept as they were after install; after each call
 ** a changed word is a host-word finding naming element and word, and is
-** written back.
+** written back.  So are the gauge header and Linkage (host-word, a
+** warning: the simulator reads them as the module left them at load) and
+** every slot of the host's service table (service-table).
 */
 #ifndef PANEL_HOST_CHECK_GUARD_H
 #define PANEL_HOST_CHECK_GUARD_H
@@ -32,16 +34,31 @@ struct GuardedElement {
     std::string label; /* "string element 3 (heading_text)" */
 };
 
+/* The records outside the element tree that the host owns once loaded. */
+struct GuardedHost {
+    GaugeHeader *gauge = nullptr;
+    Linkage *linkage = nullptr;
+    int gauges = 0;                    /* headers in the Linkage's list before its null */
+    uint32_t *services_word = nullptr; /* the ImportTable entry's */
+};
+
+/* A finding's severity when it is not its code's usual one. */
+struct GuardSeverity {
+    int severity = -1; /* a CheckSeverity, -1 = the code's */
+    const char *why = nullptr;
+};
+
 class CheckGuards {
 public:
-    using Report = std::function<void(const char *code, const std::string &detail, int element_index)>;
+    using Report = std::function<void(const char *code, const std::string &detail, int element_index,
+                                      const GuardSeverity &severity)>;
 
     explicit CheckGuards(Report report) : report_(std::move(report)) {}
 
     /* After install: the texts get guarded buffers, then the host words
     ** are taken as they are.  module_vars: those bound with bind_var. */
     void arm(const std::vector<GuardedElement> &elements, const std::vector<ModuleVar *> &module_vars,
-             uint32_t *services_word);
+             const GuardedHost &host);
     /* Until the next arm (from the start of an install on). */
     void disarm() { armed_ = false; }
 
@@ -66,10 +83,14 @@ private:
         uint32_t value;
         std::string what; /* "text pointer (word 46) of string element 3" */
         int element_index;
+        const char *code;
+        GuardSeverity severity;
     };
     static constexpr size_t GUARD = 16;
     void refill(TextGuard &g);
-    void watch(void *address, const std::string &word, const std::string &owner, int element_index);
+    void watch(void *address, const std::string &word, const std::string &owner, int element_index,
+               const char *code = "host-word", GuardSeverity severity = {});
+    void watch_host(const GuardedHost &host);
 
     Report report_;
     bool armed_ = false;

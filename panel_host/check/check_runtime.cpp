@@ -33,16 +33,21 @@ static const CodeRow code_rows[] = {
     {"x87-stack",         CheckSeverity::Error,    "a register left on (or missing from) the x87 stack makes the simulator's floating point overflow or read garbage"},
     {"x87-exception",     CheckSeverity::Error,    "a pending unmasked exception flag faults in the simulator's next floating-point instruction"},
     {"direction-flag",    CheckSeverity::Error,    "the simulator's string and memory copies run backwards with DF set"},
+    {"exception-frame",   CheckSeverity::Error,    "the frame lies on a stack that the call has left: the simulator's next exception, or its own handlers, walk into garbage"},
+    {"x87-trap",          CheckSeverity::Error,    "a trapping floating-point exception ends the simulator"},
     {"slow-call",         CheckSeverity::Warning,  "the simulator calls every gauge each frame; a slow call costs frame rate"},
     {"text-overrun",      CheckSeverity::Error,    "the bytes beyond the text buffer are the simulator's heap: it is corrupted"},
     {"text-unterminated", CheckSeverity::Error,    "the simulator reads the text to its NUL and runs past the buffer"},
     {"host-word",         CheckSeverity::Error,    "the simulator relies on the words it wrote into the records and follows them"},
+    {"service-table",     CheckSeverity::Error,    "every gauge calls the simulator through that one table: a changed slot sends their calls somewhere else"},
+    {"nonfinite-value",   CheckSeverity::Warning,  "the host cannot turn a needle, shift a picture or pick an image by NaN or an infinity: the element is drawn wrong or not at all"},
+    {"key-flood",         CheckSeverity::Warning,  "every key event goes into the simulator's queue: a flood of them slows it and drowns the pilot's own"},
     {"fault",             CheckSeverity::Error,    "a fault in a gauge ends the simulator"},
     {"hang",              CheckSeverity::Error,    "a call that never returns freezes the simulator"},
-    {"service-slot",      CheckSeverity::Error,    "the simulator may not provide that service: the call goes nowhere"},
+    {"service-slot",      CheckSeverity::Warning,  "this host does not provide that service and ended the call there; the simulator may, but if it does not, the call goes nowhere"},
     {"service-error",     CheckSeverity::Error,    "the simulator's service gets a call it cannot serve"},
     {"stale-state",       CheckSeverity::Warning,  "a gauge the simulator re-installs (a panel reload, a new flight) starts from leftovers"},
-    {"allocation",        CheckSeverity::Warning,  "memory that grows with every frame runs out on a long flight"},
+    {"allocation",        CheckSeverity::Warning,  "memory that grows with every frame, click or panel reload runs out on a long flight"},
     {"unknown-token",     CheckSeverity::Note,     "the host serves these as doubles; say their kind with --var if they are not"},
     {"run-incomplete",    CheckSeverity::Note,     "cases left out were not checked"},
 };
@@ -58,20 +63,49 @@ static const CodeRow &row_of(const std::string &code)
 }
 
 /* ---------------------------------------------------------------------
+** What a finding seen only in a setting other than the simulator's own
+** adds to its detail and its why; it is at most a warning.
+** ORDER: as CheckSetting.
+*/
+struct SettingRow {
+    const char *detail;
+    const char *why;
+};
+
+// clang-format off
+static const SettingRow setting_rows[] = {
+    /* detail                                                                     why, before the code's own */
+    {"",                                                                          ""},
+    {"; seen only with the host's x87 control word unmasking invalid operation",  "traps only if another add-on unmasks invalid-operation exceptions (the simulator itself masks them); then: "},
+    {"; seen only with the routines called out of the simulator's order",         "the simulator installs before it updates and kills once, so it never meets this; a host that did: "},
+};
+// clang-format on
+#define SETTINGS ((int)(sizeof setting_rows / sizeof setting_rows[0]))
+
+/* ---------------------------------------------------------------------
 ** Gathering: one finding per code, gauge and place; later ones counted
 */
 class Gathered {
 public:
     Gathered(CheckFindings &out, std::string gauge) : out_(out), gauge_(std::move(gauge)) {}
 
-    /* severity and why from the table, or as given (why non-empty). */
+    /* severity and why from the table, or as given (why non-empty);
+    ** setting: the CheckSetting of the case that showed it. */
     void add(const std::string &code, const std::string &where, uint32_t offset, int element, const std::string &inputs,
-             const std::string &detail, CheckSeverity severity = CheckSeverity::Error, const std::string &why = "")
+             const std::string &detail, CheckSeverity severity = CheckSeverity::Error, const std::string &why = "",
+             int setting = 0)
     {
+        if (setting < 0 || setting >= SETTINGS)
+            setting = 0;
         std::string key = code + "|" + where + "|" + std::to_string(element);
         auto seen = index_.find(key);
         if (seen != index_.end()) {
             counts_[seen->second]++;
+            if (setting == 0 && not_simulator_.erase(seen->second)) {
+                /* The inputs that show it in the simulator's own state. */
+                out_.items[seen->second].inputs = inputs;
+                out_.items[seen->second].detail = detail;
+            }
             return;
         }
         const CodeRow &row = row_of(code);
@@ -87,16 +121,29 @@ public:
         f.why = why.empty() ? row.why : why;
         index_[key] = out_.items.size();
         counts_[out_.items.size()] = 1;
+        if (setting != 0)
+            not_simulator_[out_.items.size()] = setting;
         out_.add(std::move(f));
     }
     void set_gauge(const std::string &gauge) { gauge_ = gauge; }
 
-    /* "seen N times" on findings that came back. */
+    /* "seen N times" on findings that came back; what only a setting
+    ** other than the simulator's own showed is at most a warning that
+    ** says so. */
     void finish()
     {
         for (auto [at, n] : counts_)
             if (n > 1)
                 out_.items[at].detail += " (seen " + std::to_string(n) + " times)";
+        for (auto [at, setting] : not_simulator_) {
+            CheckFinding &f = out_.items[at];
+            if (f.severity == CheckSeverity::Note)
+                continue;
+            f.severity = CheckSeverity::Warning;
+            f.detail += setting_rows[setting].detail;
+            f.why = setting_rows[setting].why + f.why;
+        }
+        not_simulator_.clear();
     }
 
 private:
@@ -104,15 +151,19 @@ private:
     std::string gauge_;
     std::map<std::string, size_t> index_;
     std::map<size_t, int> counts_;
+    std::map<size_t, int> not_simulator_; /* finding -> the setting that showed it */
 };
 
+/* The tab-separated fields of a line, an empty last one included. */
 static std::vector<std::string> fields_of(const std::string &line)
 {
     std::vector<std::string> out;
-    std::stringstream in(line);
-    std::string f;
-    while (std::getline(in, f, '\t'))
-        out.push_back(f);
+    if (line.empty())
+        return out;
+    size_t from = 0;
+    for (size_t tab; (tab = line.find('\t', from)) != std::string::npos; from = tab + 1)
+        out.push_back(line.substr(from, tab - from));
+    out.push_back(line.substr(from));
     return out;
 }
 
@@ -120,6 +171,7 @@ static std::vector<std::string> fields_of(const std::string &line)
 struct WorkerRun {
     int cases = -1;
     int last_case = -1;
+    int last_setting = 0;
     bool done = false;
     bool hang_seen = false;
     bool setup_error = false;
@@ -146,14 +198,19 @@ static WorkerRun read_lines(const std::string &out, const CheckRunOptions &o, in
                 g.set_gauge(run.gauges[(size_t)gauge_index]);
         } else if (f[0] == "cases" && f.size() == 2)
             run.cases = std::atoi(f[1].c_str());
-        else if (f[0] == "case" && f.size() == 3) {
+        else if (f[0] == "case" && f.size() == 4) {
             run.last_case = std::atoi(f[1].c_str());
             run.last_inputs = f[2];
-        } else if (f[0] == "finding" && f.size() == 7)
-            g.add(f[1], f[2], (uint32_t)std::strtoul(f[3].c_str(), nullptr, 0), std::atoi(f[4].c_str()), f[5], f[6]);
-        else if (f[0] == "hang" && f.size() == 5) {
+            run.last_setting = std::atoi(f[3].c_str());
+        } else if (f[0] == "finding" && f.size() == 10) {
+            int severity = std::atoi(f[8].c_str());
+            bool given = severity >= 0 && !f[9].empty();
+            g.add(f[1], f[2], (uint32_t)std::strtoul(f[3].c_str(), nullptr, 0), std::atoi(f[4].c_str()), f[5], f[6],
+                  given ? (CheckSeverity)severity : CheckSeverity::Error, given ? f[9] : "", std::atoi(f[7].c_str()));
+        } else if (f[0] == "hang" && f.size() == 6) {
             g.add("hang", f[1], (uint32_t)std::strtoul(f[2].c_str(), nullptr, 0), std::atoi(f[3].c_str()), f[4],
-                  "the call did not return within the watchdog's limit");
+                  "the call did not return within the watchdog's limit", CheckSeverity::Error, "",
+                  std::atoi(f[5].c_str()));
             run.hang_seen = true;
         } else if (f[0] == "shape" && f.size() == 8) {
             g.add(f[2], f[3], (uint32_t)std::strtoul(f[4].c_str(), nullptr, 0), std::atoi(f[5].c_str()), "", f[6],
@@ -172,15 +229,18 @@ static WorkerRun read_lines(const std::string &out, const CheckRunOptions &o, in
 static void read_ending(const ChildResult &r, const WorkerRun &run, Gathered &g)
 {
     const std::string &last_inputs = run.last_inputs;
+    int setting = run.last_setting;
     if (run.hang_seen)
         return;
     if (r.timed_out) {
-        g.add("hang", "", 0, 0, last_inputs, "the worker stopped making progress and was ended");
+        g.add("hang", "", 0, 0, last_inputs, "the worker stopped making progress and was ended", CheckSeverity::Error,
+              "", setting);
         return;
     }
     if (r.status == GAUGE_FAULT_EXIT_CODE) {
         CheckFaultText fault = check_parse_fault_report(r.err);
-        g.add("fault", fault.where, fault.offset, 0, fault.inputs.empty() ? last_inputs : fault.inputs, fault.what);
+        g.add("fault", fault.where, fault.offset, 0, fault.inputs.empty() ? last_inputs : fault.inputs, fault.what,
+              CheckSeverity::Error, "", setting);
         return;
     }
     if (r.status == UNIMPLEMENTED_SLOT_EXIT_CODE) {
@@ -189,10 +249,12 @@ static void read_ending(const ChildResult &r, const WorkerRun &run, Gathered &g)
             text.pop_back();
         std::string slot = text.substr(text.find_last_of(' ') + 1);
         g.add("service-slot", "service slot " + slot, 0, 0, last_inputs,
-              "the gauge called service slot " + slot + ", which the host does not provide");
+              "the gauge called service slot " + slot + ", which the host does not provide", CheckSeverity::Error, "",
+              setting);
         return;
     }
-    g.add("fault", "", 0, 0, last_inputs, "the worker ended with status " + std::to_string(r.status) + ": " + r.err);
+    g.add("fault", "", 0, 0, last_inputs, "the worker ended with status " + std::to_string(r.status) + ": " + r.err,
+          CheckSeverity::Error, "", setting);
 }
 
 /* Runs one gauge's cases to the end, restarting after each early end. */

@@ -8,7 +8,12 @@
 #include "services/gauge_session.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
+
+/* Inputs up to this size are ones a gauge's arithmetic must keep finite;
+** beyond it (1e300, the largest double) an overflow is arithmetic's own. */
+#define ORDINARY_MAGNITUDE 1e9
 
 void CheckSession::set_kind_overrides(const std::map<uint32_t, VarKind> &kinds)
 {
@@ -48,6 +53,7 @@ void CheckSession::set(const CheckVar &var, const CheckValue &value)
     switch (var.kind) {
     case VarKind::Double:
         store.set_double(var.token, value.d);
+        not_finite_[var.token] = !(std::fabs(value.d) <= ORDINARY_MAGNITUDE);
         break;
     case VarKind::Integer:
         store.set_int(var.token, value.i);
@@ -59,6 +65,19 @@ void CheckSession::set(const CheckVar &var, const CheckValue &value)
             store.set_text(var.token, value.text);
         break;
     }
+}
+
+bool CheckSession::inputs_finite() const
+{
+    for (const auto &[token, not_finite] : not_finite_)
+        if (not_finite)
+            return false;
+    return true;
+}
+
+std::vector<KeyEvent> CheckSession::key_events() const
+{
+    return session_->keys().since(0);
 }
 
 std::vector<MouseRect> CheckSession::areas() const
@@ -143,7 +162,7 @@ void CheckSession::forget_logs()
 /* ---------------------------------------------------------------------
 ** Census: only the gauge, the thunk and BareHost run between the counts
 */
-void CheckSession::census_run(int updates, int handler_calls, long *blocks, long *committed)
+void CheckSession::census_run(int updates, int handler_calls, int install_cycles, long *blocks, long *committed)
 {
     std::vector<ElementHeader *> records;
     for (const GuardedElement &e : elements_)
@@ -154,8 +173,7 @@ void CheckSession::census_run(int updates, int handler_calls, long *blocks, long
     BareHost bare(records);
     PanelServices *host_table = entry->services;
     entry->services = bare.table();
-    uint32_t *services_word = (uint32_t *)&entry->services;
-    guards_.arm(elements_, module_vars_, services_word); /* the swapped pointer is the checker's */
+    guards_.arm(elements_, module_vars_, guarded_host()); /* the swapped pointer is the checker's */
     HeapCensus before = take_census();
     for (int n = 0; n < updates; n++) {
         gauge->update_routine();
@@ -165,9 +183,18 @@ void CheckSession::census_run(int updates, int handler_calls, long *blocks, long
     for (int n = 0; n < handler_calls; n++)
         for (const MouseRect &r : handlers)
             r.handler(0, HOST_MOUSE_CLICK);
+    /* The bare host installs nothing of its own, so what the gauge's
+    ** install and kill keep is all that can grow. */
+    uint32_t install_arg = session_->install_arg();
+    for (int n = 0; n < install_cycles; n++) {
+        gauge->kill_routine();
+        gauge->install_routine(install_arg);
+        gauge->initialize_routine();
+        gauge->update_routine();
+    }
     HeapCensus after = take_census();
     entry->services = host_table;
-    guards_.arm(elements_, module_vars_, services_word);
+    guards_.arm(elements_, module_vars_, guarded_host());
     *blocks = (long)after.blocks - (long)before.blocks;
     *committed = (long)after.committed - (long)before.committed;
 }

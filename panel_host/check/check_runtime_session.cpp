@@ -10,6 +10,7 @@
 #include "services/bare_host.h"
 #include "services/gauge_session.h"
 
+#include <cmath>
 #include <cstring>
 
 #include <windows.h>
@@ -87,9 +88,11 @@ std::vector<std::string> CheckSession::gauge_names(const std::string &module_pat
 ** Set-up: the gauge first in Linkage, stubs on its routines
 */
 CheckSession::CheckSession(const std::string &module_path, int gauge_index, CheckReport report)
-    : report_(std::move(report)), guards_([this](const char *code, const std::string &detail, int element) {
+    : report_(std::move(report)),
+      guards_([this](const char *code, const std::string &detail, int element, const GuardSeverity &severity) {
           const CheckCallee *c = calling_;
-          report_(CheckEvent{code, c ? c->where : "", c ? c->module_offset : 0, element, detail});
+          report_(CheckEvent{code, c ? c->where : "", c ? c->module_offset : 0, element, detail, severity.severity,
+                             severity.why ? severity.why : ""});
       })
 {
     HMODULE module = load_module(module_path);
@@ -100,6 +103,8 @@ CheckSession::CheckSession(const std::string &module_path, int gauge_index, Chec
         int count = 0;
         while (count < MAX_GAUGES && headers[count])
             count++;
+        linkage_ = linkage;
+        gauge_count_ = count;
         if (gauge_index < 0 || gauge_index >= count)
             throw HostError(module_path + ": no gauge number " + std::to_string(gauge_index + 1));
         GaugeHeader *gauge = headers[gauge_index];
@@ -160,6 +165,7 @@ void CheckSession::initialize()
 }
 void CheckSession::update()
 {
+    finite_updates_ = inputs_finite() ? finite_updates_ + 1 : 0;
     session_->update();
 }
 void CheckSession::kill()
@@ -182,15 +188,17 @@ void CheckSession::install()
     try {
         session_->install();
     } catch (...) {
-        if (installed())
-            after_install();
+        /* The list first, while its handlers are still the gauge's own:
+        ** after_install puts the checker's stubs in. */
         if (installs_++ == 0)
             check_first_rects(mark);
+        if (installed())
+            after_install();
         throw;
     }
     module_vars_.clear();
     for (const CallRecord &r : session_->call_log().since(mark))
-        if (r.slot == 38 && !r.args.empty())
+        if (r.service == ServiceId::bind_var && !r.args.empty())
             module_vars_.push_back((ModuleVar *)(uintptr_t)r.args[0]);
     if (installs_++ == 0)
         check_first_rects(mark);
@@ -203,7 +211,7 @@ void CheckSession::install()
 void CheckSession::check_first_rects(size_t mark)
 {
     for (const CallRecord &r : session_->call_log().since(mark)) {
-        if (r.slot != 32 || r.args.empty())
+        if (r.service != ServiceId::install_mouse_rects || r.args.empty())
             continue;
         const IMAGE_DOS_HEADER *dos = (const IMAGE_DOS_HEADER *)module_;
         const IMAGE_NT_HEADERS32 *nt = (const IMAGE_NT_HEADERS32 *)((const uint8_t *)module_ + dos->e_lfanew);
@@ -252,8 +260,18 @@ void CheckSession::after_install()
         if (stub != word_of((void *)r.handler))
             patch_word(&r.handler, stub);
     }
-    guards_.arm(elements_, module_vars_, (uint32_t *)&session_->module().services_entry()->services);
+    guards_.arm(elements_, module_vars_, guarded_host());
     find_vars();
+}
+
+GuardedHost CheckSession::guarded_host()
+{
+    GuardedHost host;
+    host.gauge = session_->gauge();
+    host.linkage = linkage_;
+    host.gauges = gauge_count_;
+    host.services_word = (uint32_t *)&session_->module().services_entry()->services;
+    return host;
 }
 
 void CheckSession::call_handler(const MouseRect &area, uint32_t point, uint32_t mouse_event)
@@ -278,12 +296,20 @@ void CheckSession::broken(const CheckCallee &callee, const char *code, const std
     report_(CheckEvent{code, callee.where, callee.module_offset, callee.element_index, detail});
 }
 
-void CheckSession::returned(const CheckCallee &callee)
+void CheckSession::returned(const CheckCallee &callee, const double *result)
 {
     calling_ = &callee;
     if (callee.kind == CheckCallKind::StringCallback)
         guards_.check_text(callee.element_index);
     guards_.check_host_words();
+    /* The host turns a needle, shifts a slider or picks an icon's image
+    ** by this value: NaN or an infinity has no picture. */
+    if (callee.kind == CheckCallKind::ValueCallback && result && !std::isfinite(*result) && finite_updates_ >= 2 &&
+        inputs_finite())
+        report_(CheckEvent{"nonfinite-value", callee.where, callee.module_offset, callee.element_index,
+                           "the callback returned " + host_number(*result) +
+                               " while every variable the gauge reads had held a finite value of at most 1e9 for two "
+                               "updates"});
     calling_ = nullptr;
 }
 

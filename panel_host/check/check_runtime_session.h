@@ -16,6 +16,7 @@
 #include "check/check_finding.h"
 #include "check/check_guard.h"
 #include "check/check_thunk.h"
+#include "services/key_events.h"
 #include "services/variable_store.h"
 
 #include <cstdint>
@@ -29,11 +30,19 @@ class GaugeSession;
 
 /* One broken rule, at the call that broke it. */
 struct CheckEvent {
+    CheckEvent(const char *code_, std::string where_, uint32_t module_offset_, int element_index_, std::string detail_,
+               int severity_ = -1, std::string why_ = "")
+        : code(code_), where(std::move(where_)), module_offset(module_offset_), element_index(element_index_),
+          detail(std::move(detail_)), severity(severity_), why(std::move(why_))
+    {
+    }
     const char *code;
     std::string where;          /* the callee */
     uint32_t module_offset = 0; /* of the callee */
     int element_index = 0;
     std::string detail;
+    int severity = -1; /* a CheckSeverity when not the code's usual one, with why */
+    std::string why;
 };
 using CheckReport = std::function<void(const CheckEvent &)>;
 
@@ -83,8 +92,10 @@ public:
 
     /* From the first install on. */
     const std::vector<CheckVar> &vars() const { return vars_; }
-    /* Kinds for tokens the host does not know (--var); before install. */
+    /* Kinds for tokens the host does not know (--var); before install.
+    ** A token given a kind is no longer unknown to the checker. */
     void set_kind_overrides(const std::map<uint32_t, VarKind> &kinds);
+    bool kind_given(uint32_t token) const { return kind_overrides_.count(token) != 0; }
     void set(const CheckVar &var, const CheckValue &value);
     /* The registered click areas (kind 2), as copies. */
     std::vector<MouseRect> areas() const;
@@ -97,10 +108,15 @@ public:
     void forget_logs();
     /* The module's loaded image (for its data sections). */
     const uint8_t *module_base() const { return (const uint8_t *)module_; }
-    /* Runs updates update steps, then each handler handler_calls times, with the
-    ** host's services replaced by ones that allocate nothing; returns the
-    ** growth of heap blocks and committed bytes over the stretch. */
-    void census_run(int updates, int handler_calls, long *blocks, long *committed);
+    /* Runs updates update steps, then each handler handler_calls times,
+    ** then install_cycles of install, initialize, one update and kill,
+    ** with the host's services replaced by ones that allocate nothing;
+    ** returns the growth of heap blocks and committed bytes over the
+    ** stretch. */
+    void census_run(int updates, int handler_calls, int install_cycles, long *blocks, long *committed);
+    /* The key events kept since the last forget_logs, with the number
+    ** of the update that sent each. */
+    std::vector<KeyEvent> key_events() const;
     std::vector<const CheckCallee *> callees() const;
     /* What the static half's checks found in the mouse rectangle list
     ** that the first install registered. */
@@ -110,12 +126,16 @@ public:
 
 private:
     void broken(const CheckCallee &callee, const char *code, const std::string &detail) override;
-    void returned(const CheckCallee &callee) override;
+    void returned(const CheckCallee &callee, const double *result) override;
     void after_install();
+    GuardedHost guarded_host();
+    bool inputs_finite() const;
     void find_vars();
     void check_first_rects(size_t call_log_mark);
 
     void *module_ = nullptr; /* HMODULE of the checker's own load */
+    Linkage *linkage_ = nullptr;
+    int gauge_count_ = 0;
     std::string gauge_name_;
     CheckReport report_;
     std::unique_ptr<CheckThunks> thunks_;
@@ -125,6 +145,10 @@ private:
     std::vector<ModuleVar *> module_vars_;
     std::vector<CheckVar> vars_;
     std::map<uint32_t, VarKind> kind_overrides_;
+    std::map<uint32_t, bool> not_finite_; /* double tokens set to NaN, an infinity or beyond 1e9 */
+    /* Updates in a row begun with every input finite: a gauge may read
+    ** its module variables as the update before left them. */
+    int finite_updates_ = 0;
     size_t key_mark_ = 0;
     int installs_ = 0;
     CheckFindings install_findings_;

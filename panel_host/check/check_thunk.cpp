@@ -1,6 +1,7 @@
 /* check_thunk.cpp: the stubs, the C hooks of the thunk, its checks and the
 ** timer that splits the host's services off the gauge's time. */
 #include "base/call_timer.h"
+#include "base/fault_report.h"
 #include "base/host_text.h"
 #include "check/check_thunk_frame.h"
 
@@ -190,6 +191,19 @@ static KindShape shape_of(CheckCallKind kind)
     return {0, 0};
 }
 
+/* The head of the thread's chain of exception-handler frames. */
+static uint32_t seh_head(void)
+{
+    uint32_t head;
+    __asm__ volatile("movl %%fs:0, %0" : "=r"(head));
+    return head;
+}
+
+static void set_seh_head(uint32_t head)
+{
+    __asm__ volatile("movl %0, %%fs:0" : : "r"(head) : "memory");
+}
+
 CheckCallFrame *check_thunk_before(CheckCallee *callee)
 {
     if (depth >= MAX_CALL_DEPTH) {
@@ -210,6 +224,9 @@ CheckCallFrame *check_thunk_before(CheckCallee *callee)
     f->host_cw = entry_cw;
     f->returns_st0 = shape.results;
     f->callee = callee;
+    f->seh_head = seh_head();
+    f->trap_code = 0;
+    f->trap_address = 0;
     check_thunk_current = f;
     innermost_since = GetTickCount64();
     timer.push();
@@ -252,28 +269,103 @@ static void check_registers(const CheckCallFrame &f)
         report(*f.callee, "direction-flag", "the direction flag is set after the call");
 }
 
-/* Non-empty registers by the tag word, and fills the host's result. */
-static void check_x87(CheckCallFrame &f)
+/* A frame the call left on the chain points into a stack that is gone:
+** the next exception in the host walks into it.  Put back for the run. */
+static void check_seh(const CheckCallFrame &f)
+{
+    uint32_t head = seh_head();
+    if (head == f.seh_head)
+        return;
+    report(*f.callee, "exception-frame",
+           "FS:[0] is " + host_hex(head) + " after the call, " + host_hex(f.seh_head) +
+               " before it: the call left an exception-handler frame registered");
+    set_seh_head(f.seh_head);
+}
+
+/* Non-empty registers by the tag word, and fills the host's result;
+** false when the result is not one the host can take. */
+static bool check_x87(CheckCallFrame &f)
 {
     const X87Save &s = f.x87;
-    if ((s.control & 0x0F3F) != (f.host_cw & 0x0F3F))
-        report(*f.callee, "x87-control",
-               "control word " + host_hex(s.control) + " after the call, it was called with " + host_hex(f.host_cw));
+    static const uint8_t quiet_nan[10] = {0, 0, 0, 0, 0, 0, 0, 0xC0, 0xFF, 0x7F};
     int used = 0;
     for (int r = 0; r < 8; r++)
         if (((s.tags >> (2 * r)) & 3) != 3)
             used++;
-    if (used != (int)f.returns_st0)
-        report(*f.callee, "x87-stack",
-               std::to_string(used) + " values on the x87 register stack after the call, " +
-                   (f.returns_st0 ? "exactly 1 (the result) belongs there" : "none belong there"));
+    std::memcpy(f.result80, used > 0 ? s.registers[0] : quiet_nan, 10);
+    if (f.trap_code)
+        return false; /* the trap changed the control word and the stack */
+    if ((s.control & 0x0F3F) != (f.host_cw & 0x0F3F))
+        report(*f.callee, "x87-control",
+               "control word " + host_hex(s.control) + " after the call, it was called with " + host_hex(f.host_cw));
+    /* An instruction whose exception is unmasked neither stores nor pops:
+    ** with one pending, the stack says nothing of the gauge's code. */
     unsigned pending = s.status & ~f.host_cw & 0x3Fu;
     if (pending)
         report(*f.callee, "x87-exception",
                "exception flags " + host_hex(pending) + " left pending that the host's control word " +
                    host_hex(f.host_cw) + " unmasks");
-    static const uint8_t quiet_nan[10] = {0, 0, 0, 0, 0, 0, 0, 0xC0, 0xFF, 0x7F};
-    std::memcpy(f.result80, used > 0 ? s.registers[0] : quiet_nan, 10);
+    else if (used != (int)f.returns_st0)
+        report(*f.callee, "x87-stack",
+               std::to_string(used) + " values on the x87 register stack after the call, " +
+                   (f.returns_st0 ? "exactly 1 (the result) belongs there" : "none belong there"));
+    return !pending && used == (int)f.returns_st0;
+}
+
+/* ---------------------------------------------------------------------
+** Traps: a floating-point exception the host's control word unmasks,
+** taken inside a call into the gauge, is noted on the innermost frame and
+** masked in the thread's x87 state, and the call goes on.  The pass with
+** invalid operation unmasked so finds every place that would trap without
+** ending the worker at the first.
+*/
+/* The floating-point exception codes, x87's own and Windows' two for
+** several at once. */
+static bool is_trap(DWORD code)
+{
+    return (code >= (DWORD)EXCEPTION_FLT_DENORMAL_OPERAND && code <= (DWORD)EXCEPTION_FLT_UNDERFLOW) ||
+           code == 0xC00002B4u || code == 0xC00002B5u;
+}
+
+static LONG CALLBACK take_trap(EXCEPTION_POINTERS *p)
+{
+    DWORD code = p->ExceptionRecord->ExceptionCode;
+    if (depth == 0 || !is_trap(code) || (host_cw & 0x3F) == 0x3F)
+        return EXCEPTION_CONTINUE_SEARCH;
+    CheckCallFrame &f = frames[depth - 1];
+    CONTEXT *c = p->ContextRecord;
+    if (!f.trap_code) {
+        f.trap_code = code;
+        f.trap_address = c->FloatSave.ErrorOffset ? c->FloatSave.ErrorOffset
+                                                  : (uint32_t)(uintptr_t)p->ExceptionRecord->ExceptionAddress;
+    }
+    /* Masked from here on, the flags and the busy bits cleared; Windows
+    ** reloads the x87 state from FloatSave, Wine from the FXSAVE area. */
+    c->FloatSave.ControlWord |= 0x3F;
+    c->FloatSave.StatusWord &= ~0x80FFu;
+    uint16_t *fx = (uint16_t *)(void *)c->ExtendedRegisters;
+    fx[0] |= 0x3F;
+    fx[1] &= (uint16_t)~0x80FFu;
+    return EXCEPTION_CONTINUE_EXECUTION;
+}
+
+void check_thunk_take_traps(void)
+{
+    static bool taken = false;
+    if (!taken)
+        AddVectoredExceptionHandler(1, take_trap);
+    taken = true;
+}
+
+static void report_trap(const CheckCallFrame &f, uint32_t module_base)
+{
+    uint32_t at = f.trap_address;
+    std::string place = at >= module_base && at - module_base < 0x10000000u
+                            ? "module offset " + host_hex(at - module_base)
+                            : "address " + host_hex(at);
+    report(*f.callee, "x87-trap",
+           std::string(fault_exception_name(f.trap_code)) + " (" + host_hex(f.trap_code) + ") at " + place +
+               " under the host's control word " + host_hex(f.host_cw));
 }
 
 void check_thunk_after(CheckCallFrame *f)
@@ -286,12 +378,29 @@ void check_thunk_after(CheckCallFrame *f)
     CheckCallee &c = *f->callee;
     c.calls++;
     check_registers(*f);
-    check_x87(*f);
+    check_seh(*f);
+    bool result_ok = check_x87(*f);
+    if (f->trap_code)
+        report_trap(*f, c.target - c.module_offset);
     double us = tsc_per_us > 0 ? (double)own_ticks / tsc_per_us : 0;
     if (us > c.slowest_us)
         c.slowest_us = us;
     if (us > budget_us)
         c.over_budget++;
+    double result = 0;
+    if (result_ok && f->returns_st0) {
+        /* As the host stores it, with every exception masked: the
+        ** register may hold a signalling NaN. */
+        uint16_t saved = 0, masked = 0x027F;
+        __asm__ volatile("fnstcw %1\n\t"
+                         "fldcw %2\n\t"
+                         "fldt %3\n\t"
+                         "fstpl %0\n\t"
+                         "fnclex\n\t"
+                         "fldcw %1"
+                         : "=m"(result), "+m"(saved)
+                         : "m"(masked), "m"(*(const uint8_t(*)[10])f->result80));
+    }
     if (sink)
-        sink->returned(c);
+        sink->returned(c, result_ok && f->returns_st0 ? &result : nullptr);
 }

@@ -14,6 +14,12 @@
 **                    callback: does not hold exactly its result)
 **   x87-exception    an exception flag is pending that the host unmasks
 **   direction-flag   DF is set
+**   exception-frame  FS:[0], the head of the thread's exception-handler
+**                    frames, is not what it was before the call
+**   x87-trap         a floating-point exception trapped in the call (only
+**                    where the host's control word unmasks one: the
+**                    thunk then masks it and lets the call go on, and
+**                    leaves the x87 checks of that call out)
 **
 ** and it counts, per callee, the calls whose own time (the host's
 ** services split off) was over the budget, and the slowest (slow-call is
@@ -56,8 +62,10 @@ struct CheckCallee {
 class CheckCallSink {
 public:
     virtual void broken(const CheckCallee &callee, const char *code, const std::string &detail) = 0;
-    /* After every call (the callee's result checks, guard bytes, ...). */
-    virtual void returned(const CheckCallee &callee) = 0;
+    /* After every call (the callee's result checks, guard bytes, ...);
+    ** result: what a value or string callback handed back as the host
+    ** stores it, or null (no result, or its x87 state was broken). */
+    virtual void returned(const CheckCallee &callee, const double *result) = 0;
 
 protected:
     ~CheckCallSink() = default;
@@ -96,6 +104,11 @@ double check_thunk_budget_us(void);
 /* The innermost call now running in the gauge and since when (QPC ticks),
 ** for the watchdog; null when none. */
 const CheckCallee *check_thunk_innermost(int64_t *since);
+
+/* Takes the floating-point exceptions that trap inside a call into the
+** gauge while the host's control word unmasks them (x87-trap), so that an
+** unmasked run goes on; once per process, before the first call. */
+void check_thunk_take_traps(void);
 
 /* Fast, per-call time: calibrates the time stamp counter once. */
 void check_thunk_calibrate_clock(void);

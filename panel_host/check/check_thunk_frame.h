@@ -40,6 +40,9 @@ struct CheckCallFrame {
     X87Save x87;          /* 48: the state the call left */
     /* C only from here. */
     CheckCallee *callee;
+    uint32_t seh_head;     /* FS:[0] before the call */
+    uint32_t trap_code;    /* a floating-point exception taken in the call, 0 = none */
+    uint32_t trap_address; /* the x87 instruction that raised it */
 };
 static_assert(offsetof(CheckCallFrame, argc) == 4, "asm offset");
 static_assert(offsetof(CheckCallFrame, host_cw) == 8, "asm offset");

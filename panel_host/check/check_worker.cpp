@@ -32,6 +32,8 @@ struct WorkerOptions {
 ** watchdog; a fixed buffer, since the fault report reads it from another
 ** thread after the gauge broke the heap or the stack. */
 static char case_inputs[1024] = "loading the module";
+/* The running case's CheckSetting, as its line's field. */
+static const char *volatile case_setting = "0";
 static int hang_ms = 2000;
 static std::set<std::string> reported;
 
@@ -60,14 +62,15 @@ static void fault_note(char *out, size_t size)
     std::snprintf(out, size, CHECK_INPUTS_TAG "%s", case_inputs);
 }
 
-/* Each broken rule once per worker: the first inputs that broke it. */
+/* Each broken rule once per worker and setting: the first inputs that
+** broke it. */
 static void report(const CheckEvent &e)
 {
-    std::string key = std::string(e.code) + "|" + e.where + "|" + std::to_string(e.element_index);
+    std::string key = std::string(e.code) + "|" + e.where + "|" + std::to_string(e.element_index) + "|" + case_setting;
     if (!reported.insert(key).second)
         return;
-    emit({"finding", e.code, e.where, host_hex(e.module_offset), std::to_string(e.element_index), case_inputs,
-          e.detail});
+    emit({"finding", e.code, e.where, host_hex(e.module_offset), std::to_string(e.element_index), case_inputs, e.detail,
+          case_setting, std::to_string(e.severity), e.why});
 }
 
 static DWORD WINAPI watchdog(void *)
@@ -77,7 +80,8 @@ static DWORD WINAPI watchdog(void *)
         int64_t since = 0;
         const CheckCallee *c = check_thunk_innermost(&since);
         if (c && (int64_t)GetTickCount64() - since > hang_ms) {
-            emit({"hang", c->where, host_hex(c->module_offset), std::to_string(c->element_index), case_inputs});
+            emit({"hang", c->where, host_hex(c->module_offset), std::to_string(c->element_index), case_inputs,
+                  case_setting});
             TerminateProcess(GetCurrentProcess(), CHECK_HANG_EXIT_CODE);
         }
     }
@@ -126,7 +130,7 @@ static void report_unknown_tokens(CheckSession &session)
 {
     std::string tokens;
     for (const CheckVar &v : session.vars())
-        if (!v.known)
+        if (!v.known && !session.kind_given(v.token))
             tokens += (tokens.empty() ? "" : ", ") + host_hex(v.token);
     if (!tokens.empty())
         report(CheckEvent{"unknown-token", "install routine", 0, 0,
@@ -147,7 +151,9 @@ static void run_cases(CheckFlight &flight, int from_case)
     emit({"cases", std::to_string(cases.size())});
     for (int n = from_case; n < (int)cases.size(); n++) {
         set_inputs(flight.inputs_of(cases[(size_t)n]));
-        emit({"case", std::to_string(n), case_inputs});
+        static const char *const settings[] = {"0", "1", "2"};
+        case_setting = settings[(int)CheckFlight::setting_of(cases[(size_t)n])];
+        emit({"case", std::to_string(n), case_inputs, case_setting});
         try {
             flight.run(cases[(size_t)n]);
         } catch (const HostError &e) {
@@ -155,6 +161,7 @@ static void run_cases(CheckFlight &flight, int from_case)
         }
     }
     set_inputs("every case of this worker");
+    case_setting = "0";
     flight.finish();
     emit({"done"});
 }
@@ -170,6 +177,7 @@ int check_worker_main(const std::vector<std::string> &args)
     install_fault_report();
     set_fault_note(fault_note);
     check_thunk_calibrate_clock();
+    check_thunk_take_traps();
     check_thunk_set_budget_us(o.budget_us);
     CreateThread(nullptr, 0, watchdog, nullptr, 0, nullptr);
 

@@ -10,14 +10,19 @@
 **
 **   gauges  COUNT NAME...             the module's gauges
 **   cases   COUNT                     cases of this gauge
-**   case    N INPUTS                  case N begins
-**   finding CODE WHERE OFFSET ELEMENT INPUTS DETAIL
-**   hang    WHERE OFFSET ELEMENT INPUTS   (then exits with CHECK_HANG_EXIT_CODE)
+**   case    N INPUTS SETTING          case N begins
+**   finding CODE WHERE OFFSET ELEMENT INPUTS DETAIL SETTING SEVERITY WHY
+**   hang    WHERE OFFSET ELEMENT INPUTS SETTING
+**                                     (then exits with CHECK_HANG_EXIT_CODE)
 **   shape   SEVERITY CODE WHERE OFFSET ELEMENT DETAIL WHY
 **                                     the static half's finding on what
 **                                     install registered
 **   setup-error MESSAGE               the gauge could not be installed
 **   done                              every case ran
+**
+** SETTING is the case's CheckSetting as a number (0: the simulator's
+** own state); SEVERITY is a CheckSeverity, or -1 for the code's own, WHY
+** empty for the code's own.
 **
 ** A fault in the gauge ends it through the host's fault report (standard
 ** error, GAUGE_FAULT_EXIT_CODE) with a line "while checking: INPUTS"; a

@@ -180,6 +180,24 @@ TEST(CheckShippedModules, AreClean)
     }
 }
 
+/* Plain C gauges, correct with exceptions masked as the simulator runs:
+** both halves of the check together find no error, and the traps of the
+** unmasked pass come as warnings that say so. */
+TEST(CheckPlainGauges, HaveNoError)
+{
+    for (const char *name : {"plain_hsi", "plain_torque"}) {
+        ProgramResult r = run_check({std::string(PLAIN_GAUGE_DIR) + "/" + name + ".gau", "--budget-us", "10000000"},
+                                    std::string("check_") + name);
+        EXPECT_EQ(r.status, 0u) << r.output;
+        EXPECT_EQ(lines_starting(r.output, "error ").size(), 0u) << r.output;
+        std::vector<std::string> warnings = lines_starting(r.output, "warning x87-trap: ");
+        ASSERT_FALSE(warnings.empty()) << r.output;
+        EXPECT_NE(warnings[0].find("traps only if another add-on unmasks invalid-operation exceptions"),
+                  std::string::npos)
+            << r.output;
+    }
+}
+
 /* The fixture with several gauges has no finding on its clean one. */
 TEST(CheckSeveralGauges, FaultsStayWithTheirGauge)
 {

@@ -5,8 +5,8 @@
 ** the torques in percent (exactly, see torque_units.h), click the four
 ** areas at their centres and run updates, returning the key events sent.
 */
-#ifndef TORQUE_FIXTURE_H
-#define TORQUE_FIXTURE_H
+#ifndef TORQUE_HOST_FIXTURE_H
+#define TORQUE_HOST_FIXTURE_H
 
 #include "build_paths.h"
 #include "services/panel_host.h"

@@ -9,10 +9,12 @@
 **   module variable token 0x9A0, bound at install
 **
 ** The tokens are none the host knows, so they are served as doubles.
+** FIXTURE_BAD_BITMAP names a bitmap the module lacks, so install fails
+** with the click area registered.
 */
 #include "gauge_frame.h"
 
-#if defined(FIXTURE_HEAP_ALLOC)
+#if defined(FIXTURE_HEAP_ALLOC) || defined(FIXTURE_INSTALL_ALLOC)
 #include <windows.h>
 #endif
 
@@ -27,6 +29,7 @@ extern StringElement readout;
 constinit ModuleVar fixture_var = {.token = 0x9A0};
 static ModuleVar *const fixture_module_vars[] = {&fixture_var, nullptr};
 static int32_t updates_seen = 0;
+[[maybe_unused]] static int32_t lamp_on = 0; /* toggled by the click area, never reset */
 [[maybe_unused]] static int32_t *volatile nowhere = nullptr;
 
 /* ---------------------------------------------------------------------
@@ -50,6 +53,9 @@ static double GAUGE_CALL dial_value(ModuleVar *source)
 #if defined(FIXTURE_STALE_STATE)
     (void)source;
     return (double)updates_seen; /* counts on across a re-install */
+#elif defined(FIXTURE_TOGGLE)
+    (void)source;
+    return (double)lamp_on;
 #else
     double v = source->value.d;
 #if defined(FIXTURE_HOSTILE_FAULT)
@@ -60,6 +66,10 @@ static double GAUGE_CALL dial_value(ModuleVar *source)
         face.image = nullptr; /* the host's word */
 #elif defined(FIXTURE_HEAP_ALLOC)
     HeapAlloc(GetProcessHeap(), 0, 16); /* never freed */
+#elif defined(FIXTURE_NONFINITE)
+    volatile double big = 1e308;
+    if (v == v && v > 1.5 && v < 1000.0) /* overflows to +inf */
+        return big * 10.0;
 #elif defined(FIXTURE_SLOW_CALL)
     if (v == v && v > 1e299) /* some 10 ms of work on the largest inputs */
         for (int32_t k = 0; k < 20000000; k++)
@@ -142,12 +152,33 @@ __asm__(".globl _handler_sets_df@8\n"
         "    movl $1, %eax\n"
         "    ret $8\n");
 #define HANDLER handler_sets_df
+#elif defined(FIXTURE_EXCEPTION_FRAME)
+/* Registers an exception-handler frame on its own stack and returns
+** without taking it off the chain. */
+extern "C" int32_t GAUGE_CALL handler_leaves_frame(uint32_t, uint32_t);
+__asm__(".globl _handler_leaves_frame@8\n"
+        "_handler_leaves_frame@8:\n"
+        "    pushl $_handler_leaves_frame@8\n"
+        "    pushl %fs:0\n"
+        "    movl %esp, %fs:0\n"
+        "    addl $8, %esp\n"
+        "    movl $1, %eax\n"
+        "    ret $8\n");
+#define HANDLER handler_leaves_frame
 #else
+#if defined(FIXTURE_SERVICE_TABLE)
+static void GAUGE_CALL own_key_event(uint32_t, uint32_t) {}
+#endif
 static int32_t GAUGE_CALL handler_plain(uint32_t, uint32_t)
 {
 #if defined(FIXTURE_SERVICE_SLOT)
     /* Slot 5: none the host provides. */
     ImportTable.entries[0].services->unused_0[5]();
+#elif defined(FIXTURE_SERVICE_TABLE)
+    /* Hooks the host's key events in the table every gauge shares. */
+    ImportTable.entries[0].services->send_key_event = own_key_event;
+#elif defined(FIXTURE_TOGGLE)
+    lamp_on = !lamp_on;
 #endif
     return 1;
 }
@@ -157,8 +188,14 @@ static int32_t GAUGE_CALL handler_plain(uint32_t, uint32_t)
 /* ---------------------------------------------------------------------
 ** Records
 */
+#if defined(FIXTURE_BAD_BITMAP)
+#define DIAL_BITMAP 0x1001 /* not in the module */
+#else
+#define DIAL_BITMAP 0x1000
+#endif
+
 constinit NeedleElement dial = {
-    .header = FIXTURE_HEADER(ELEMENT_NEEDLE, 0x1000, nullptr),
+    .header = FIXTURE_HEADER(ELEMENT_NEEDLE, DIAL_BITMAP, nullptr),
     .source = {.token = 0x9A1},
     .callback = DIAL_CALLBACK,
 };
@@ -196,7 +233,32 @@ constinit MouseRect fixture_mouse_rects[] = {
 static void count_update(void)
 {
     updates_seen++;
+#if defined(FIXTURE_KEY_FLOOD)
+    ImportTable.entries[0].services->send_key_event(0x10042, 0); /* whatever the state */
+#elif defined(FIXTURE_KEY_BURST)
+    if (updates_seen % 2 == 0) /* three at once on every second update */
+        for (int k = 0; k < 3; k++)
+            ImportTable.entries[0].services->send_key_event(0x1003E, 0);
+#elif defined(FIXTURE_HEADER_WORD)
+    gauge_header.reserved_b[0] = (uint32_t)updates_seen; /* a frame counter in the host's header */
+#endif
 }
+
+#if defined(FIXTURE_INSTALL_ALLOC)
+static void install_alloc(void)
+{
+    HeapAlloc(GetProcessHeap(), 0, 64); /* kill never frees it */
+}
+#define AFTER_INSTALL install_alloc
+#elif defined(FIXTURE_KEY_BURST)
+static void restart_count(void)
+{
+    updates_seen = 0; /* each life bursts on the same updates */
+}
+#define AFTER_INSTALL restart_count
+#else
+#define AFTER_INSTALL nullptr
+#endif
 
 constinit GaugeHeader gauge_header = GAUGE_HEADER("runtime.fixture", fixture_element_list, 10);
 
@@ -204,6 +266,6 @@ const GaugeFrameConfig gauge_frame_config = {
     .mouse_rects = fixture_mouse_rects,
     .module_vars = fixture_module_vars,
     .refresh_order = REFRESH_BEFORE_ELEMENTS,
-    .after_install = nullptr,
+    .after_install = AFTER_INSTALL,
     .after_update = count_update,
 };
