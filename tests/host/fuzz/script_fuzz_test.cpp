@@ -330,8 +330,11 @@ TEST(ScriptFuzz, HostileScriptsWriteOnlyUnderOutAndNeverLoseAnOutputQuietly)
         for (int n = 0; n < 100; n++)
             for (const char *ext : {".png", ".csv"})
                 fs::remove("/" + marker + std::to_string(n) + ext);
+        if (faults.empty())
+            fs::remove_all(sandbox); /* a failing case's folder is kept to look at */
     }
-    fs::remove_all(root);
+    if (!failed_cases)
+        fs::remove_all(root);
     std::string summary;
     for (const auto &[status, count] : statuses)
         summary += " " + std::to_string(count) + " x status " + std::to_string(status) + ";";
