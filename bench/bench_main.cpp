@@ -213,6 +213,8 @@ int main(int argc, char **argv)
             for (const GaugeScenario &s : frame_scenarios()) {
                 progress("frames", s.key);
                 r.frames.push_back(bench_frames(s, r.options));
+                progress("live view", s.key);
+                r.frames.back().live_view_ms = bench_live_view(s, r.options);
             }
 
         std::fputs(format_table(r).c_str(), stdout);

@@ -20,41 +20,64 @@ static std::string format(const char *f, ...)
 struct TargetRow {
     const char *what;
     const char *scenario; /* update or frame scenario key, or module file */
-    enum { gauge_own_ns, moving_frame_us, hour_render_s, code_bytes } figure;
+    enum { gauge_own_ns, over_baseline, moving_frame_us, still_share, hour_render_s, live_view_ms, code_bytes } figure;
     double limit;
     const char *unit;
+    bool at_most; /* met at the limit too ("at most"), else only under it ("below") */
 };
 
+/* The limits are those of the reference machine, on which a moving HSI
+** frame took 0.33 ms before the renderer drew only what changed; on
+** another machine scale the time limits by the ratio of that figure
+** (docs/benchmarks.md). */
+// clang-format off
 static const TargetRow target_rows[] = {
-    /* what                                   scenario       figure                      limit    unit */
-    {"HSI's own work per update (VOR)",    "velkaro_vor",  TargetRow::gauge_own_ns,    1000,  "ns"   },
-    {"HSI's own work per update (GPS)",    "velkaro_gps",  TargetRow::gauge_own_ns,    1000,  "ns"   },
-    {"torque gauge's own work per update", "qorvand_hold", TargetRow::gauge_own_ns,    100,   "ns"   },
-    {"one moving HSI frame",               "velkaro",      TargetRow::moving_frame_us, 500,   "us"   },
-    {"an hour of HSI flight rendered",     "velkaro",      TargetRow::hour_render_s,   33,    "s"    },
-    {"qorvand.gau code",                   "qorvand.gau",  TargetRow::code_bytes,      16384, "bytes"},
-    {"velkaro.gau code",                   "velkaro.gau",  TargetRow::code_bytes,      16384, "bytes"},
+    /* what                                        scenario       figure                      limit    unit     at most */
+    {"HSI's own work per update (VOR)",         "velkaro_vor",  TargetRow::gauge_own_ns,    1000,  "ns",    false},
+    {"HSI's own work per update (GPS)",         "velkaro_gps",  TargetRow::gauge_own_ns,    1000,  "ns",    false},
+    {"torque gauge's own work per update",      "qorvand_hold", TargetRow::gauge_own_ns,    100,   "ns",    false},
+    {"torque strip against plain code",         "qorvand_hold", TargetRow::over_baseline,   1.00,  "ratio", true },
+    {"HSI (VOR) against plain code",            "velkaro_vor",  TargetRow::over_baseline,   1.00,  "ratio", true },
+    {"HSI (GPS) against plain code",            "velkaro_gps",  TargetRow::over_baseline,   1.00,  "ratio", true },
+    {"one moving HSI frame",                    "velkaro",      TargetRow::moving_frame_us, 100,   "us",    true },
+    {"a still HSI frame, share of a moving one", "velkaro",     TargetRow::still_share,     0.10,  "ratio", true },
+    {"one moving torque strip frame",           "qorvand",      TargetRow::moving_frame_us, 10,    "us",    true },
+    {"an hour of HSI flight rendered",          "velkaro",      TargetRow::hour_render_s,   33,    "s",     false},
+    {"live view of the HSI: update, picture, x4", "velkaro",    TargetRow::live_view_ms,    55,    "ms",    false},
+    {"qorvand.gau code",                        "qorvand.gau",  TargetRow::code_bytes,      16384, "bytes", false},
+    {"velkaro.gau code",                        "velkaro.gau",  TargetRow::code_bytes,      16384, "bytes", false},
 };
+// clang-format on
 
 std::vector<TargetCheck> target_checks(const BenchResults &r)
 {
     std::vector<TargetCheck> out;
     for (const TargetRow &row : target_rows) {
         std::string key = row.scenario;
-        for (const UpdateResult &u : r.updates)
-            if (row.figure == TargetRow::gauge_own_ns && key == u.scenario->key)
-                out.push_back({row.what, u.gauge_ns.median, row.limit, row.unit});
+        auto add = [&](double measured) { out.push_back({row.what, measured, row.limit, row.unit, row.at_most}); };
+        for (const UpdateResult &u : r.updates) {
+            if (key != u.scenario->key)
+                continue;
+            if (row.figure == TargetRow::gauge_own_ns)
+                add(u.gauge_ns.median);
+            if (row.figure == TargetRow::over_baseline)
+                add(u.over_baseline);
+        }
         for (const FrameResult &f : r.frames) {
             if (key != f.scenario->key)
                 continue;
             if (row.figure == TargetRow::moving_frame_us)
-                out.push_back({row.what, f.moving_us.median, row.limit, row.unit});
+                add(f.moving_us.median);
+            if (row.figure == TargetRow::still_share)
+                add(f.moving_us.median > 0 ? f.still_us.median / f.moving_us.median : 0.0);
             if (row.figure == TargetRow::hour_render_s)
-                out.push_back({row.what, f.hour_render_s, row.limit, row.unit});
+                add(f.hour_render_s);
+            if (row.figure == TargetRow::live_view_ms)
+                add(f.live_view_ms.median);
         }
         for (const ModuleAudit &m : r.modules)
             if (row.figure == TargetRow::code_bytes && key == m.module)
-                out.push_back({row.what, (double)m.code_bytes, row.limit, row.unit});
+                add((double)m.code_bytes);
     }
     return out;
 }
@@ -108,12 +131,15 @@ std::string format_table(const BenchResults &r)
                     spread(u.baseline_bare_ns).c_str(), u.over_baseline);
 
     t += format("\nOne frame drawn by the host's renderer, us (%d per repetition)\n", r.options.frames);
-    t += format("  %-9s %-9s %-22s %-22s %-22s %s\n", "gauge", "size", "still", "moving", "update step",
-                "hour (64,800 frames): render, with updates");
+    t += format("  %-9s %-9s %-22s %-22s %-22s %-44s %s\n", "gauge", "size", "still", "moving", "update step",
+                "hour (64,800 frames): render, with updates", "live view, ms");
     for (const FrameResult &f : r.frames)
-        t += format("  %-9s %-9s %-22s %-22s %-22s %.1f s, %.1f s\n", f.scenario->key,
+        t += format("  %-9s %-9s %-22s %-22s %-22s %-44s %s\n", f.scenario->key,
                     format("%dx%d", f.width, f.height).c_str(), spread(f.still_us).c_str(), spread(f.moving_us).c_str(),
-                    spread(f.update_step_us, 2).c_str(), f.hour_render_s, f.hour_render_and_update_s);
+                    spread(f.update_step_us, 2).c_str(),
+                    format("%.1f s, %.1f s", f.hour_render_s, f.hour_render_and_update_s).c_str(),
+                    spread(f.live_view_ms, 2).c_str());
+    t += format("    live view: the live window's update, its picture and the picture enlarged x%d\n", LIVE_VIEW_ZOOM);
 
     t += "\nModules, bytes\n";
     t += format("  %-12s %8s %10s %14s %6s  %s\n", "module", "file", "code", "data+rdata", "bss", "imports");
@@ -141,10 +167,10 @@ std::string format_table(const BenchResults &r)
             t += "      has a delay-load, bound import or TLS table\n";
     }
 
-    t += "\nTargets\n";
+    t += "\nTargets (the reference machine's limits)\n";
     for (const TargetCheck &c : target_checks(r))
-        t += format("  %-40s %10.1f %-5s below %g: %s\n", c.what.c_str(), c.measured, c.unit.c_str(), c.limit,
-                    c.met() ? "met" : "MISSED");
+        t += format("  %-44s %10.*f %-5s %s %g: %s\n", c.what.c_str(), c.unit == "ratio" ? 3 : 1, c.measured,
+                    c.unit.c_str(), c.at_most ? "at most" : "below", c.limit, c.met() ? "met" : "MISSED");
     return t;
 }
 
@@ -225,6 +251,8 @@ std::string format_json(const BenchResults &r)
         j += "      \"still_us\": " + summary_json(f.still_us) + ",\n";
         j += "      \"moving_us\": " + summary_json(f.moving_us) + ",\n";
         j += "      \"update_step_us\": " + summary_json(f.update_step_us) + ",\n";
+        j += "      \"live_view_ms\": " + summary_json(f.live_view_ms) +
+             format(", \"live_view_zoom\": %d,\n", LIVE_VIEW_ZOOM);
         j += format("      \"frames_per_hour\": %d, \"hour_render_s\": %.3f, \"hour_render_and_update_s\": %.3f}%s\n",
                     FRAMES_PER_HOUR, f.hour_render_s, f.hour_render_and_update_s, k + 1 < r.frames.size() ? "," : "");
     }
@@ -260,7 +288,8 @@ std::string format_json(const BenchResults &r)
     std::vector<TargetCheck> checks = target_checks(r);
     for (size_t k = 0; k < checks.size(); k++)
         j += "    {\"what\": " + quoted(checks[k].what) +
-             format(", \"measured\": %.3f, \"below\": %g, \"unit\": ", checks[k].measured, checks[k].limit) +
+             format(", \"measured\": %.4f, \"%s\": %g, \"unit\": ", checks[k].measured,
+                    checks[k].at_most ? "at_most" : "below", checks[k].limit) +
              quoted(checks[k].unit) +
              format(", \"met\": %s}%s\n", checks[k].met() ? "true" : "false", k + 1 < checks.size() ? "," : "");
     j += "  ]\n}\n";

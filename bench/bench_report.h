@@ -33,7 +33,8 @@ struct TargetCheck {
     double measured;
     double limit;
     std::string unit;
-    bool met() const { return measured < limit; }
+    bool at_most = false; /* the limit itself meets it */
+    bool met() const { return at_most ? measured <= limit : measured < limit; }
 };
 
 std::vector<TargetCheck> target_checks(const BenchResults &r);

@@ -123,14 +123,19 @@ static void apply(VariableStore &vars, const VarSetting &row)
     }
 }
 
-void enter_scenario(GaugeSession &session, const GaugeScenario &scenario)
+void set_scenario_inputs(GaugeSession &session, const GaugeScenario &scenario)
 {
-    session.install();
-    session.initialize();
     for (const VarSetting &row : scenario.vars)
         apply(session.vars(), row);
     for (const Click &c : scenario.clicks)
         session.click(c.x, c.y);
+}
+
+void enter_scenario(GaugeSession &session, const GaugeScenario &scenario)
+{
+    session.install();
+    session.initialize();
+    set_scenario_inputs(session, scenario);
     session.update();
     session.update();
 }

@@ -50,4 +50,7 @@ const std::vector<GaugeScenario> &frame_scenarios();
 ** the previous update refreshed). */
 void enter_scenario(GaugeSession &session, const GaugeScenario &scenario);
 
+/* The scenario's variables set and clicks made, on an installed gauge. */
+void set_scenario_inputs(GaugeSession &session, const GaugeScenario &scenario);
+
 #endif

@@ -1,9 +1,41 @@
 /* frame_bench.cpp: plotting still and moving frames. */
 #include "frame_bench.h"
 #include "bench_clock.h"
+#include "live/live_session.h"
 #include "render/panel_render.h"
 
+#include <algorithm>
+#include <ostream>
 #include <vector>
+
+/* The session is flown as the window flies it, the trace going nowhere. */
+Summary bench_live_view(const GaugeScenario &scenario, const BenchOptions &options)
+{
+    std::ostream no_trace(nullptr);
+    LiveSession live(no_trace, ScriptOptions{});
+    live.start(options.module_dir + "/" + scenario.module);
+    set_scenario_inputs(live.run().session(), scenario);
+    live.update();
+    live.update();
+    const int frames = std::max(1, options.frames / 4);
+    std::vector<double> ms;
+    int frame = 0;
+    for (int rep = -1; rep < options.repetitions; rep++) {
+        double ns = 0;
+        for (int f = 0; f < frames; f++) {
+            scenario.moving(live.run().session(), ++frame);
+            int64_t t0 = qpc_now();
+            live.update();
+            RenderImage view = image_scaled(live.picture(), LIVE_VIEW_ZOOM);
+            int64_t t1 = qpc_now();
+            ns += qpc_elapsed_ns(t0, t1);
+        }
+        if (rep >= 0)
+            ms.push_back(ns / frames / 1e6);
+    }
+    live.finish();
+    return summarize(ms);
+}
 
 FrameResult bench_frames(const GaugeScenario &scenario, const BenchOptions &options)
 {

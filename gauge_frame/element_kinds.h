@@ -5,9 +5,14 @@
 ** of the record: its size, the module variables it embeds (its sources),
 ** its callbacks (where the pointer sits, which source it reads, what its
 ** result moves, where the axis's scale sits), the one pointer word the
-** host writes at install, and how many bitmaps it draws.  The host reads
-** records through this table instead of switching on the kind; the checks
-** at the end hold every offset against the structs.
+** host writes at install, and how many bitmaps it draws.  A second table
+** names each axis a callback moves.  The host reads records through these
+** tables instead of switching on the kind: what a kind shows is its text
+** (element_shows_text) and the axes its callbacks move.  Per-kind code of
+** the host (its drawers, hit tests, placing on the background) sits in
+** tables parallel to element_kind_table, tied to it by an ORDER note and a
+** count check, so a new row fails to compile until each has its entry.
+** The checks at the end hold every offset against the structs.
 **
 ** Only the host includes this file (the gauges fill records, they never
 ** look one up by kind).
@@ -21,6 +26,29 @@
 ** moves: the needle's angle, an icon's image, a string's value; a slider's
 ** or sprite's shift along x or y; a sprite's turn. */
 enum ElementAxis { AXIS_VALUE, AXIS_SHIFT_X, AXIS_SHIFT_Y, AXIS_TURN };
+
+/* What the host calls each axis.  ORDER: one row per ElementAxis.
+**   field     its name in a script and the trace (and of the host's field
+**             that keeps it)
+**   label     its short name in the checker's outputs and the listing
+**   callback  the name of a value callback that moves it, in fault
+**             reports and findings */
+struct ElementAxisInfo {
+    const char *field;
+    const char *label;
+    const char *callback;
+};
+// clang-format off
+inline constexpr ElementAxisInfo element_axis_table[] = {
+    /* field      label    callback */
+    {"value",     "value", "value callback"    },
+    {"shift_x",   "x",     "x axis callback"   },
+    {"shift_y",   "y",     "y axis callback"   },
+    {"turn",      "turn",  "turn axis callback"},
+};
+// clang-format on
+#define ELEMENT_AXIS_COUNT (sizeof element_axis_table / sizeof element_axis_table[0])
+static_assert(ELEMENT_AXIS_COUNT == AXIS_TURN + 1, "one row per axis");
 
 /* A ValueCallback takes its source; a StringCallback takes the value of
 ** its source and fills the string's text. */
@@ -62,7 +90,9 @@ struct ElementKindInfo {
 /* ---------------------------------------------------------------------
 ** The table.  ORDER: one row per kind number, kind 0 first; a number no
 ** kind has keeps an empty row (kind 5).  Keep it in step with the
-** ELEMENT_* kinds of gauge_records.h.
+** ELEMENT_* kinds of gauge_records.h and with the parallel tables:
+** element_drawers (render/element_plot.cpp), cover_tests
+** (live/live_probe.cpp), kind_places (check/check_shape_bitmaps.cpp).
 */
 // clang-format off
 #define KIND_NONE {nullptr, 0, 0, {0, 0, 0}, 0, {}, HOST_WORD_NONE, 0, 0, 0}
@@ -93,6 +123,20 @@ inline constexpr ElementKindInfo element_kind_table[] = {
 inline const ElementKindInfo *element_kind_info(uint32_t kind)
 {
     return kind < ELEMENT_KIND_COUNT && element_kind_table[kind].name ? &element_kind_table[kind] : nullptr;
+}
+
+/* The name of a callback, in fault reports and findings: "string
+** callback", or the callback name of the axis it moves. */
+inline const char *element_callback_name(const ElementCallbackInfo &cb)
+{
+    return cb.kind == CALLBACK_STRING ? "string callback" : element_axis_table[cb.axis].callback;
+}
+
+/* Whether the kind shows a text: the host's text buffer, which its string
+** callback fills.  What else a kind shows is what its callbacks move. */
+inline bool element_shows_text(const ElementKindInfo &kind)
+{
+    return kind.host_word == HOST_WORD_TEXT;
 }
 
 /* Word `at` of an element record, as a T (a ModuleVar, a callback, a

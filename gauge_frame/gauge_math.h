@@ -31,35 +31,47 @@ inline uint16_t fpu_double_word(uint16_t host_word)
 
 extern bool gauge_fpu_settled; /* gauge_frame.cpp */
 
+/* The scope's two halves when the word is not settled, kept out of line
+** (gauge_frame.cpp) so that a settled scope is one test of the flag:
+** fpu_scope_enter returns 0x10000 | the host's word, which
+** fpu_scope_leave takes back. */
+uint32_t fpu_scope_enter(void);
+void fpu_scope_leave(uint32_t entered);
+
+#define FPU_DOUBLE_BODY [&]() __attribute__((always_inline))
+
 #ifndef GAUGE_NO_PRECISION_GUARD
 class FpuDoubleScope {
 public:
-    FpuDoubleScope() : settled_(gauge_fpu_settled)
-    {
-        if (settled_)
-            return;
-        __asm__ volatile("fnstcw %0" : "=m"(saved_));
-        wanted_ = fpu_double_word(saved_);
-        if (wanted_ != saved_)
-            __asm__ volatile("fldcw %0" : : "m"(wanted_));
-    }
+    FpuDoubleScope() : entered_(gauge_fpu_settled ? 0 : fpu_scope_enter()) {}
     ~FpuDoubleScope()
     {
-        if (settled_)
-            return;
-        if ((saved_ & 0x003Fu) != 0x003Fu)
-            __asm__ volatile("fnclex");
-        if (wanted_ != saved_)
-            __asm__ volatile("fldcw %0" : : "m"(saved_));
+        if (entered_)
+            fpu_scope_leave(entered_);
     }
     FpuDoubleScope(const FpuDoubleScope &) = delete;
     FpuDoubleScope &operator=(const FpuDoubleScope &) = delete;
 
 private:
-    bool settled_;
-    uint16_t saved_ = 0;
-    uint16_t wanted_ = 0;
+    uint32_t entered_; /* 0 while settled */
 };
+/* body() under a FpuDoubleScope; inside an update routine that found the
+** host's word settled, body() alone (the callbacks of every update go
+** this way), the scope's path kept out of line so that the settled one
+** needs no frame.  Bodies are written FPU_DOUBLE_BODY { ... }, a lambda
+** inlined into each path. */
+template <typename Body> __attribute__((noinline, flatten)) auto fpu_double_guarded(Body body) -> decltype(body())
+{
+    FpuDoubleScope fpu;
+    return body();
+}
+template <typename Body> __attribute__((always_inline, flatten)) inline auto fpu_double(Body body) -> decltype(body())
+{
+    if (!gauge_fpu_settled)
+        return fpu_double_guarded(body);
+    return body();
+}
+
 #else
 /* The benchmark's baseline build (bench/CMakeLists.txt): the same sources
 ** as plain code, without the guard; not exact at 64-bit precision. */
@@ -69,6 +81,10 @@ public:
     FpuDoubleScope(const FpuDoubleScope &) = delete;
     FpuDoubleScope &operator=(const FpuDoubleScope &) = delete;
 };
+template <typename Body> __attribute__((always_inline, flatten)) inline auto fpu_double(Body body) -> decltype(body())
+{
+    return body();
+}
 #endif
 
 /* Truncation toward zero to a signed 32-bit integer, defined for every

@@ -25,6 +25,12 @@ html_text() {
     sed -e 's/&/\&amp;/g' -e 's/</\&lt;/g' -e 's/>/\&gt;/g'
 }
 
+# html_prose: html_text, and each `code` span of a line (Markdown's
+# backticks, as the scenarios' comments write them) set as <code>.
+html_prose() {
+    html_text | sed -e 's/`\([^`]*\)`/<code>\1<\/code>/g'
+}
+
 # The trace comes through Wine's console with CR LF line ends, hence the
 # tr -d '\r' before each look at a log.
 
@@ -108,7 +114,7 @@ for scenario in scenarios/*_demo.txt; do
 
     {
         printf '<h2>%s</h2>\n<p class="about">' "$(printf '%s' "$scenario" | html_text)"
-        sed -n -e '/^#/!q' -e 's/^# \{0,1\}//p' "$scenario" | html_text
+        sed -n -e '/^#/!q' -e 's/^# \{0,1\}//p' "$scenario" | html_prose
         printf '</p>\n<ul>\n'
         written report "$log" | while read -r f; do
             printf '<li>report: <a href="%s">%s</a></li>\n' "$f" "$f"

@@ -22,6 +22,7 @@ import os
 import re
 import subprocess
 import sys
+import textwrap
 import time
 import zipfile
 
@@ -55,6 +56,17 @@ def readme_example():
     if block is None:
         sys.exit("dist: README.md has no ```ini block with the gauges' lines")
     return "\n".join("   " + line for line in block.rstrip("\n").split("\n"))
+
+
+def readme_size_rule():
+    """README.md's sentence of a gauge's size without width and height,
+    as plain text wrapped and indented for README.TXT's step 3."""
+    with open(os.path.join(ROOT, "README.md"), encoding="utf-8") as f:
+        found = re.search(r"<!-- size rule[^>]*-->\n(.*?)<!-- end of the size rule -->", f.read(), re.S)
+    if found is None:
+        sys.exit("dist: README.md has no size rule between its markers")
+    words = found.group(1).replace("`", "").split()
+    return "\n".join(textwrap.wrap(" ".join(words), 75, initial_indent="   ", subsequent_indent="   "))
 
 
 def worked_example(readme_path):
@@ -97,7 +109,7 @@ def gauge_entries(build, version):
     files = [
         ("Gauges/qorvand.gau", read(os.path.join(build, "qorvand.gau"))),
         ("Gauges/velkaro.gau", read(os.path.join(build, "velkaro.gau"))),
-        ("README.TXT", from_template("README.TXT.in", version, EXAMPLE=readme_example())),
+        ("README.TXT", from_template("README.TXT.in", version, EXAMPLE=readme_example(), SIZE_RULE=readme_size_rule())),
     ]
     return files + [("SHA256SUMS", sha256sums(files))]
 
@@ -108,6 +120,9 @@ def bench_entries(build, version):
         ("panelhost.exe", read(os.path.join(build, "panelhost.exe"))),
         ("qorvand.gau", read(os.path.join(build, "qorvand.gau"))),
         ("velkaro.gau", read(os.path.join(build, "velkaro.gau"))),
+        # The bench names the gauges' variables and elements from these.
+        ("qorvand.vars", read(os.path.join(build, "qorvand.vars"))),
+        ("velkaro.vars", read(os.path.join(build, "velkaro.vars"))),
         ("README.TXT", from_template("BENCH.TXT.in", version)),
         ("scenarios/reference.md", read(os.path.join(ROOT, "scenarios", "reference.md"))),
         ("scenarios/README.md", read(os.path.join(ROOT, "scenarios", "README.md"))),

@@ -4,7 +4,8 @@
     reference.py --build BUILD [--check]
 
 Runs BUILD/panelhost.exe (under Wine, through scripts/wine-run) for
-`list --variables` and `list` of both gauges, and writes the variables,
+`list --variables` of our two catalogue files (torque_hold/qorvand.vars,
+hsi/velkaro.vars) and `list` of both gauges, and writes the variables,
 element names and click areas a scenario can use as Markdown tables.
 With --check it writes nothing and fails when the committed page differs
 (the test `reference_doc` runs it so), so the page cannot drift from the
@@ -19,6 +20,7 @@ import sys
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PAGE = os.path.join(ROOT, "scenarios", "reference.md")
 MODULES = ["qorvand.gau", "velkaro.gau"]
+CATALOGUES = ["torque_hold/qorvand.vars", "hsi/velkaro.vars"]
 
 # What a click in each of the torque strip's areas does, by its box; the
 # module's handlers carry no words of their own.
@@ -32,7 +34,7 @@ CLICK_EFFECTS = {
 
 def panelhost(build, *args):
     command = [os.path.join(ROOT, "scripts", "wine-run"), os.path.join(build, "panelhost.exe"), *args]
-    result = subprocess.run(command, capture_output=True, text=True)
+    result = subprocess.run(command, capture_output=True, text=True, cwd=ROOT)  # the catalogues' paths are ROOT's
     if result.returncode != 0:
         sys.exit("reference: %s failed (%d):\n%s%s" % (" ".join(args), result.returncode, result.stdout,
                                                         result.stderr))
@@ -77,11 +79,12 @@ def readers(modules):
 
 
 def variable_table(variables, read):
-    rows = ["| Variable | Token | Kind | Default | Unit and sense as the gauges read it | Read by |",
-            "|---|---|---|---|---|---|"]
-    for name, token, kind, default, unit in variables:
+    rows = ["| Variable | Token | Kind | Default | Unit | Sense as the gauges read it | Read by |",
+            "|---|---|---|---|---|---|---|"]
+    for name, token, kind, default, unit, *description in variables:
         by = "; ".join("%s (%s)" % (g, ", ".join(dict.fromkeys(w))) for g, w in read.get(name, {}).items())
-        rows.append("| `%s` | %s | %s | %s | %s | %s |" % (name, token, kind, default, unit, by or "none"))
+        rows.append("| `%s` | %s | %s | %s | %s | %s | %s |" % (name, token, kind, default, unit,
+                                                                " ".join(description), by or "none"))
     return rows
 
 
@@ -100,16 +103,19 @@ def click_table(clicks):
 
 
 def page(build):
-    variables = [columns(l) for l in panelhost(build, "list", "--variables").split("\n")[2:] if l.strip()]
+    vars_args = [a for c in CATALOGUES for a in ("--vars", c)]
+    variables = [columns(l) for l in panelhost(build, "list", "--variables", *vars_args).split("\n")[2:] if l.strip()]
     modules = [parse_module(panelhost(build, "list", os.path.join(build, m))) for m in MODULES]
     out = ["# Scenario reference", "",
-           "What a scenario script can name: the host's variables, the elements of both gauges and the",
-           "torque strip's click areas. This page is written by `scripts/reference.py` from",
-           "`panelhost list --variables` and `panelhost list` of the built modules (`make reference`",
+           "What a scenario script can name: our gauges' variables, the elements of both gauges and the",
+           "torque strip's click areas. This page is written by `scripts/reference.py` from the gauges'",
+           "catalogue files (`torque_hold/qorvand.vars`, `hsi/velkaro.vars`, through",
+           "`panelhost list --variables`) and `panelhost list` of the built modules (`make reference`",
            "rewrites it; a test fails when it differs), so it says what the bench itself knows.",
            "The script format is in [README.md](README.md).", "",
            "## Variables", "",
-           "`set NAME VALUE` or `set TOKEN VALUE`; a variable nobody has set reads as its default.",
+           "`set NAME VALUE [UNIT]` or `set TOKEN VALUE`; a variable nobody has set reads as its default.",
+           "The unit words `set` takes for each unit are in [README.md](README.md#units).",
            "\"Module variable\": the gauge binds its own copy at",
            "install and refreshes it each update (the HSI after its elements, so its readouts and",
            "pointers see the value one update late); otherwise the element named reads it.", ""]
@@ -132,7 +138,7 @@ def main():
     parser.add_argument("--build", required=True)
     parser.add_argument("--check", action="store_true")
     args = parser.parse_args()
-    text = page(args.build)
+    text = page(os.path.abspath(args.build))
     if args.check:
         with open(PAGE, encoding="utf-8") as f:
             if f.read() != text:

@@ -82,7 +82,8 @@ static const HoldBand *band_of(double p1, double target)
     return nullptr;
 }
 
-static void hold_step(void)
+/* Inlined into both of the callback's paths (fpu_double). */
+static inline __attribute__((always_inline)) void hold_step(void)
 {
     double p1 = torque_percent(&torque_1_var);
     double p2 = torque_percent(&torque_2_var);
@@ -102,7 +103,8 @@ static void hold_step(void)
 /* Callback of arm_lamp: one hold step, then the lamp (1.0 while armed). */
 double GAUGE_CALL arm_lamp_callback(ModuleVar *)
 {
-    FpuDoubleScope fpu;
-    hold_step();
-    return hold_mode == HOLD_ARMED ? 1.0 : 0.0;
+    return fpu_double(FPU_DOUBLE_BODY {
+        hold_step();
+        return hold_mode == HOLD_ARMED ? 1.0 : 0.0;
+    });
 }

@@ -5,6 +5,15 @@
 #include "torque_hold.h"
 #include "win_format.h"
 
+/* target_torque only ever holds a whole number from 50 to 105 (95 at
+** install, then steps of one held within the limits): its sums,
+** comparisons and truncation (trunc_to_int32, exact in every rounding
+** mode) are exact at any x87 precision and rounding and raise no
+** exception flag.  So this file needs no precision scope, and is built
+** without -ffloat-store (gauge_math.h), whose stores would change
+** nothing. */
+#pragma GCC optimize("no-float-store")
+
 /* A target click also holds the next key event back: 21 counting steps
 ** after a raise, 31 after a lowering. */
 #define COUNTDOWN_AFTER_RAISE 20
@@ -12,7 +21,6 @@
 
 int32_t GAUGE_CALL target_up_handler(uint32_t, uint32_t)
 {
-    FpuDoubleScope fpu;
     target_torque = target_torque + 1.0;
     if (target_torque > TARGET_MAX)
         target_torque = TARGET_MAX;
@@ -22,7 +30,6 @@ int32_t GAUGE_CALL target_up_handler(uint32_t, uint32_t)
 
 int32_t GAUGE_CALL target_down_handler(uint32_t, uint32_t)
 {
-    FpuDoubleScope fpu;
     target_torque = target_torque - 1.0;
     if (target_torque < TARGET_MIN)
         target_torque = TARGET_MIN;
@@ -46,7 +53,6 @@ int32_t GAUGE_CALL on_button_handler(uint32_t, uint32_t)
 ** max_length + 1 bytes, so the text is formed locally and then cut. */
 double GAUGE_CALL target_text_callback(double)
 {
-    FpuDoubleScope fpu;
     char formatted[WSPRINTF_MAX_OUTPUT];
     wsprintfA(formatted, "%3d", trunc_to_int32(target_torque));
     gauge_store_text(target_readout.text, target_readout.max_length, formatted);

@@ -13,8 +13,8 @@ constinit ModuleVar torque_2_var = {.token = 0xab};
 static ModuleVar *const torque_module_vars[] = {&torque_1_var, &torque_2_var, nullptr};
 
 static const FailureRecord torque_gauge_failures[] = {
-    {1, 3},
-    {0, 0}
+    {FAILURE_KEY_GAUGE, FAILURE_ACTION_GAUGE},
+    {0,                 0                   }
 };
 
 // Record tables aligned by hand (the formatter joins the designated
@@ -47,12 +47,12 @@ constinit StaticImageElement panel_background = {
         .resource_id = 0x1000,
         .gauge = &gauge_header,
         .children = panel_children,
-        .image_flags = 0x1,
+        .image_flags = IMAGE_FLAGS_BACKGROUND,
     },
 };
 
 constinit StringElement target_readout = {
-    .header = TORQUE_ELEMENT(ELEMENT_STRING, -1, 5, 5, torque_gauge_failures, 0x6),
+    .header = TORQUE_ELEMENT(ELEMENT_STRING, -1, 5, 5, torque_gauge_failures, IMAGE_FLAGS_TEXT),
     .sources = {{.token = 0x88}, {}, {}},
     .callback = target_text_callback,
     .box_width = 45,
@@ -61,18 +61,18 @@ constinit StringElement target_readout = {
     .back_color = 0x00000000,
     .alt_color = 0x005C5C5C,
     .font_face = "Courier New",
-    .font_weight = 400,
-    .font_charset = 1,
-    .format_flags = 0x25,
+    .font_weight = FONT_WEIGHT_NORMAL,
+    .font_charset = FONT_CHARSET_DEFAULT,
+    .format_flags = TEXT_CENTER | TEXT_VCENTER | TEXT_SINGLE_LINE,
     .max_length = 3,
 };
 
 /* Image 0 (0x2000) is the dark bar, image 1 (0x2003) the green one. */
-#define LAMP(x, lamp_callback)                                                     \
-    {                                                                              \
-        .header = TORQUE_ELEMENT(ELEMENT_ICON, 0x2000, x, 28, torque_gauge_failures, 0x7), \
-        .callback = lamp_callback,                                                 \
-        .image_count = 2,                                                          \
+#define LAMP(x, lamp_callback)                                                                           \
+    {                                                                                                    \
+        .header = TORQUE_ELEMENT(ELEMENT_ICON, 0x2000, x, 28, torque_gauge_failures, IMAGE_FLAGS_STILL), \
+        .callback = lamp_callback,                                                                       \
+        .image_count = 2,                                                                                \
     }
 
 constinit IconElement arm_lamp = LAMP(66, arm_lamp_callback);
@@ -89,18 +89,17 @@ constinit GaugeHeader gauge_header = GAUGE_HEADER("QOR.vand", torque_element_lis
 ** Mouse rectangles.  The readout's halves leave column x = 27 between
 ** them; the button areas are the button boxes of the face.
 */
-#define CLICK_MASK 0x20000000u
-#define RECT_MARK(kind) {.rect_kind = kind, .cursor = -1}
+#define RECT_MARK(kind) {.rect_kind = kind, .cursor = CURSOR_NONE}
 #define CLICK_AREA(x, y, w, h, cursor_code, fn) \
-    {RECT_CLICK_AREA, x, y, w, h, cursor_code, 0, CLICK_MASK, 0, fn, 0}
+    {RECT_CLICK_AREA, x, y, w, h, cursor_code, 0, MOUSE_CLICK, 0, fn, 0}
 
 constinit MouseRect torque_mouse_rects[] = {
-    /*         x   y   w   h  cursor  handler */
+    /*         x   y   w   h   cursor         handler */
     RECT_MARK(RECT_PARENT),
-    CLICK_AREA(28, 5, 22, 30, 1, target_up_handler),
-    CLICK_AREA(5, 5, 22, 30, 2, target_down_handler),
-    CLICK_AREA(59, 8, 33, 27, 5, arm_button_handler),
-    CLICK_AREA(97, 8, 33, 27, 5, on_button_handler),
+    CLICK_AREA(28, 5,  22, 30, CURSOR_UP,     target_up_handler),
+    CLICK_AREA(5,  5,  22, 30, CURSOR_DOWN,   target_down_handler),
+    CLICK_AREA(59, 8,  33, 27, CURSOR_BUTTON, arm_button_handler),
+    CLICK_AREA(97, 8,  33, 27, CURSOR_BUTTON, on_button_handler),
     RECT_MARK(RECT_END_OF_AREAS),
     RECT_MARK(RECT_END_OF_LIST),
 };

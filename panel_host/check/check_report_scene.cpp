@@ -6,6 +6,7 @@
 ** the copies with the bitmaps the checks decoded, every value at 0. */
 #include "check/check_report.h"
 
+#include "element_kinds.h"
 #include "gauge_records.h"
 #include "render/panel_render.h"
 
@@ -35,32 +36,12 @@ public:
 
 } // namespace
 
-/* Record size in bytes of a known kind; 0 for another. */
-static uint32_t record_bytes(uint32_t kind)
-{
-    switch (kind) {
-    case ELEMENT_STATIC_IMAGE:
-        return sizeof(StaticImageElement);
-    case ELEMENT_NEEDLE:
-        return sizeof(NeedleElement);
-    case ELEMENT_STRING:
-        return sizeof(StringElement);
-    case ELEMENT_SLIDER:
-        return sizeof(SliderElement);
-    case ELEMENT_ICON:
-        return sizeof(IconElement);
-    case ELEMENT_SPRITE:
-        return sizeof(SpriteElement);
-    default:
-        return 0;
-    }
-}
-
 static std::unique_ptr<CopiedElement> copy_element(const CheckImage &image, const CheckElement &e)
 {
-    uint32_t bytes = record_bytes(e.kind);
-    if (!bytes || !image.in_data(e.address, bytes))
+    const ElementKindInfo *kind = element_kind_info(e.kind);
+    if (!kind || !image.in_data(e.address, kind->words * 4u))
         return nullptr;
+    uint32_t bytes = kind->words * 4u;
     auto copy = std::make_unique<CopiedElement>();
     copy->words.resize(bytes / 4);
     std::memcpy(copy->words.data(), image.bytes_at_rva(image.offset_of(e.address), bytes), bytes);
@@ -68,11 +49,10 @@ static std::unique_ptr<CopiedElement> copy_element(const CheckImage &image, cons
     h->gauge = nullptr;
     h->failures = nullptr;
     h->image_flags &= ~IMAGE_HIDDEN; /* the report shows every element */
-    if (e.kind == ELEMENT_STATIC_IMAGE)
-        ((StaticImageElement *)h)->image = nullptr;
+    if (kind->host_word != HOST_WORD_NONE)
+        copy->words[kind->host_word_at] = 0;
     if (e.kind == ELEMENT_STRING) {
         StringElement *s = (StringElement *)h;
-        s->text = nullptr;
         s->font_face[sizeof s->font_face - 1] = '\0'; /* the renderer reads it as a text */
     }
     for (std::optional<HostBitmap> &b : check_load_element_bitmaps(image, e, nullptr)) {
@@ -106,7 +86,7 @@ RenderImage check_draw_gauge(const CheckImage &image, const CheckGauge &gauge, c
         std::unique_ptr<CopiedElement> copy = copy_element(image, e);
         CopiedElement *parent = e.parent ? copies[(size_t)e.parent - 1].get() : nullptr;
         if (copy && (e.parent == 0 || parent)) {
-            if (!copy->state.images.empty() || e.kind == ELEMENT_STRING)
+            if (!copy->state.images.empty() || element_shows_text(*element_kind_info(e.kind)))
                 scene.states[copy->header()] = &copy->state;
             if (parent)
                 parent->children.push_back(copy->header());

@@ -26,6 +26,7 @@ struct CheckRunOptions {
     int updates = 0;                            /* --updates; 0: the checker's default */
     uint64_t seed = 1;                          /* --seed */
     std::map<uint32_t, CheckVarKind> var_kinds; /* --var TOKEN=KIND */
+    std::vector<std::string> catalogue_files;   /* --vars FILE and the one beside the module, for the worker */
     std::vector<std::string> allowed_imports;   /* --allow-import DLL!NAME (the static checks use it) */
     /* Filled by the command from the static checks: the selected gauges
     ** whose records a host can follow safely (no loop or shared child,

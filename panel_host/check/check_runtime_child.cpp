@@ -76,6 +76,10 @@ static std::string command_line(const CheckRunOptions &o, int gauge_index, int f
         add_argument(line, "--updates");
         add_argument(line, std::to_string(o.updates));
     }
+    for (const std::string &file : o.catalogue_files) {
+        add_argument(line, "--vars");
+        add_argument(line, file);
+    }
     for (const auto &[token, kind] : o.var_kinds) {
         add_argument(line, "--var");
         add_argument(line, std::to_string(token) + "=" +

@@ -38,10 +38,9 @@ void CheckSession::find_vars()
         const VariableInfo *info = variable_by_token(token);
         var.known = info != nullptr;
         var.kind = info ? info->kind : VarKind::Double;
-        /* --var names the kind of a token the host does not know; a known
-        ** one is served as the host serves it. */
+        /* --var names the kind of a token, over what a catalogue says. */
         auto over = kind_overrides_.find(token);
-        if (over != kind_overrides_.end() && !var.known)
+        if (over != kind_overrides_.end())
             var.kind = over->second;
         vars_.push_back(var);
     }
@@ -115,26 +114,13 @@ CheckOutputs CheckSession::outputs()
         const ElementState &s = h->state;
         auto put = [&](const char *what, const std::string &value) { out.push_back({e.label + " " + what, value}); };
         put("hidden", h->hidden() ? "yes" : "no");
-        switch (e.record->element_kind) {
-        case ELEMENT_NEEDLE:
-        case ELEMENT_ICON:
-            put("value", host_number(s.value));
-            break;
-        case ELEMENT_STRING:
-            put("value", host_number(s.value));
-            put("text", host_quoted(guards_.text_of(e.index).c_str()));
-            break;
-        case ELEMENT_SLIDER:
-            put("y", host_number(s.shift_y));
-            break;
-        case ELEMENT_SPRITE:
-            put("x", host_number(s.shift_x));
-            put("y", host_number(s.shift_y));
-            put("turn", host_number(s.turn));
-            break;
-        default:
-            break;
+        const ElementKindInfo *kind = element_kind_info(e.record->element_kind);
+        for (unsigned c = 0; kind && c < kind->callback_count; c++) {
+            unsigned axis = kind->callbacks[c].axis;
+            put(element_axis_table[axis].label, host_number(element_axis_value(s, axis)));
         }
+        if (kind && element_shows_text(*kind))
+            put("text", host_quoted(guards_.text_of(e.index).c_str()));
     }
     std::string keys;
     const KeyEventLog &log = session_->keys();

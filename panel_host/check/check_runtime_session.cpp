@@ -240,12 +240,9 @@ void CheckSession::after_install()
         for (int k = 0; info && k < info->callback_count; k++) {
             const ElementCallbackInfo &cb = info->callbacks[k];
             /* Named as the host's fault report names them. */
-            static const char *const axis_names[] = {"value callback", "x axis callback", "y axis callback",
-                                                     "turn axis callback"};
-            bool string = cb.kind == CALLBACK_STRING;
             wrap(element_word<uint32_t>(e->record, cb.callback_at),
-                 string ? CheckCallKind::StringCallback : CheckCallKind::ValueCallback,
-                 string ? "string callback" : axis_names[cb.axis]);
+                 cb.kind == CALLBACK_STRING ? CheckCallKind::StringCallback : CheckCallKind::ValueCallback,
+                 element_callback_name(cb));
         }
     }
     MouseRects &mouse = session_->mouse();

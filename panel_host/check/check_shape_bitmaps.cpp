@@ -53,7 +53,7 @@ static std::optional<HostBitmap> load_bitmap(const CheckImage &image, const Chec
 {
     std::string label = check_element_label(e);
     std::string which = "bitmap " + host_hex((uint32_t)id) + (n ? " (image " + std::to_string(n) + ")" : "");
-    uint32_t at = image.offset_of(e.address) + 4;
+    uint32_t at = image.offset_of(e.address) + 4 * GAUGE_WORD_AT(ElementHeader, resource_id);
     std::vector<CheckResource> copies =
         id > 0 && id <= 0xFFFF ? image.resources(CHECK_RT_BITMAP, (uint16_t)id) : std::vector<CheckResource>{};
     if (copies.empty()) {
@@ -82,8 +82,34 @@ static std::optional<HostBitmap> load_bitmap(const CheckImage &image, const Chec
     return std::nullopt;
 }
 
-/* The element's box on the background from its record and first
-** bitmap: a needle's unturned bitmap about its pivot, a sprite's window. */
+/* Where each kind sits on the background.  ORDER: one row per row of
+** element_kind_table (element_kinds.h); a number no kind has keeps an
+** empty row.
+**   box    the bitmap whose size is the element's box, or BOX_TEXT: the
+**          string's text box
+**   pivot  its bitmap is placed about offset_x, offset_y (unturned)
+**   still  it does not move, so a box off the background never shows */
+#define BOX_TEXT -1
+struct KindPlace {
+    int box;
+    bool pivot;
+    bool still;
+};
+// clang-format off
+static const KindPlace kind_places[] = {
+    /* box        pivot  still */
+    {0,           false, true },   /* static image */
+    {0,           true,  false},   /* needle */
+    {BOX_TEXT,    false, true },   /* string */
+    {0,           false, false},   /* slider */
+    {0,           false, true },   /* icon: its first image */
+    {0,           false, false},   /* no kind 5 */
+    {1,           false, false},   /* sprite: its window */
+};
+// clang-format on
+static_assert(sizeof kind_places / sizeof kind_places[0] == ELEMENT_KIND_COUNT, "a place per kind");
+
+/* The element's box on the background from its record and bitmaps. */
 static void place(const CheckImage &image, CheckElement &e, const std::vector<std::optional<HostBitmap>> &bitmaps)
 {
     ElementHeader h;
@@ -91,19 +117,22 @@ static void place(const CheckImage &image, CheckElement &e, const std::vector<st
         return;
     e.x = h.position_x;
     e.y = h.position_y;
-    if (e.kind == ELEMENT_STRING) {
+    if (!e.known_kind)
+        return;
+    const KindPlace &p = kind_places[e.kind];
+    if (p.box == BOX_TEXT) {
         StringElement s;
         image.read(e.address, s);
         e.w = s.box_width;
         e.h = s.box_height;
         return;
     }
-    size_t shown = e.kind == ELEMENT_SPRITE ? 1 : 0;
+    size_t shown = (size_t)p.box;
     if (bitmaps.size() <= shown || !bitmaps[shown])
         return;
     e.w = bitmaps[shown]->width;
     e.h = bitmaps[shown]->height;
-    if (e.kind == ELEMENT_NEEDLE) {
+    if (p.pivot) {
         e.x -= h.offset_x;
         e.y -= h.offset_y;
     }
@@ -116,10 +145,12 @@ std::vector<std::optional<HostBitmap>> check_load_element_bitmaps(const CheckIma
     if (!e.known_kind || !image.in_data(e.address, sizeof(ElementHeader)))
         return bitmaps;
     int32_t resource_id = 0;
-    image.read(e.address + 4, resource_id);
+    image.read(e.address + 4 * GAUGE_WORD_AT(ElementHeader, resource_id), resource_id);
     std::vector<int32_t> ids = needed_ids(image, e, resource_id);
+    /* Images are numbered in findings where the record counts them. */
+    bool numbered = element_kind_info(e.kind)->bitmap_count_at != 0;
     for (size_t n = 0; n < ids.size(); n++)
-        bitmaps.push_back(load_bitmap(image, e, ids[n], e.kind == ELEMENT_ICON ? n : 0, out));
+        bitmaps.push_back(load_bitmap(image, e, ids[n], numbered ? n : 0, out));
     return bitmaps;
 }
 
@@ -128,12 +159,13 @@ std::vector<std::optional<HostBitmap>> check_load_element_bitmaps(const CheckIma
 static void check_on_background(const CheckImage &image, const CheckGauge &gauge, ShapeFindings &out)
 {
     for (const CheckElement &e : gauge.elements) {
-        bool still = e.kind == ELEMENT_STATIC_IMAGE || e.kind == ELEMENT_ICON || e.kind == ELEMENT_STRING;
-        if (e.index == 1 || !still || e.w <= 0 || e.h <= 0 || gauge.background_w == 0)
+        if (e.index == 1 || !e.known_kind || !kind_places[e.kind].still || e.w <= 0 || e.h <= 0 ||
+            gauge.background_w == 0)
             continue;
         if (e.x + e.w > 0 && e.y + e.h > 0 && e.x < gauge.background_w && e.y < gauge.background_h)
             continue;
-        out.add(CheckSeverity::Warning, "outside-background", check_element_label(e), image.offset_of(e.address) + 8,
+        out.add(CheckSeverity::Warning, "outside-background", check_element_label(e),
+                image.offset_of(e.address) + 4 * GAUGE_WORD_AT(ElementHeader, position_x),
                 "its box (" + std::to_string(e.x) + ", " + std::to_string(e.y) + ") " + std::to_string(e.w) + " x " +
                     std::to_string(e.h) + " lies wholly off the " + std::to_string(gauge.background_w) + " x " +
                     std::to_string(gauge.background_h) + " background",

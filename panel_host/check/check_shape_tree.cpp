@@ -7,6 +7,7 @@
 #include "check/check_shape.h"
 
 #include "base/host_text.h"
+#include "element_kinds.h"
 #include "gauge_records.h"
 
 #include <algorithm>
@@ -18,50 +19,33 @@
 #define CHECK_MAX_FAILURES      64u
 #define CHECK_MAX_TEXT_LENGTH   4096
 
-/* Element kinds: kind, name, record size in words. */
-struct ElementKindRow {
-    uint32_t kind;
-    const char *name;
-    uint32_t words;
-};
-static const ElementKindRow element_kinds[] = {
-    {ELEMENT_STATIC_IMAGE, "static image", GAUGE_WORDS(StaticImageElement)},
-    {ELEMENT_NEEDLE,       "needle",       GAUGE_WORDS(NeedleElement)     },
-    {ELEMENT_STRING,       "string",       GAUGE_WORDS(StringElement)     },
-    {ELEMENT_SLIDER,       "slider",       GAUGE_WORDS(SliderElement)     },
-    {ELEMENT_ICON,         "icon",         GAUGE_WORDS(IconElement)       },
-    {ELEMENT_SPRITE,       "sprite",       GAUGE_WORDS(SpriteElement)     },
-};
-
-static const ElementKindRow *kind_row(uint32_t kind)
-{
-    for (const ElementKindRow &row : element_kinds)
-        if (row.kind == kind)
-            return &row;
-    return nullptr;
-}
-
 std::string check_element_label(const CheckElement &e)
 {
-    const ElementKindRow *row = kind_row(e.kind);
-    return "element " + std::to_string(e.index) + " (" + (row ? row->name : "kind " + std::to_string(e.kind)) + ")";
+    const ElementKindInfo *kind = element_kind_info(e.kind);
+    return "element " + std::to_string(e.index) + " (" + (kind ? kind->name : "kind " + std::to_string(e.kind)) + ")";
 }
 
-/* Callback words of each kind, by word index in the record. */
-struct CallbackWord {
-    uint32_t kind;
-    uint32_t word;
-    const char *name;
-};
-static const CallbackWord callback_words[] = {
-    {ELEMENT_NEEDLE, GAUGE_WORD_AT(NeedleElement, callback),     "value callback"       },
-    {ELEMENT_STRING, GAUGE_WORD_AT(StringElement, callback),     "string callback"      },
-    {ELEMENT_SLIDER, GAUGE_WORD_AT(SliderElement, callback_y),   "value callback (y)"   },
-    {ELEMENT_ICON,   GAUGE_WORD_AT(IconElement,   callback),     "value callback"       },
-    {ELEMENT_SPRITE, GAUGE_WORD_AT(SpriteElement, x.callback),   "value callback (x)"   },
-    {ELEMENT_SPRITE, GAUGE_WORD_AT(SpriteElement, y.callback),   "value callback (y)"   },
-    {ELEMENT_SPRITE, GAUGE_WORD_AT(SpriteElement, rot.callback), "value callback (turn)"},
-};
+/* "0, 1, 2, 3, 4 and 6": the numbers of the element-kind table's rows. */
+static std::string known_kind_numbers()
+{
+    std::vector<std::string> numbers;
+    for (uint32_t kind = 0; kind < ELEMENT_KIND_COUNT; kind++)
+        if (element_kind_info(kind))
+            numbers.push_back(std::to_string(kind));
+    std::string text;
+    for (size_t n = 0; n < numbers.size(); n++)
+        text += (n == 0 ? "" : n + 1 == numbers.size() ? " and " : ", ") + numbers[n];
+    return text;
+}
+
+/* A callback's name in findings: "value callback", "value callback (y)",
+** "string callback". */
+static std::string callback_name(const ElementCallbackInfo &cb)
+{
+    if (cb.kind == CALLBACK_STRING || cb.axis == AXIS_VALUE)
+        return element_callback_name(cb);
+    return std::string("value callback (") + element_axis_table[cb.axis].label + ")";
+}
 
 namespace {
 
@@ -73,15 +57,15 @@ public:
     void walk(uint32_t address, int parent, const std::string &reached_from, uint32_t from_offset, int depth);
 
 private:
-    void check_record(const CheckElement &e, const uint32_t *words, const ElementKindRow &row);
+    void check_record(const CheckElement &e, const uint32_t *words, const ElementKindInfo &kind);
     void check_string(const CheckElement &e, const std::string &label);
     void check_failures(const CheckElement &e, uint32_t failures, const std::string &label);
     void walk_children(const CheckElement &e, uint32_t children, int depth);
     void error(const char *code, const CheckElement *e, std::string where, uint32_t address, std::string detail,
-               const char *why)
+               std::string why)
     {
-        out_.add(CheckSeverity::Error, code, std::move(where), image_.offset_of(address), std::move(detail), why,
-                 e ? e->index : 0);
+        out_.add(CheckSeverity::Error, code, std::move(where), image_.offset_of(address), std::move(detail),
+                 std::move(why), e ? e->index : 0);
     }
 
     const CheckImage &image_;
@@ -139,51 +123,51 @@ void TreeWalk::walk(uint32_t address, int parent, const std::string &reached_fro
     uint32_t words[GAUGE_WORDS(ElementHeader)] = {};
     image_.read(address, words); /* in the module's data: checked above */
     e.kind = words[0];
-    const ElementKindRow *row = kind_row(e.kind);
-    e.known_kind = row != nullptr;
+    const ElementKindInfo *kind = element_kind_info(e.kind);
+    e.known_kind = kind != nullptr;
     gauge_.elements.push_back(e);
     std::string label = check_element_label(e);
-    if (!row)
+    if (!kind)
         error("unknown-kind", &e, label, address, "element_kind is " + std::to_string(e.kind),
-              "the host knows kinds 0, 1, 2, 3, 4 and 6 only and cannot tell this record's size or fields");
+              "the host knows kinds " + known_kind_numbers() + " only and cannot tell this record's size or fields");
     else
-        check_record(e, words, *row);
+        check_record(e, words, *kind);
     check_failures(e, words[GAUGE_WORD_AT(ElementHeader, failures)], label);
     path_.push_back(address);
     walk_children(e, words[GAUGE_WORD_AT(ElementHeader, children)], depth);
     path_.pop_back();
 }
 
-void TreeWalk::check_record(const CheckElement &e, const uint32_t *words, const ElementKindRow &row)
+void TreeWalk::check_record(const CheckElement &e, const uint32_t *words, const ElementKindInfo &kind)
 {
     std::string label = check_element_label(e);
-    if (!image_.in_data(e.address, row.words * 4)) {
+    if (!image_.in_data(e.address, kind.words * 4u)) {
         error("element-size", &e, label, e.address,
-              std::string("a ") + row.name + " record is " + std::to_string(row.words * 4) +
+              std::string("a ") + kind.name + " record is " + std::to_string(kind.words * 4u) +
                   " bytes, more than the module's data holds from here",
               "the host reads the whole record in place and would read past the module");
         return;
     }
     if (words[GAUGE_WORD_AT(ElementHeader, gauge)] != gauge_.header_address)
-        out_.add(CheckSeverity::Warning, "element-gauge", label, image_.offset_of(e.address) + 32,
+        out_.add(CheckSeverity::Warning, "element-gauge", label,
+                 image_.offset_of(e.address) + 4 * GAUGE_WORD_AT(ElementHeader, gauge),
                  "its gauge word is " + host_hex(words[GAUGE_WORD_AT(ElementHeader, gauge)]) +
                      ", not the gauge header " + host_hex(gauge_.header_address),
                  "the host may find the element's gauge through this word", e.index);
-    for (const CallbackWord &c : callback_words) {
-        uint32_t callback = 0;
-        if (c.kind != e.kind || !image_.read(e.address + 4 * c.word, callback) || callback == 0 ||
-            image_.in_code(callback))
+    for (unsigned c = 0; c < kind.callback_count; c++) {
+        uint32_t at = e.address + 4 * kind.callbacks[c].callback_at, callback = 0;
+        if (!image_.read(at, callback) || callback == 0 || image_.in_code(callback))
             continue;
-        error("pointer-outside", &e, label + " " + c.name, e.address + 4 * c.word,
-              std::string(c.name) + " is " + host_hex(callback) + ", not an address in the module's code",
+        std::string name = callback_name(kind.callbacks[c]);
+        error("pointer-outside", &e, label + " " + name, at,
+              name + " is " + host_hex(callback) + ", not an address in the module's code",
               "the host calls it on every update");
     }
     if (e.kind == ELEMENT_STRING)
         check_string(e, label);
     int32_t images = 0;
-    if (e.kind == ELEMENT_ICON && image_.read(e.address + 4 * GAUGE_WORD_AT(IconElement, image_count), images) &&
-        images < 1)
-        error("element-size", &e, label, e.address + 4 * GAUGE_WORD_AT(IconElement, image_count),
+    if (kind.bitmap_count_at && image_.read(e.address + 4 * kind.bitmap_count_at, images) && images < 1)
+        error("element-size", &e, label, e.address + 4 * kind.bitmap_count_at,
               "image_count is " + std::to_string(images), "an icon shows one of its images; it needs at least one");
 }
 
@@ -196,7 +180,8 @@ void TreeWalk::check_string(const CheckElement &e, const std::string &label)
               "max_length is " + std::to_string(s.max_length),
               "the host gives the text a buffer of max_length + 1 bytes; this is no length");
     if (s.box_width <= 0 || s.box_height <= 0)
-        out_.add(CheckSeverity::Warning, "element-size", label + " box", image_.offset_of(e.address) + 192,
+        out_.add(CheckSeverity::Warning, "element-size", label + " box",
+                 image_.offset_of(e.address) + 4 * GAUGE_WORD_AT(StringElement, box_width),
                  "the text box is " + std::to_string(s.box_width) + " x " + std::to_string(s.box_height),
                  "a text drawn in an empty box never shows", e.index);
     if (!std::memchr(s.font_face, 0, sizeof s.font_face))
@@ -242,7 +227,10 @@ void check_element_tree(const CheckImage &image, uint32_t root, CheckGauge &gaug
     TreeWalk walk(image, gauge, out);
     walk.walk(root, 0, "gauge header element_list", image.offset_of(gauge.header_address) + 8, 0);
     if (!gauge.elements.empty() && gauge.elements[0].kind != ELEMENT_STATIC_IMAGE)
-        out.add(CheckSeverity::Error, "root-kind", check_element_label(gauge.elements[0]), image.offset_of(root),
-                "the root is not a static image",
-                "the root's bitmap is the gauge's background, and its image word is what install hands on", 1);
+        out.add(
+            CheckSeverity::Warning, "root-kind", check_element_label(gauge.elements[0]), image.offset_of(root),
+            "the root is not a static image",
+            "the records allow it, but the root's first bitmap is drawn as the gauge's opaque background, unturned, "
+            "and a root without an image record has none to hand to install_mouse_rects",
+            1);
 }

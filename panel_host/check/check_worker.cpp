@@ -6,6 +6,7 @@
 #include "base/host_text.h"
 #include "check/check_flight.h"
 #include "check/check_thunk.h"
+#include "services/var_catalogue.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -110,6 +111,12 @@ static bool parse_options(const std::vector<std::string> &args, WorkerOptions &o
             o.budget_us = std::atof(args[++k].c_str());
         } else if (a == "--hang-ms") {
             o.hang_ms = std::atoi(args[++k].c_str());
+        } else if (a == "--vars") {
+            try {
+                catalogue_read(args[++k]); /* the command read it first */
+            } catch (const HostError &) {
+                return false;
+            }
         } else if (a == "--var") {
             const std::string &v = args[++k];
             size_t eq = v.find('=');

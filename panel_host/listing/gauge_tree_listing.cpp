@@ -11,6 +11,7 @@
 #include "base/host_text.h"
 #include "services/element_names.h"
 #include "services/element_services.h"
+#include "services/var_catalogue.h"
 #include "services/variable_store.h"
 
 #include <algorithm>
@@ -49,25 +50,22 @@ static void collect(ElementHeader *record, int parent, int depth, std::vector<Li
         collect(*child, number, depth + 1, out, seen, problem);
 }
 
-/* What each embedded variable is for, by kind (record order). */
-static const char *source_label(uint32_t kind, size_t n)
+/* What source n of a kind is for: the label of the shift or turn its
+** callback moves ("y"); else, of a kind with several sources, its number
+** from 1; else nothing (a lone source of the value). */
+static std::string source_label(const ElementKindInfo &kind, unsigned n)
 {
-    static const char *const string_labels[] = {"1", "2", "3"};
-    static const char *const sprite_labels[] = {"x", "y", "turn"};
-    if (kind == ELEMENT_STRING && n < 3)
-        return string_labels[n];
-    if (kind == ELEMENT_SPRITE && n < 3)
-        return sprite_labels[n];
-    if (kind == ELEMENT_SLIDER)
-        return "y";
-    return "";
+    for (unsigned c = 0; c < kind.callback_count; c++)
+        if (kind.callbacks[c].source == n && kind.callbacks[c].axis != AXIS_VALUE)
+            return element_axis_table[kind.callbacks[c].axis].label;
+    return kind.source_count > 1 ? std::to_string(n + 1) : "";
 }
 
 std::string variable_text(uint32_t token)
 {
     const VariableInfo *info = variable_by_token(token);
     if (!info)
-        return host_hex(token) + " (unknown to the host)";
+        return host_hex(token) + " (in no variable catalogue)";
     return std::string(info->name) + " (" + host_hex(token) + ", " + var_kind_name(info->kind) + ")";
 }
 
@@ -90,8 +88,8 @@ static std::string element_details(ElementHeader *record)
     for (size_t n = 0; n < vars.size(); n++) {
         if (!vars[n]->token)
             continue;
-        const char *label = source_label(record->element_kind, n);
-        line << (any ? "; " : "; sources ") << label << (*label ? " " : "") << variable_text(vars[n]->token);
+        std::string label = source_label(*element_kind_info(record->element_kind), (unsigned)n);
+        line << (any ? "; " : "; sources ") << label << (label.empty() ? "" : " ") << variable_text(vars[n]->token);
         any = true;
     }
     if (record->image_flags & IMAGE_HIDDEN)
@@ -111,9 +109,10 @@ void list_gauge_elements(const GaugeHeader *gauge, std::ostream &out)
     }
     collect(root, 0, 0, elements, seen, problem);
 
-    std::vector<std::string> names = known_element_names(gauge->name);
+    const CatalogueGauge *named = catalogue_element_names(gauge->name);
+    std::vector<std::string> names = named ? named->names : std::vector<std::string>();
     if (!names.empty() && names.size() != elements.size()) {
-        out << "  (the host's element names for this gauge name are for " << names.size() << " elements, this tree has "
+        out << "  (" << named->file << " names " << names.size() << " elements for this gauge, this tree has "
             << elements.size() << ": numbers only)\n";
         names.clear();
     }

@@ -7,6 +7,7 @@
 #include "base/host_text.h"
 #include "loader/module_imports.h"
 #include "services/gauge_session.h"
+#include "services/var_catalogue.h"
 
 #include <functional>
 #include <map>
@@ -164,7 +165,10 @@ bool list_module(const std::string &path, std::ostream &out)
 {
     LoadedModule module(path);
     module.connect(host_service_table());
+    std::string catalogue = catalogue_read_beside(path);
     out << "module " << path << "\n";
+    if (!catalogue.empty())
+        out << "  names from " << catalogue << "\n";
     list_exports_and_imports(module, out);
     std::vector<GaugeHeader *> gauges = gauge_headers(module);
     bool ok = true;

@@ -29,10 +29,10 @@ bool list_module(const std::string &path, std::ostream &out);
 ** one line per element with its parent's number. */
 void list_gauge_elements(const GaugeHeader *gauge, std::ostream &out);
 
-/* The host's variable table: name, token, kind, default, unit. */
+/* The catalogue in force: name, token, kind, default, unit, description. */
 void list_host_variables(std::ostream &out);
 
-/* "heading (0x51, double)", or "0x999 (unknown to the host)". */
+/* "heading (0x51, double)", or "0x999 (in no variable catalogue)". */
 std::string variable_text(uint32_t token);
 
 /* "qorvand.gau+0x1A20" for an address inside the module, else the address. */

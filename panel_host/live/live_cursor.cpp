@@ -2,18 +2,19 @@
 ** shown for them.  Windows has no down arrow among its cursors: lowering
 ** shows the north-south arrows. */
 #include "live/live_cursor.h"
+#include "record_values.h"
 
 const LiveCursorRow live_cursor_table[] = {
     /* code meaning                   cursor       its name */
-    {0,  "plain pointer",            IDC_ARROW,   "IDC_ARROW"  },
-    {1,  "raise, turn up",           IDC_UPARROW, "IDC_UPARROW"},
-    {2,  "lower, turn down",         IDC_SIZENS,  "IDC_SIZENS" },
-    {3,  "left, turn anticlockwise", IDC_SIZEWE,  "IDC_SIZEWE" },
-    {4,  "right, turn clockwise",    IDC_SIZEWE,  "IDC_SIZEWE" },
-    {5,  "push button, switch",      IDC_HAND,    "IDC_HAND"   },
-    {6,  "grab, drag",               IDC_SIZEALL, "IDC_SIZEALL"},
-    {7,  "precise point",            IDC_CROSS,   "IDC_CROSS"  },
-    {-1, nullptr,                    IDC_HAND,    "IDC_HAND"   }, /* any other code */
+    {CURSOR_POINTER, "plain pointer",            IDC_ARROW,   "IDC_ARROW"  },
+    {CURSOR_UP,      "raise, turn up",           IDC_UPARROW, "IDC_UPARROW"},
+    {CURSOR_DOWN,    "lower, turn down",         IDC_SIZENS,  "IDC_SIZENS" },
+    {CURSOR_LEFT,    "left, turn anticlockwise", IDC_SIZEWE,  "IDC_SIZEWE" },
+    {CURSOR_RIGHT,   "right, turn clockwise",    IDC_SIZEWE,  "IDC_SIZEWE" },
+    {CURSOR_BUTTON,  "push button, switch",      IDC_HAND,    "IDC_HAND"   },
+    {CURSOR_GRAB,    "grab, drag",               IDC_SIZEALL, "IDC_SIZEALL"},
+    {CURSOR_PRECISE, "precise point",            IDC_CROSS,   "IDC_CROSS"  },
+    {-1,             nullptr,                    IDC_HAND,    "IDC_HAND"   }, /* any other code */
 };
 
 LPCSTR live_system_cursor(int32_t code)

@@ -7,8 +7,10 @@
 
 LivePanel::LivePanel(std::ostream &trace, const std::string &cfg_path, int window, std::vector<std::string> gauge_dirs,
                      ScriptOptions options)
-    : LiveSession(trace, std::move(options), true), cfg_(read_panel_cfg(cfg_path))
+    : LiveSession(trace, std::move(options), true), cfg_(read_panel_cfg(cfg_path)), trace_(trace)
 {
+    if (!cfg_.fatal.empty())
+        throw HostError(cfg_.fatal);
     if (cfg_.windows.empty())
         throw HostError(cfg_path + ": no [WindowNN] section");
     int number = window >= 0 ? window : cfg_.windows[0].number;
@@ -34,6 +36,7 @@ std::string LivePanel::title()
 
 void LivePanel::start()
 {
+    run_panel_sets(*view_, take_first_sets(), trace_);
     view_->start();
     run().fly_panel(*script_window_);
     say("panel " + title() + ":");

@@ -50,6 +50,7 @@ private:
     const PanelPlacement *gauge_at(int x, int y, int *gx, int *gy);
 
     PanelCfg cfg_;
+    std::ostream &trace_;
     std::unique_ptr<PanelView> view_;
     std::unique_ptr<PanelScriptWindow> script_window_;
 };

@@ -19,42 +19,76 @@ static bool covers(const HostBitmap *bitmap, double bx, double by, bool opaque)
     return opaque || (bitmap->at((int)px, (int)py) & 0x00FFFFFFu) != 0;
 }
 
+/* Whether an element's drawing covers (dx, dy), a point relative to its
+** position. */
+typedef bool (*CoverTest)(const ElementHeader &h, const ElementState &s, bool is_root, double dx, double dy);
+
+static const HostBitmap *first_image(const ElementState &s)
+{
+    return s.images.empty() ? nullptr : s.images[0];
+}
+
+static bool static_image_covers(const ElementHeader &, const ElementState &s, bool is_root, double dx, double dy)
+{
+    return covers(first_image(s), dx, dy, is_root);
+}
+
+static bool needle_covers(const ElementHeader &h, const ElementState &s, bool, double dx, double dy)
+{
+    /* Turned back by the needle's clockwise angle about its pivot. */
+    double a = s.value / DEGREES_PER_RADIAN;
+    double bx = dx * std::cos(a) + dy * std::sin(a) + h.offset_x;
+    double by = -dx * std::sin(a) + dy * std::cos(a) + h.offset_y;
+    return std::isfinite(a) && covers(first_image(s), bx, by, false);
+}
+
+static bool string_covers(const ElementHeader &h, const ElementState &, bool, double dx, double dy)
+{
+    const StringElement &str = reinterpret_cast<const StringElement &>(h);
+    return dx >= 0 && dy >= 0 && dx < str.box_width && dy < str.box_height;
+}
+
+static bool slider_covers(const ElementHeader &h, const ElementState &s, bool, double dx, double dy)
+{
+    const SliderElement &slider = reinterpret_cast<const SliderElement &>(h);
+    return covers(first_image(s), dx, dy - std::floor(s.shift_y * slider.scale_y + 0.5), false);
+}
+
+static bool icon_covers(const ElementHeader &, const ElementState &s, bool, double dx, double dy)
+{
+    if (s.images.empty())
+        return false;
+    double n = std::isnan(s.value) ? 0.0 : std::round(s.value);
+    size_t k = n < 0 ? 0 : n >= (double)s.images.size() ? s.images.size() - 1 : (size_t)n;
+    return covers(s.images[k], dx, dy, false);
+}
+
+static bool sprite_covers(const ElementHeader &, const ElementState &s, bool, double dx, double dy)
+{
+    return s.images.size() > 1 && covers(s.images[1], dx, dy, false);
+}
+
+/* Each kind's test.  ORDER: one row per row of element_kind_table
+** (element_kinds.h); null where no kind has the number. */
+// clang-format off
+static const CoverTest cover_tests[] = {
+    /* static image */ static_image_covers,
+    /* needle */       needle_covers,
+    /* string */       string_covers,
+    /* slider */       slider_covers,
+    /* icon */         icon_covers,
+    /* (none) */       nullptr,
+    /* sprite */       sprite_covers,
+};
+// clang-format on
+static_assert(sizeof cover_tests / sizeof cover_tests[0] == ELEMENT_KIND_COUNT, "a cover test per kind");
+
 static bool element_covers(const HostElement &e, bool is_root, int x, int y)
 {
     const ElementHeader *h = e.record;
-    const ElementState &s = e.state;
-    const HostBitmap *first = s.images.empty() ? nullptr : s.images[0];
-    double dx = x - h->position_x, dy = y - h->position_y;
-    switch (h->element_kind) {
-    case ELEMENT_STATIC_IMAGE:
-        return covers(first, dx, dy, is_root);
-    case ELEMENT_STRING: {
-        const StringElement *str = (const StringElement *)h;
-        return dx >= 0 && dy >= 0 && dx < str->box_width && dy < str->box_height;
-    }
-    case ELEMENT_ICON: {
-        if (s.images.empty())
-            return false;
-        double n = std::isnan(s.value) ? 0.0 : std::round(s.value);
-        size_t k = n < 0 ? 0 : n >= (double)s.images.size() ? s.images.size() - 1 : (size_t)n;
-        return covers(s.images[k], dx, dy, false);
-    }
-    case ELEMENT_SLIDER: {
-        const SliderElement *slider = (const SliderElement *)h;
-        return covers(first, dx, dy - std::floor(s.shift_y * slider->scale_y + 0.5), false);
-    }
-    case ELEMENT_NEEDLE: {
-        /* Turned back by the needle's clockwise angle about its pivot. */
-        double a = s.value / DEGREES_PER_RADIAN;
-        double bx = dx * std::cos(a) + dy * std::sin(a) + h->offset_x;
-        double by = -dx * std::sin(a) + dy * std::cos(a) + h->offset_y;
-        return std::isfinite(a) && covers(first, bx, by, false);
-    }
-    case ELEMENT_SPRITE:
-        return s.images.size() > 1 && covers(s.images[1], dx, dy, false);
-    default:
+    if (!element_kind_info(h->element_kind) || !cover_tests[h->element_kind])
         return false;
-    }
+    return cover_tests[h->element_kind](*h, e.state, is_root, x - h->position_x, y - h->position_y);
 }
 
 ElementProbe probe_elements(const ElementServices &elements, int x, int y)
@@ -73,29 +107,11 @@ ElementProbe probe_elements(const ElementServices &elements, int x, int y)
 
 std::string describe_element(const HostElement &e, const std::string &name)
 {
-    const ElementState &s = e.state;
     std::string text = "element " + std::to_string(e.index) + " " + element_kind_name(e.record->element_kind);
     if (!name.empty())
         text += " " + name;
-    switch (e.record->element_kind) {
-    case ELEMENT_STRING:
-        text += ": text " + host_quoted(s.text) + ", value " + host_number(s.value);
-        break;
-    case ELEMENT_SLIDER:
-        text += ": shift_y " + host_number(s.shift_y);
-        break;
-    case ELEMENT_SPRITE:
-        text += ": shift_x " + host_number(s.shift_x) + ", shift_y " + host_number(s.shift_y) + ", turn " +
-                host_number(s.turn);
-        break;
-    case ELEMENT_STATIC_IMAGE:
-        text += ":";
-        break;
-    default:
-        text += ": value " + host_number(s.value);
-        break;
-    }
-    text += std::string(text.back() == ':' ? " " : ", ") + (e.hidden() ? "hidden" : "shown") + " (image_flags " +
-            host_hex(e.record->image_flags) + ")";
-    return text;
+    text += ":";
+    for (const std::string &fact : element_shown_facts(e))
+        text += " " + fact + ",";
+    return text + " " + (e.hidden() ? "hidden" : "shown") + " (image_flags " + host_hex(e.record->image_flags) + ")";
 }

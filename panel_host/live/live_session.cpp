@@ -8,6 +8,7 @@
 #include "report/file_bytes.h"
 #include "report/report_commands.h"
 #include "report/run_parts.h"
+#include "script/command_line_set.h"
 
 #include <cmath>
 
@@ -48,6 +49,7 @@ void LiveSession::set_update_listener(std::function<void()> listener)
 void LiveSession::start(const std::string &module)
 {
     run_.load(module);
+    run_command_line_sets(take_first_sets(), run_);
     command("query");
     command("install");
     command("initialize");

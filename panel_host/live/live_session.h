@@ -31,6 +31,10 @@ public:
     std::string title() override;
     void set_update_listener(std::function<void()> listener) override;
 
+    /* Steps of --set (script/command_line_set.h), run once, after the
+    ** load and before the first routine. */
+    void set_first_sets(std::vector<ScriptStep> sets) { first_sets_ = std::move(sets); }
+
     /* The simulator's start of a gauge: load, query, install, initialize. */
     void start(const std::string &module);
     bool flying() override;
@@ -64,9 +68,14 @@ public:
     Script parse_script(const std::string &path) override;
     void play(const Script &script) override;
 
+protected:
+    /* The --set steps not yet run; the first start takes them. */
+    std::vector<ScriptStep> take_first_sets() { return std::exchange(first_sets_, {}); }
+
 private:
     ScriptCommands commands_;
     ScriptRun run_;
+    std::vector<ScriptStep> first_sets_;
 };
 
 #endif

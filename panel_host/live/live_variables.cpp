@@ -4,13 +4,14 @@
 
 #include "base/host_text.h"
 #include "services/torque_units.h"
+#include "services/var_units.h"
 
 #include <cmath>
 
-/* The engine torques, shown and nudged in percent (torque_units.h). */
+/* Raw torques, shown and nudged in percent (torque_units.h). */
 static bool is_torque(const LiveVariable &var)
 {
-    return var.name == "torque_1" || var.name == "torque_2";
+    return unit_is_torque(var.unit);
 }
 
 static void add_token(std::vector<LiveVariable> &list, uint32_t token)
@@ -21,7 +22,7 @@ static void add_token(std::vector<LiveVariable> &list, uint32_t token)
         if (v.token == token)
             return;
     const VariableInfo *info = variable_by_token(token);
-    list.push_back({token, info ? info->kind : VarKind::Double, token_name(token)});
+    list.push_back({token, info ? info->kind : VarKind::Double, token_name(token), info ? info->unit : ""});
 }
 
 std::vector<LiveVariable> live_variables_read(GaugeSession &session)
@@ -30,18 +31,15 @@ std::vector<LiveVariable> live_variables_read(GaugeSession &session)
     for (const auto &e : session.elements().elements())
         for (ModuleVar *var : element_module_vars(e->record))
             add_token(list, var->token);
-    for (const CallRecord &call : session.call_log().entries())
-        if (call.name == "bind_var")
-            add_token(list, call.token);
+    for (const ModuleVar *var : session.bound_vars())
+        add_token(list, var->token);
     return list;
 }
 
 std::string live_variable_line(const VariableStore &vars, const LiveVariable &var)
 {
-    std::string line = vars.describe(var.token);
-    if (is_torque(var))
-        line += " (" + host_number(torque_percent_of_raw(vars.get(var.token).d)) + " %)";
-    return line;
+    VarValueOf v = vars.get(var.token);
+    return vars.describe(var.token) + (v.kind == VarKind::Double ? unit_note(var.unit, v.d) : "");
 }
 
 std::string live_variable_value(const VariableStore &vars, const LiveVariable &var)

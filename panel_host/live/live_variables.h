@@ -3,8 +3,9 @@
 **
 ** The list is found from the gauge's own records, not from a table of
 ** known gauges: every source variable embedded in its installed elements
-** and every module variable it bound with bind_var (from the call log),
-** in the order they were first seen, token 0 (no variable) left out.
+** and every module variable it bound with bind_var (kept by the session
+** while the gauge is loaded), in the order they were first seen, token 0
+** (no variable) left out.
 **
 ** An edit becomes a `set` line of the scenario language, run like a
 ** script's, so it is checked and traced the same way: what the user typed
@@ -24,14 +25,16 @@
 struct LiveVariable {
     uint32_t token = 0;
     VarKind kind = VarKind::Double;
-    std::string name; /* the host's name, or the token in hex */
+    std::string name; /* the catalogue's name, or the token in hex */
+    std::string unit; /* the catalogue's unit word, or "" */
     bool operator==(const LiveVariable &o) const { return token == o.token && kind == o.kind; }
 };
 
 /* Every variable the session's gauge reads, as described above. */
 std::vector<LiveVariable> live_variables_read(GaugeSession &session);
 
-/* "heading = 90", "torque_1 = 15564.8 (95 %)", "nav_ident = null". */
+/* "heading = 90 (degrees)", "torque_1 = 15564.8 (raw, 95 percent)",
+** "nav_ident = null". */
 std::string live_variable_line(const VariableStore &vars, const LiveVariable &var);
 /* The value alone as the edit box shows it: "90", "SEA", "" for null. */
 std::string live_variable_value(const VariableStore &vars, const LiveVariable &var);

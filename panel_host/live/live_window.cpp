@@ -116,10 +116,54 @@ void LiveWindow::create()
     SetFocus(main_);
 }
 
-/* Places every control for a view of frame_'s size and sizes the window. */
+/* The window's chrome around the view: what is left of the screen's work
+** area for the view beside the variables pane and above the buttons. */
+#define VIEW_CHROME_W (MARGIN + MARGIN + SIDE_WIDTH + MARGIN)
+#define VIEW_CHROME_H (MARGIN + MARGIN + BUTTON_H + 26 + EVENTS_H + MARGIN)
+#define MIN_VIEW_SIDE 64
+
+SIZE LiveWindow::view_room() const
+{
+    RECT work = {0, 0, 1024, 768};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    RECT frame = {0, 0, 0, 0};
+    AdjustWindowRect(&frame, main_ ? (DWORD)GetWindowLongA(main_, GWL_STYLE) : WS_OVERLAPPEDWINDOW, FALSE);
+    LONG w = (work.right - work.left) - (frame.right - frame.left) - VIEW_CHROME_W;
+    LONG h = (work.bottom - work.top) - (frame.bottom - frame.top) - VIEW_CHROME_H;
+    return {std::max(w, (LONG)MIN_VIEW_SIDE), std::max(h, (LONG)MIN_VIEW_SIDE)};
+}
+
+int LiveWindow::fitting_zoom(int width, int height) const
+{
+    SIZE room = view_room();
+    for (int zoom = 2; zoom > 1; zoom--)
+        if ((long)width * zoom <= room.cx && (long)height * zoom <= room.cy)
+            return zoom;
+    return 1;
+}
+
+/* Places every control for a view of frame_'s size (the part that fits
+** the work area, with scroll bars over the rest) and sizes the window. */
 void LiveWindow::layout()
 {
-    int vw = std::max(frame_.width, 1), vh = std::max(frame_.height, 1);
+    SIZE room = view_room();
+    bool across = frame_.width > room.cx, down = frame_.height > room.cy;
+    view_w_ = across ? (int)room.cx : std::max(frame_.width, 1);
+    view_h_ = down ? (int)room.cy : std::max(frame_.height, 1);
+    scroll_x_ = std::clamp(scroll_x_, 0, std::max(frame_.width - view_w_, 0));
+    scroll_y_ = std::clamp(scroll_y_, 0, std::max(frame_.height - view_h_, 0));
+    ShowScrollBar(view_, SB_HORZ, across);
+    ShowScrollBar(view_, SB_VERT, down);
+    for (int bar : {SB_HORZ, SB_VERT}) {
+        SCROLLINFO info = {sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 0, 0, 0, 0};
+        info.nMax = (bar == SB_HORZ ? frame_.width : frame_.height) - 1;
+        info.nPage = (UINT)(bar == SB_HORZ ? view_w_ : view_h_);
+        info.nPos = bar == SB_HORZ ? scroll_x_ : scroll_y_;
+        SetScrollInfo(view_, bar, &info, TRUE);
+    }
+    /* The view's outer size: its shown part and the bars beside it. */
+    int vw = view_w_ + (down ? GetSystemMetrics(SM_CXVSCROLL) : 0);
+    int vh = view_h_ + (across ? GetSystemMetrics(SM_CYHSCROLL) : 0);
     int side_x = MARGIN + vw + MARGIN;
     int top_h = std::max(vh, 400); /* room for some 30 variables */
     MoveWindow(view_, MARGIN, MARGIN, vw, vh, TRUE);
@@ -150,11 +194,12 @@ void LiveWindow::layout()
     ClientToScreen(vars_, &vars_at);
     ClientToScreen(value_, &value_at);
     int row_h = (int)SendMessageA(vars_, LB_GETITEMHEIGHT, 0, 0);
-    target_.say("live: view at " + std::to_string(view_at.x) + "," + std::to_string(view_at.y) + " size " +
-                std::to_string(vw) + "x" + std::to_string(vh) + " zoom " + std::to_string(options_.zoom) +
-                "; variables at " + std::to_string(vars_at.x) + "," + std::to_string(vars_at.y) + " rows " +
-                std::to_string(row_h) + "; value box at " + std::to_string(value_at.x) + "," +
-                std::to_string(value_at.y));
+    target_.say(
+        "live: view at " + std::to_string(view_at.x) + "," + std::to_string(view_at.y) + " size " +
+        std::to_string(view_w_) + "x" + std::to_string(view_h_) + " zoom " + std::to_string(options_.zoom) +
+        "; variables at " + std::to_string(vars_at.x) + "," + std::to_string(vars_at.y) + " rows " +
+        std::to_string(row_h) + "; value box at " + std::to_string(value_at.x) + "," + std::to_string(value_at.y) +
+        (across || down ? "; scrolls over " + std::to_string(frame_.width) + "x" + std::to_string(frame_.height) : ""));
 }
 
 /* ---------------------------------------------------------------------

@@ -37,6 +37,11 @@
 
 struct LiveWindowOptions {
     int zoom = 2;
+    /* Choose the zoom at the first picture: the largest whole zoom up to 2
+    ** at which the window (view and panes) fits the screen's work area.
+    ** A view too large for it even at zoom 1, or at any zoom given,
+    ** scrolls: a gauge pixel stays zoom x zoom screen pixels. */
+    bool fit_zoom = false;
     int speed = 1;
     std::string dump_prefix; /* --selftest-dump: F12 writes the comparison files */
     std::string out_dir;     /* where Save picture proposes its file */
@@ -68,6 +73,8 @@ private:
     /* live_window.cpp: creation, layout, pacing; live_window_commands.cpp: commands */
     void create();
     void layout();
+    SIZE view_room() const;
+    int fitting_zoom(int width, int height) const;
     void after_update();
     void pump();
     void wait_until_due();
@@ -84,6 +91,8 @@ private:
 
     /* live_window_view.cpp: the gauge view */
     void draw();
+    void scroll(int bar, WPARAM wp);
+    RenderImage visible_part(const RenderImage &frame) const;
     void view_mouse(UINT msg, WPARAM wp, LPARAM lp);
     bool view_cursor();
     void selftest_dump();
@@ -105,6 +114,9 @@ private:
 
     RenderImage frame_; /* the view's pixels: the picture enlarged */
     int picture_w_ = -1, picture_h_ = -1;
+    bool zoom_chosen_ = false;
+    int view_w_ = 0, view_h_ = 0;     /* the part of frame_ shown */
+    int scroll_x_ = 0, scroll_y_ = 0; /* where that part starts */
     std::vector<LiveVariable> variables_;
     std::vector<std::string> variable_lines_;
 

@@ -9,6 +9,8 @@
 
 #include "render/panel_render.h"
 
+#include <algorithm>
+
 #include <windowsx.h>
 
 #define EMPTY_VIEW_COLOR 0x00303030u /* shown while nothing is installed */
@@ -19,6 +21,10 @@ void LiveWindow::draw()
     if (quit_)
         return;
     RenderImage picture = target_.picture();
+    if (picture.width > 0 && options_.fit_zoom && !zoom_chosen_) {
+        options_.zoom = fitting_zoom(picture.width, picture.height);
+        zoom_chosen_ = true;
+    }
     if (picture.width > 0) {
         frame_ = image_scaled(picture, options_.zoom);
     } else {
@@ -52,6 +58,55 @@ static BITMAPINFO top_down_info(int width, int height)
     return info;
 }
 
+/* The part of an enlarged picture the view shows, from the scroll position. */
+RenderImage LiveWindow::visible_part(const RenderImage &frame) const
+{
+    int w = std::min(view_w_, frame.width - scroll_x_), h = std::min(view_h_, frame.height - scroll_y_);
+    if (w <= 0 || h <= 0 || frame.pixels.empty())
+        return RenderImage{std::max(w, 0), std::max(h, 0), {}};
+    if (w == frame.width && h == frame.height)
+        return frame;
+    RenderImage part{w, h, std::vector<uint32_t>((size_t)w * (size_t)h)};
+    for (int y = 0; y < h; y++)
+        std::copy_n(&frame.pixels[(size_t)(y + scroll_y_) * (size_t)frame.width + (size_t)scroll_x_], w,
+                    &part.pixels[(size_t)y * (size_t)w]);
+    return part;
+}
+
+/* A scroll bar moved: the view shows another part of the picture. */
+void LiveWindow::scroll(int bar, WPARAM wp)
+{
+    SCROLLINFO info = {sizeof info, SIF_ALL, 0, 0, 0, 0, 0};
+    GetScrollInfo(view_, bar, &info);
+    int pos = info.nPos, page = (int)info.nPage, line = 16 * options_.zoom;
+    switch (LOWORD(wp)) {
+    case SB_LINELEFT:
+        pos -= line;
+        break;
+    case SB_LINERIGHT:
+        pos += line;
+        break;
+    case SB_PAGELEFT:
+        pos -= page;
+        break;
+    case SB_PAGERIGHT:
+        pos += page;
+        break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION:
+        pos = info.nTrackPos;
+        break;
+    default:
+        break;
+    }
+    pos = std::clamp(pos, 0, std::max(info.nMax + 1 - page, 0));
+    (bar == SB_HORZ ? scroll_x_ : scroll_y_) = pos;
+    info.fMask = SIF_POS;
+    info.nPos = pos;
+    SetScrollInfo(view_, bar, &info, TRUE);
+    InvalidateRect(view_, nullptr, FALSE);
+}
+
 static void paint(HWND hwnd, const RenderImage &frame)
 {
     PAINTSTRUCT ps;
@@ -64,15 +119,10 @@ static void paint(HWND hwnd, const RenderImage &frame)
     EndPaint(hwnd, &ps);
 }
 
-/* A view point as a gauge pixel. */
-static POINT gauge_point(LPARAM lp, int zoom)
-{
-    return {GET_X_LPARAM(lp) / zoom, GET_Y_LPARAM(lp) / zoom};
-}
-
 void LiveWindow::view_mouse(UINT msg, WPARAM wp, LPARAM lp)
 {
-    POINT p = gauge_point(lp, options_.zoom);
+    /* The view's point as a gauge pixel, past the part scrolled away. */
+    POINT p = {(GET_X_LPARAM(lp) + scroll_x_) / options_.zoom, (GET_Y_LPARAM(lp) + scroll_y_) / options_.zoom};
     std::string at = std::to_string(p.x) + "," + std::to_string(p.y);
     if (msg == WM_MOUSEMOVE) {
         std::string area = target_.area_text(p.x, p.y);
@@ -96,7 +146,7 @@ bool LiveWindow::view_cursor()
     POINT at;
     GetCursorPos(&at);
     ScreenToClient(view_, &at);
-    int32_t code = target_.cursor_at(at.x / options_.zoom, at.y / options_.zoom);
+    int32_t code = target_.cursor_at((at.x + scroll_x_) / options_.zoom, (at.y + scroll_y_) / options_.zoom);
     SetCursor(LoadCursorA(nullptr, live_system_cursor(code)));
     return true;
 }
@@ -105,7 +155,11 @@ LRESULT LiveWindow::view_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
     switch (msg) {
     case WM_PAINT:
-        paint(hwnd, frame_);
+        paint(hwnd, visible_part(frame_));
+        return 0;
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+        scroll(msg == WM_HSCROLL ? SB_HORZ : SB_VERT, wp);
         return 0;
     case WM_ERASEBKGND:
         return 1;
@@ -155,8 +209,8 @@ static RenderImage view_pixels(HWND view, int width, int height)
 void LiveWindow::selftest_dump()
 {
     draw();
-    RenderImage client = view_pixels(view_, frame_.width, frame_.height);
-    RenderImage render = image_scaled(target_.picture(), options_.zoom);
+    RenderImage render = visible_part(image_scaled(target_.picture(), options_.zoom));
+    RenderImage client = view_pixels(view_, render.width, render.height);
     std::string base = options_.dump_prefix + "." + std::to_string(++dumps_);
     std::string error;
     if (!write_png(base + ".client.png", client, &error) || !write_png(base + ".render.png", render, &error)) {

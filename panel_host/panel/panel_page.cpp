@@ -2,6 +2,7 @@
 #include "panel/panel_page.h"
 
 #include "report/file_bytes.h"
+#include "script/user_paths.h"
 
 #include <cstdio>
 
@@ -26,8 +27,14 @@ static std::string size_text(const PanelWindowView &w, const PanelBox &b)
 std::string placement_summary(const PanelWindowView &w, const PanelPlacement &p)
 {
     std::string where = p.placed ? " at " + box_text(p.box) + " (" + size_text(w, p.box) + ")" : " (no place)";
-    return p.line->key + " " + p.line->reference() + where + ": " +
-           (p.drawn() ? "drawn" : "placeholder: " + p.problem());
+    return p.line->key + " " + p.line->reference() + where + ": " + placement_state(p);
+}
+
+std::string placement_state(const PanelPlacement &p)
+{
+    if (!p.drawn())
+        return "placeholder: " + p.problem();
+    return p.outside.empty() ? "drawn" : "warning: " + p.outside;
 }
 
 static const char page_style[] =
@@ -36,7 +43,7 @@ static const char page_style[] =
     ".facts{color:#555}img{image-rendering:pixelated;display:block;margin:0.5em 0;border:1px solid #ddd}"
     "table{border-collapse:collapse;font-size:0.9em}"
     "td,th{border-bottom:1px solid #eee;padding:2px 8px;text-align:left;vertical-align:top}"
-    "td.bad{color:#a00000}td.ok{color:#006000}td.n{white-space:nowrap}";
+    "td.bad{color:#a00000}td.warn{color:#a05a00}td.ok{color:#006000}td.n{white-space:nowrap}";
 
 static std::string area_title(const PanelWindowView &w, const PanelPlacement &p)
 {
@@ -44,8 +51,10 @@ static std::string area_title(const PanelWindowView &w, const PanelPlacement &p)
     if (p.instrument)
         t += "\nmodule " + p.instrument->module_path;
     t += "\nbox " + box_text(p.box) + "\nsize " + size_text(w, p.box);
-    if (!p.drawn())
-        t += std::string("\n") + p.problem();
+    if (!p.drawn_whole()) {
+        t += '\n';
+        t += placement_state(p);
+    }
     return t;
 }
 
@@ -75,9 +84,11 @@ static std::string window_table(const PanelWindowView &w, const std::string &map
                 html_escaped(p.line->key) + "</td><td>" + html_escaped(p.line->reference()) + "</td><td>" +
                 html_escaped(p.instrument ? p.instrument->module_path : "") + "</td><td class=\"n\">" +
                 (p.placed ? box_text(p.box) : "") + "</td><td class=\"n\">" + (p.placed ? size_text(w, p.box) : "") +
-                "</td>" +
-                (p.drawn() ? "<td class=\"ok\">drawn" : "<td class=\"bad\">placeholder: " + html_escaped(p.problem())) +
-                "</td></tr>\n";
+                "</td>" + "<td class=\"" +
+                (p.drawn_whole() ? "ok"
+                 : p.drawn()     ? "warn"
+                                 : "bad") +
+                "\">" + html_escaped(placement_state(p)) + "</td></tr>\n";
     }
     return page + "</table>\n";
 }
@@ -89,7 +100,12 @@ static std::string window_section(const PanelPagePicture &pic)
     std::string map_name = std::string("w") + std::to_string(c.number);
     std::string page = "<h2>[" + html_escaped(c.section) + "]" + (c.title.empty() ? "" : " " + html_escaped(c.title)) +
                        "</h2>\n<p class=\"facts\">";
-    page += "background " + (c.file.empty() ? std::string("none") : html_escaped(c.file)) + ", " +
+    std::string ground = c.background_color
+                             ? "ground of Background_color " + std::to_string(*c.background_color >> 16) + "," +
+                                   std::to_string(*c.background_color >> 8 & 0xFF) + "," +
+                                   std::to_string(*c.background_color & 0xFF)
+                             : std::string("background none");
+    page += (c.file.empty() ? ground : "background " + html_escaped(c.file)) + ", " +
             std::to_string(w.background.width) + " x " + std::to_string(w.background.height) + " px";
     if (c.size_mm_width)
         page += ", size_mm " + std::to_string(*c.size_mm_width) +
@@ -105,6 +121,13 @@ static std::string window_section(const PanelPagePicture &pic)
     return page + window_map(pic, map_name) + window_table(w, map_name);
 }
 
+std::string ignored_text(const PanelCfgIgnored &i)
+{
+    if (!i.whole_section)
+        return i.text;
+    return i.text + ", " + std::to_string(i.lines) + (i.lines == 1 ? " line" : " lines");
+}
+
 static std::string cfg_notes(const PanelCfg &cfg)
 {
     std::string page;
@@ -112,28 +135,34 @@ static std::string cfg_notes(const PanelCfg &cfg)
         page += "<h2>Problems in the cfg</h2>\n<ul>\n";
         for (const std::string &p : cfg.problems)
             page += "<li>" + html_escaped(p) + "</li>\n";
+        if (cfg.problems_beyond)
+            page += "<li>and " + std::to_string(cfg.problems_beyond) + " more</li>\n";
         page += "</ul>\n";
     }
     if (!cfg.ignored.empty()) {
         page += "<h2>Not used</h2>\n<table>\n<tr><th>line</th><th>section</th><th>text</th><th>why</th></tr>\n";
         for (const PanelCfgIgnored &i : cfg.ignored)
             page += "<tr><td>" + std::to_string(i.line) + "</td><td>" + html_escaped(i.section) + "</td><td>" +
-                    html_escaped(i.text) + "</td><td>" + html_escaped(i.reason) + "</td></tr>\n";
+                    html_escaped(ignored_text(i)) + "</td><td>" + html_escaped(i.reason) + "</td></tr>\n";
         page += "</table>\n";
+        if (cfg.ignored_beyond)
+            page += "<p class=\"facts\">and " + std::to_string(cfg.ignored_beyond) + " more not listed</p>\n";
     }
     return page;
 }
 
 std::string panel_page_html(const PanelCfg &cfg, const PanelView &view, const std::vector<PanelPagePicture> &pictures)
 {
-    std::string title = "Panel preview: " + cfg.path;
+    std::string title = "Panel preview: " + shown_path(cfg.path);
     std::string page = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
                        html_escaped(title) + "</title>\n<style>" + page_style + "</style>\n</head>\n<body>\n<h1>" +
                        html_escaped(title) + "</h1>\n";
-    page += "<p class=\"facts\">Modules looked up in:";
-    for (const std::string &d : view.modules().dirs())
-        page += std::string(" ") + html_escaped(d);
-    page += ". " + std::to_string(view.placeholder_count()) + " placeholder(s).</p>\n";
+    page += "<p class=\"facts\">Modules looked up in ";
+    const std::vector<std::string> &dirs = view.modules().dirs();
+    for (size_t k = 0; k < dirs.size(); k++)
+        page += (k ? ", " : "") + html_escaped(shown_path(dirs[k]));
+    page += ". " + std::to_string(view.placeholder_count()) + " placeholder(s), " +
+            std::to_string(view.outside_count()) + " outside the window.</p>\n";
     for (const PanelPagePicture &pic : pictures)
         page += window_section(pic);
     return page + cfg_notes(cfg) + "</body>\n</html>\n";

@@ -24,4 +24,11 @@ std::string panel_page_html(const PanelCfg &cfg, const PanelView &view, const st
 ** "gauge03 velkaro!velkaro at 260,180 238x239 px (238 x 239 mm): drawn". */
 std::string placement_summary(const PanelWindowView &w, const PanelPlacement &p);
 
+/* Its state: "drawn", "warning: outside the 800 × 300 window", or
+** "placeholder: why". */
+std::string placement_state(const PanelPlacement &p);
+
+/* What of the cfg is not used, as listed: "[Vcockpit01], 43 lines". */
+std::string ignored_text(const PanelCfgIgnored &i);
+
 #endif

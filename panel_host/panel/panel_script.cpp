@@ -1,6 +1,8 @@
 /* panel_script.cpp: the window's gauges for a script, and `gauge`. */
 #include "panel/panel_script.h"
 
+#include "script/command_line_set.h"
+
 #include <cctype>
 
 static std::string lower(const std::string &s)
@@ -62,6 +64,36 @@ std::string PanelScriptWindow::click_window(int x, int y)
 RenderImage PanelScriptWindow::window_picture()
 {
     return view_.picture(window_);
+}
+
+/* The view's variable store as a script run sees it: through any one of
+** its gauges' sessions, since they all share it. */
+class PanelStore : public ScriptPanel {
+public:
+    explicit PanelStore(GaugeSession &session) : session_(session) {}
+    std::vector<std::pair<std::string, GaugeSession *>> gauges() override
+    {
+        return {
+            {"panel", &session_}
+        };
+    }
+    GaugeSession &gauge_named(const std::string &) override { return session_; }
+    std::string click_window(int, int) override { return "no gauge there"; }
+    RenderImage window_picture() override { return RenderImage(); }
+
+private:
+    GaugeSession &session_;
+};
+
+void run_panel_sets(PanelView &view, const std::vector<ScriptStep> &sets, std::ostream &trace)
+{
+    if (sets.empty() || view.instruments().empty())
+        return;
+    PanelStore store(*view.instruments().front()->session);
+    ScriptRun run(trace, ScriptOptions());
+    run.fly_panel(store);
+    run_command_line_sets(sets, run);
+    run.finish();
 }
 
 static ScriptAction parse_gauge(const ScriptLine &line, ScriptParser &)

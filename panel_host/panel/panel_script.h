@@ -32,6 +32,11 @@ private:
     PanelWindowView &window_;
 };
 
+/* Runs the steps of --set (script/command_line_set.h) on the view's one
+** variable store, before any gauge routine has run; each is said on
+** trace.  A view with no gauge has nothing to set.  Throws HostError. */
+void run_panel_sets(PanelView &view, const std::vector<ScriptStep> &sets, std::ostream &trace);
+
 /* Adds `gauge [NAME]` to a script's commands. */
 void add_panel_script_commands(ScriptCommands &commands);
 

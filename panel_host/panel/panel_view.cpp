@@ -13,8 +13,6 @@
 
 /* The ground of a window without a readable background. */
 #define EMPTY_GROUND_COLOR 0x00303030u
-/* The largest side of a ground made for a window without a background. */
-#define MAX_GROUND_SIDE    8192
 /* The side, in window units, of a placeholder whose gauge has no size. */
 #define PLACEHOLDER_SIDE   48
 
@@ -97,21 +95,35 @@ PanelInstrument *PanelView::instrument_for(const PanelGaugeLine &line, std::stri
 }
 
 /* A background is a file beside the cfg, named without a folder. */
-static void read_background(PanelWindowView &w, const std::string &cfg_path)
+void PanelView::read_background(PanelWindowView &w)
 {
     const std::string &file = w.cfg->file;
     if (file.empty())
         return;
-    std::string where = cfg_path + ":" + std::to_string(w.cfg->file_line) + ": ";
+    std::string where = cfg_.name + ":" + std::to_string(w.cfg->file_line) + ": file=" + file + ": ";
     if (file.find_first_of("/\\:") != std::string::npos) {
-        w.background_problem = where + "file=" + file + " is not a file name beside the cfg";
+        w.background_problem = where + "not a file name beside the cfg";
         return;
     }
-    try {
-        w.background = read_bitmap_file(folder_of(cfg_path) + "/" + file);
-    } catch (const std::exception &e) {
-        w.background_problem = where + e.what();
+    std::string why;
+    RenderImage picture = decode_background(folder_of(cfg_.path) + "/" + file, PANEL_MAX_SIDE, &why);
+    if (!why.empty())
+        w.background_problem = where + why;
+    else if (take_pixels(w, picture.width, picture.height))
+        w.background = std::move(picture);
+}
+
+bool PanelView::take_pixels(PanelWindowView &w, int width, int height)
+{
+    long long pixels = (long long)width * height;
+    if (pixels <= pixels_left_) {
+        pixels_left_ -= pixels;
+        return true;
     }
+    w.background_problem = "[" + w.cfg->section + "]: its " + std::to_string(width) + " x " + std::to_string(height) +
+                           " pixels would pass the bound of " + std::to_string(PANEL_MAX_PIXELS) +
+                           " pixels for all of a panel's windows together";
+    return false;
 }
 
 PanelView::PanelView(const PanelCfg &cfg, const std::vector<int> &windows, const PanelOptions &options)
@@ -124,7 +136,7 @@ PanelView::PanelView(const PanelCfg &cfg, const std::vector<int> &windows, const
             continue;
         PanelWindowView w;
         w.cfg = &wc;
-        read_background(w, cfg.path);
+        read_background(w);
         w.units = window_units(wc, w.background.width, w.background.height);
         for (const PanelGaugeLine &line : wc.gauges) {
             PanelPlacement p;
@@ -208,6 +220,21 @@ static const HostBitmap *root_bitmap(const PanelInstrument &in)
     return st && !st->images.empty() ? st->images[0] : nullptr;
 }
 
+/* How much of box lies off a window of width x height: "" for none. */
+static std::string outside_text(const PanelBox &b, int width, int height)
+{
+    long long across = std::max(0, std::min(b.x + b.width, width) - std::max(b.x, 0));
+    long long down = std::max(0, std::min(b.y + b.height, height) - std::max(b.y, 0));
+    long long whole = (long long)b.width * b.height, seen = across * down;
+    std::string window = std::to_string(width) + " \u00d7 " + std::to_string(height) + " window";
+    if (seen == whole)
+        return "";
+    if (seen == 0)
+        return "outside the " + window;
+    long long cut = (100 * (whole - seen) + whole / 2) / whole;
+    return "partly outside the " + window + ": " + std::to_string(std::max(cut, 1LL)) + " % of it cut";
+}
+
 void PanelView::place(PanelWindowView &w)
 {
     int right = 1, bottom = 1;
@@ -234,13 +261,20 @@ void PanelView::place(PanelWindowView &w)
         const PanelWindowCfg &c = *w.cfg;
         int width = c.size_mm_width ? *c.size_mm_width : right;
         int height = c.size_mm_width ? (c.size_mm_height ? *c.size_mm_height : width) : bottom;
-        if (width > MAX_GROUND_SIDE || height > MAX_GROUND_SIDE)
-            w.background_problem = "the window's ground is held to " + std::to_string(MAX_GROUND_SIDE) +
+        if (width > PANEL_MAX_SIDE || height > PANEL_MAX_SIDE) {
+            w.background_problem = "the window's ground is held to " + std::to_string(PANEL_MAX_SIDE) +
                                    " pixels a side (it would be " + std::to_string(width) + " x " +
                                    std::to_string(height) + ")";
-        w.background =
-            plain_ground(std::min(width, MAX_GROUND_SIDE), std::min(height, MAX_GROUND_SIDE), EMPTY_GROUND_COLOR);
+            width = std::min(width, PANEL_MAX_SIDE);
+            height = std::min(height, PANEL_MAX_SIDE);
+        }
+        if (!take_pixels(w, width, height))
+            width = height = 1;
+        w.background = plain_ground(width, height, c.background_color.value_or(EMPTY_GROUND_COLOR));
     }
+    for (PanelPlacement &p : w.placements)
+        if (p.placed)
+            p.outside = outside_text(p.box, w.background.width, w.background.height);
 }
 
 std::string placeholder_label(const PanelPlacement &p)
@@ -282,6 +316,15 @@ const PanelPlacement *PanelView::placement_at(const PanelWindowView &w, int x, i
         return &*p;
     }
     return nullptr;
+}
+
+int PanelView::outside_count() const
+{
+    int n = 0;
+    for (const PanelWindowView &w : windows_)
+        for (const PanelPlacement &p : w.placements)
+            n += p.drawn() && !p.outside.empty();
+    return n;
 }
 
 int PanelView::placeholder_count() const

@@ -10,7 +10,9 @@
 ** shown (module missing, gauge name not in it, not a gauge module, a
 ** failure in one of its routines) and a malformed gauge line stay in the
 ** list as placeholders with their reason; the rest of the window is
-** drawn all the same.
+** drawn all the same.  A drawn gauge whose box lies wholly or partly
+** off its window says so (`outside`).  Backgrounds and grounds keep to
+** PANEL_MAX_SIDE a side and PANEL_MAX_PIXELS together (panel_cfg.h).
 **
 **     PanelCfg cfg = read_panel_cfg(path);
 **     PanelOptions options;
@@ -66,8 +68,11 @@ struct PanelPlacement {
     std::string own_problem;               /* the line's or its module's */
     PanelBox box;
     bool placed = false; /* false: a line without x, y */
+    std::string outside; /* "" when the box lies wholly on the window, else how far off */
 
     bool drawn() const { return instrument && instrument->problem.empty() && own_problem.empty(); }
+    /* Drawn and wholly on the window: nothing to warn of. */
+    bool drawn_whole() const { return drawn() && outside.empty(); }
     /* Why it is a placeholder, "" when drawn. */
     std::string problem() const { return !own_problem.empty() ? own_problem : instrument ? instrument->problem : ""; }
 };
@@ -109,10 +114,16 @@ public:
     const ModuleSet &modules() const { return modules_; }
     /* Placements that are not drawn, over all windows. */
     int placeholder_count() const;
+    /* Drawn placements lying wholly or partly outside their window. */
+    int outside_count() const;
 
 private:
     PanelInstrument *instrument_for(const PanelGaugeLine &line, std::string *problem);
     void place(PanelWindowView &w);
+    void read_background(PanelWindowView &w);
+    /* Takes width x height pixels of the panel's budget; false, with
+    ** w.background_problem set, when they would pass it. */
+    bool take_pixels(PanelWindowView &w, int width, int height);
     template <typename Call> void run_step(PanelInstrument &in, Call call);
 
     const PanelCfg &cfg_;
@@ -121,6 +132,7 @@ private:
     VariableStore vars_;
     std::vector<std::unique_ptr<PanelInstrument>> instruments_;
     std::vector<PanelWindowView> windows_;
+    long long pixels_left_ = PANEL_MAX_PIXELS; /* of all windows' pictures */
 };
 
 /* Text for the placeholder of p: its line key and reference, and why. */

@@ -1,39 +1,79 @@
-/* window_picture.cpp: background files through GDI, and placeholders. */
+/* window_picture.cpp: background files through our bounded reader, and
+** placeholders. */
 #include "panel/window_picture.h"
 
 #include "base/host_error.h"
+#include "loader/bitmap_file.h"
+#include "script/user_paths.h"
 
 #include <algorithm>
+#include <vector>
 
 #include <windows.h>
 
-RenderImage read_bitmap_file(const std::string &path)
+/* The whole file, or empty with *why set; never more than `bound` bytes. */
+static std::vector<uint8_t> file_bytes_bounded(const std::string &path, uint64_t bound, std::string *why)
 {
-    HBITMAP bitmap =
-        (HBITMAP)LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION);
-    if (!bitmap)
-        throw HostError(path + ": not a bitmap file Windows can read");
-    BITMAP info = {};
-    GetObjectA(bitmap, sizeof info, &info);
-    RenderImage img;
-    img.width = info.bmWidth;
-    img.height = std::abs(info.bmHeight);
-    img.pixels.assign((size_t)img.width * (size_t)img.height, 0);
-    BITMAPINFO want = {};
-    want.bmiHeader.biSize = sizeof want.bmiHeader;
-    want.bmiHeader.biWidth = img.width;
-    want.bmiHeader.biHeight = -img.height; /* top row first */
-    want.bmiHeader.biPlanes = 1;
-    want.bmiHeader.biBitCount = 32;
-    want.bmiHeader.biCompression = BI_RGB;
-    HDC dc = CreateCompatibleDC(nullptr);
-    int rows = GetDIBits(dc, bitmap, 0, (UINT)img.height, img.pixels.data(), &want, DIB_RGB_COLORS);
-    DeleteDC(dc);
-    DeleteObject(bitmap);
-    if (rows != img.height)
-        throw HostError(path + ": its pixels cannot be read");
-    for (uint32_t &p : img.pixels)
-        p &= 0x00FFFFFFu; /* BGRA in memory is 0x00RRGGBB as a word */
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        DWORD error = GetLastError();
+        *why = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? "not found" : "cannot be read";
+        return {};
+    }
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        *why = "a folder, not a bitmap file";
+        return {};
+    }
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        *why = "cannot be read (it is there, but could not be opened)";
+        return {};
+    }
+    LARGE_INTEGER size = {};
+    std::vector<uint8_t> bytes;
+    if (!GetFileSizeEx(file, &size)) {
+        *why = "cannot be read";
+    } else if ((uint64_t)size.QuadPart > bound) {
+        *why = std::to_string((long long)size.QuadPart) + " bytes, larger than any bitmap within the bound of " +
+               std::to_string(PANEL_MAX_SIDE) + " pixels a side";
+    } else {
+        bytes.resize((size_t)size.QuadPart);
+        DWORD got = 0;
+        if (!bytes.empty() &&
+            (!ReadFile(file, bytes.data(), (DWORD)bytes.size(), &got, nullptr) || got != bytes.size()))
+            *why = "cannot be read (reading it failed)";
+    }
+    CloseHandle(file);
+    if (!why->empty())
+        bytes.clear();
+    return bytes;
+}
+
+RenderImage decode_background(const std::string &path, int max_side, std::string *why)
+{
+    why->clear();
+    std::vector<uint8_t> bytes = file_bytes_bounded(path, bitmap_file_size_bound(max_side), why);
+    if (!why->empty())
+        return RenderImage();
+    try {
+        HostBitmap b = decode_bitmap_file(bytes.data(), bytes.size(), max_side);
+        RenderImage img;
+        img.width = b.width;
+        img.height = b.height;
+        img.pixels = std::move(b.pixels);
+        return img;
+    } catch (const HostError &e) {
+        *why = e.what();
+        return RenderImage();
+    }
+}
+
+RenderImage read_bitmap_file(const std::string &path, int max_side)
+{
+    std::string why;
+    RenderImage img = decode_background(path, max_side, &why);
+    if (!why.empty())
+        throw HostError(shown_path(path) + ": " + why);
     return img;
 }
 

@@ -9,9 +9,14 @@
 
 #include <string>
 
-/* A .bmp file (any depth Windows reads), decoded to 0x00RRGGBB, top row
-** first; throws HostError naming the file when it cannot be read. */
-RenderImage read_bitmap_file(const std::string &path);
+/* A .bmp file (the forms of loader/bitmap_file.h, at most max_side
+** pixels a side), decoded to 0x00RRGGBB, top row first.  When it cannot
+** be, the image is empty and *why says so: "not found" for a file that
+** is not there, else what the file is instead. */
+RenderImage decode_background(const std::string &path, int max_side, std::string *why);
+
+/* The same, throwing HostError "PATH: why". */
+RenderImage read_bitmap_file(const std::string &path, int max_side = PANEL_MAX_SIDE);
 
 /* A ground of width x height in color (0x00RRGGBB), for a window without
 ** a background. */

@@ -22,6 +22,7 @@
 #include "check/check_runtime.h"
 #include "check/check_shape.h"
 #include "report/file_bytes.h"
+#include "services/var_catalogue.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -29,7 +30,8 @@
 
 static const char *const check_usage =
     "usage: panelhost check MODULE.gau [--gauge NAME] [--budget-us N] [--updates N] [--report FILE.html]\n"
-    "                       [--json FILE|-] [--seed N] [--var TOKEN=double|integer|text] [--allow-import DLL!NAME]\n";
+    "                       [--json FILE|-] [--seed N] [--var TOKEN=double|integer|text] [--vars FILE]\n"
+    "                       [--allow-import DLL!NAME]\n";
 
 namespace {
 
@@ -92,7 +94,7 @@ static void parse_option(const std::string &a, const std::string &value, CheckCo
     else if (a == "--allow-import")
         throw UsageError{"--allow-import takes DLL!NAME, such as KERNEL32.dll!GetTickCount, not \"" + value + "\""};
     else
-        throw UsageError{"unknown option " + a};
+        throw UsageError{"unknown option " + a + panelhost_option_hint("check", a)};
 }
 
 /* Two paths as Windows compares them: in any case, either separator. */
@@ -151,8 +153,11 @@ static bool write_outputs(const CheckCommandOptions &o, const CheckImage &image,
     return true;
 }
 
-int panelhost_check_command(const PanelhostArgs &args)
+int panelhost_check_command(const PanelhostArgs &given)
 {
+    PanelhostArgs args = given;
+    if (!panelhost_take_vars("check", args))
+        return EXIT_USAGE;
     CheckCommandOptions o;
     try {
         o = parse_check_args(args);
@@ -160,6 +165,15 @@ int panelhost_check_command(const PanelhostArgs &args)
         std::cerr << (e.message.empty() ? "" : "panelhost check: " + e.message + "\n") << check_usage;
         return 2;
     }
+    /* The kinds of the catalogue in force, for the worker that runs the
+    ** gauge (which reads the one beside the module itself). */
+    try {
+        catalogue_read_beside(o.run.module_path);
+    } catch (const HostError &e) {
+        std::cerr << "panelhost check: " << e.what() << "\n";
+        return EXIT_USAGE;
+    }
+    o.run.catalogue_files = catalogue_files();
     CheckImage image(o.run.module_path);
     CheckOutcome outcome;
     outcome.module_path = o.run.module_path;

@@ -10,7 +10,8 @@
 int panelhost_help_command(const PanelhostArgs &)
 {
     std::cout << "usage: panelhost COMMAND [ARGUMENTS]\n"
-                 "       panelhost SCRIPT   (runs the scenario script, as `panelhost run SCRIPT`)\n\n"
+                 "       panelhost SCRIPT   (runs the scenario script, as `panelhost run SCRIPT`)\n"
+                 "       panelhost --version\n\n"
                  "commands:\n";
     for (const PanelhostCommand *c = panelhost_command_table; c->name; c++) {
         if (std::strncmp(c->summary, "internal:", 9) == 0)

@@ -2,6 +2,7 @@
 **
 **   panelhost panel PANEL.CFG [--window N|--all] [--gauges DIR] [--out DIR]
 **                   [--script SCENARIO] [--scale N] [--updates N] [--smooth on|off]
+**                   [--set VAR=VALUE]...
 **
 ** Loads the gauges of the window (the cfg's first window unless --window
 ** N or --all), runs them as the simulator would (query, install,
@@ -18,24 +19,40 @@
 ** script is shown as a placeholder with the fault as its reason: the
 ** preview runs in a child process, again without each faulting gauge.
 ** --smooth off draws turned and scaled bitmaps, and gauges shown at
+<<<<<<< HEAD
 ** another size, unfiltered (nearest pixel).  Standard output lists each gauge line with its box and state.
 ** Exit status: 0 every gauge drawn, 1 some placeholders (or a background
 ** that could not be read), 2 bad usage, a cfg that cannot be read or one
 ** without the window asked for (or, with --script, a script whose outputs
 ** name the command's own picture or page), 5 a picture or the page could
 ** not be written.  Each file has its name only once complete.
+=======
+** another size, unfiltered (nearest pixel).  Each --set VAR=VALUE sets a
+** variable as a script's `set VAR VALUE` does, before the gauges' first
+** routine (and before a --script).  Standard output names the cfg once,
+** then lists its problems, what it does not use, and each gauge line with
+** its box and state.
+** Exit status: 0 every gauge drawn, 1 some placeholders, gauges off their
+** window, a background that could not be read or problems in the cfg, 2 bad usage (a bad
+** --set), a cfg that cannot be read, is past a bound or lacks the window
+** asked for.
+>>>>>>> main
 */
 #include "panelhost/panelhost_commands.h"
 
 #include "panelhost/panel_fault_retry.h"
 
 #include "base/exit_status.h"
+<<<<<<< HEAD
 
+=======
+>>>>>>> main
 #include "panel/panel_page.h"
 #include "panel/panel_script.h"
 #include "panel/panel_view.h"
 #include "report/file_bytes.h"
 #include "report/report_commands.h"
+#include "script/command_line_set.h"
 #include "script/script.h"
 #include "script/user_paths.h"
 
@@ -46,6 +63,7 @@ namespace {
 struct PanelArgs {
     std::string cfg, out = ".", script;
     std::vector<std::string> gauges; /* --gauges, in order given */
+    std::vector<std::string> sets;   /* --set, in order given: read once the modules' names are */
     int window = -1;                 /* -1: the first window */
     bool all = false;
     int scale = 1, updates = 1;
@@ -57,8 +75,8 @@ static int usage(const std::string &why)
 {
     std::cerr << "panelhost panel: " << why << "\n"
               << "usage: panelhost panel PANEL.CFG [--window N|--all] [--gauges DIR] [--script SCENARIO] [--out DIR] "
-                 "[--scale N] [--updates N] [--smooth on|off]\n";
-    return 2;
+                 "[--scale N] [--updates N] [--smooth on|off] [--set VAR=VALUE]...\n";
+    return EXIT_USAGE;
 }
 
 static bool whole(const std::string &text, int low, int high, int *out)
@@ -95,12 +113,14 @@ static std::string parse_args(const PanelhostArgs &args, PanelArgs &a)
             if (args[++k] != "on" && args[k] != "off")
                 return "--smooth wants on or off, not '" + args[k] + "'";
             set_render_smoothing(args[k] == "on");
+        } else if (o == "--set" && has_value) {
+            a.sets.push_back(args[++k]);
         } else if (o == "--gauges" && has_value) {
             a.gauges.push_back(args[++k]);
         } else if (o == "--out" && has_value) {
             a.out = args[++k];
         } else if (o.size() > 1 && o[0] == '-') {
-            return "unknown option or missing value: " + o;
+            return "unknown option or missing value: " + o + panelhost_option_hint("panel", o);
         } else if (a.cfg.empty()) {
             a.cfg = o;
         } else {
@@ -129,11 +149,18 @@ static std::string file_stem(const std::string &path)
     return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
+<<<<<<< HEAD
 static std::string window_picture_name(const std::string &stem, int window)
 {
     char number[8];
     std::snprintf(number, sizeof number, "%02d", window);
     return stem + "_window" + number + ".png";
+=======
+/* 0x00RRGGBB as the cfg writes it: "R,G,B". */
+static std::string color_text(uint32_t c)
+{
+    return std::to_string(c >> 16 & 0xFF) + "," + std::to_string(c >> 8 & 0xFF) + "," + std::to_string(c & 0xFF);
+>>>>>>> main
 }
 
 static void print_window(const PanelWindowView &w)
@@ -141,7 +168,10 @@ static void print_window(const PanelWindowView &w)
     const PanelWindowCfg &c = *w.cfg;
     std::cout << "[" << c.section << "]" << (c.title.empty() ? "" : " " + c.title) << ": " << w.background.width
               << " x " << w.background.height << " px"
-              << (c.file.empty() ? ", no background" : ", background " + c.file) << "\n";
+              << (!c.file.empty()      ? ", background " + c.file
+                  : c.background_color ? ", ground of Background_color " + color_text(*c.background_color)
+                                       : ", no background")
+              << "\n";
     if (!w.background_problem.empty())
         std::cout << "  " << w.background_problem << "\n";
     for (const PanelPlacement &p : w.placements)
@@ -206,25 +236,37 @@ static int read_cfg(const PanelArgs &a, PanelCfg &cfg)
         cfg = read_panel_cfg(a.cfg);
     } catch (const std::exception &e) {
         std::cerr << e.what() << "\n";
-        return 2;
+        return EXIT_USAGE;
+    }
+    if (!cfg.fatal.empty()) {
+        std::cerr << cfg.fatal << "\n";
+        return EXIT_USAGE;
     }
     if (cfg.windows.empty()) {
-        std::cerr << a.cfg << ": no [WindowNN] section\n";
-        return 2;
+        std::cerr << shown_path(a.cfg) << ": no [WindowNN] section\n";
+        return EXIT_USAGE;
     }
     if (a.window >= 0 && !cfg.window(a.window)) {
-        std::cerr << a.cfg << ": no [Window" << (a.window < 10 ? "0" : "") << a.window << "] section\n";
-        return 2;
+        std::cerr << shown_path(a.cfg) << ": no [Window" << (a.window < 10 ? "0" : "") << a.window << "] section\n";
+        return EXIT_USAGE;
     }
+    std::cout << "cfg " << shown_path(cfg.path) << "\n";
     for (const std::string &p : cfg.problems)
         std::cout << p << "\n";
+    if (cfg.problems_beyond)
+        std::cout << cfg.name << ": and " << cfg.problems_beyond << " more problems\n";
     for (const PanelCfgIgnored &i : cfg.ignored)
-        std::cout << cfg.path << ":" << i.line << ": not used (" << i.reason << "): " << i.text << "\n";
-    return 0;
+        std::cout << cfg.name << ":" << i.line << ": " << ignored_text(i) << ": " << i.reason << "\n";
+    if (cfg.ignored_beyond)
+        std::cout << cfg.name << ": and " << cfg.ignored_beyond << " more lines not used\n";
+    return EXIT_DONE;
 }
 
-int panelhost_panel_command(const PanelhostArgs &args)
+int panelhost_panel_command(const PanelhostArgs &given)
 {
+    PanelhostArgs args = given;
+    if (!panelhost_take_vars("panel", args))
+        return 2;
     PanelArgs a;
     std::string fault = parse_args(args, a);
     if (!fault.empty())
@@ -234,7 +276,16 @@ int panelhost_panel_command(const PanelhostArgs &args)
     PanelCfg cfg;
     if (int status = read_cfg(a, cfg))
         return status;
+<<<<<<< HEAD
     int window = a.window >= 0 ? a.window : cfg.windows[0].number;
+=======
+    PanelOptions options;
+    options.gauge_dirs = a.gauges.empty() ? default_gauge_dirs(a.cfg) : a.gauges;
+    options.faulted = faulted_from_environment();
+    int window = a.window >= 0 ? a.window : cfg.windows[0].number;
+    PanelView view(cfg, a.all ? std::vector<int>{} : std::vector<int>{window}, options);
+    /* Read once the modules are, so that it can use their catalogues' names. */
+>>>>>>> main
     Script script;
     try {
         if (!a.script.empty())
@@ -243,11 +294,23 @@ int panelhost_panel_command(const PanelhostArgs &args)
         std::cerr << e.what() << "\n";
         return 2;
     }
+<<<<<<< HEAD
 
     PanelOptions options;
     options.gauge_dirs = a.gauges.empty() ? default_gauge_dirs(a.cfg) : a.gauges;
     options.faulted = faulted_from_environment();
     PanelView view(cfg, a.all ? std::vector<int>{} : std::vector<int>{window}, options);
+=======
+    try {
+        std::vector<ScriptStep> sets;
+        for (const std::string &text : a.sets)
+            sets.push_back(parse_command_line_set(text));
+        run_panel_sets(view, sets, std::cout);
+    } catch (const std::exception &e) {
+        std::cerr << e.what() << "\n";
+        return EXIT_USAGE;
+    }
+>>>>>>> main
     view.start();
     int script_status = 0;
     if (!a.script.empty())
@@ -270,5 +333,7 @@ int panelhost_panel_command(const PanelhostArgs &args)
         background_missing |= !w.background_problem.empty();
     if (script_status)
         return script_status;
-    return view.placeholder_count() > 0 || background_missing ? 1 : 0;
+    bool findings =
+        view.placeholder_count() > 0 || view.outside_count() > 0 || background_missing || !cfg.problems.empty();
+    return findings ? EXIT_FINDINGS : EXIT_DONE;
 }

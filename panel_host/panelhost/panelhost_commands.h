@@ -36,6 +36,20 @@ std::string panelhost_exe_directory(void);
 
 int panelhost_run_command(const PanelhostArgs &args);
 
+/* The command line's answers (command_line.cpp), each printed to standard
+** error with the exit status returned: an unknown option of a command or
+** an unknown command, with the nearest names from the table; --version. */
+int panelhost_unknown_option(const char *command, const std::string &option);
+int panelhost_unknown_command(const std::string &word);
+int panelhost_version(void);
+/* Every --option a command's row names. */
+std::vector<std::string> panelhost_command_options(const char *command);
+/* " (did you mean '--out'?)" for a wrong option of a command, or "". */
+std::string panelhost_option_hint(const char *command, const std::string &option);
+/* Reads the catalogue of each --vars FILE and takes the pair out of args;
+** false (the error said) when one is missing or bad: exit EXIT_USAGE. */
+bool panelhost_take_vars(const char *command, PanelhostArgs &args);
+
 class ScriptRun;
 /* Runs steps on run and finishes it (every open file written, also after
 ** a step failed); a failure goes to standard error, the host's own memory

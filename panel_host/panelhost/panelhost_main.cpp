@@ -19,14 +19,18 @@
 ** (kept by hand: the formatter would spread the long texts over columns) */
 // clang-format off
 const PanelhostCommand panelhost_command_table[] = {
-    {"run", "[--module FILE.gau] [--build-dir DIR] [--out DIR] [--smooth on|off] SCRIPT", "runs a scenario script", panelhost_run_command,
+    {"run", "[--module FILE.gau] [--build-dir DIR] [--out DIR] [--vars FILE] [--smooth on|off] SCRIPT", "runs a scenario script", panelhost_run_command,
      "--module FILE.gau  load this module in place of the script's own (or for a script without one)\n"
      "--build-dir DIR    look for modules named by the script in DIR too\n"
      "--out DIR          where the files the script writes go (csv, png, strip, report)\n"
+     "--vars FILE        read variable and element names from FILE (may be given again; a module's\n"
+     "                   NAME.vars beside it is read too)\n"
      "--smooth off       draw turned and scaled bitmaps unfiltered, from the nearest texel\n"},
-    {"list", "MODULE.gau | --variables", "prints what a gauge module holds: its gauges, element trees, module "
+    {"list", "[--vars FILE] MODULE.gau | --variables [--vars FILE] [MODULE.gau...]", "prints what a gauge module holds: its gauges, element trees, module "
      "variables, click areas and the services it calls", panelhost_list_command,
-     "--variables        print the host variables a script can name instead: token, kind, default, unit\n"},
+     "--variables        print the variables a script can name instead (the catalogue in force: --vars\n"
+     "                   files and the NAME.vars beside the modules named): token, kind, default, unit\n"
+     "--vars FILE        read variable and element names from FILE (may be given again)\n"},
     {"help", "", "lists the commands and their options (also --help, -h)", panelhost_help_command},
     {"check", "MODULE.gau [--gauge NAME] [--report FILE.html] [--json FILE|-] [...]",
      "checks a gauge module: its records, bitmaps, file form and code, then its gauges at run time; exit status 0 "
@@ -38,7 +42,9 @@ const PanelhostCommand panelhost_command_table[] = {
      "--budget-us N             the gauge's own time allowed per call, in microseconds (1000)\n"
      "--updates N               updates of the run-time checks\n"
      "--seed N                  seed of the run-time checks' random values\n"
-     "--var TOKEN=KIND          serve an unknown variable as a double, integer or text\n"},
+     "--var TOKEN=KIND          serve a variable as a double, integer or text, whatever a catalogue says\n"
+     "--vars FILE               read variable kinds and names from FILE (may be given again; the\n"
+     "                          module's NAME.vars beside it is read too)\n"},
     {"panel", "PANEL.CFG [--window N|--all] [--gauges DIR] [--script SCENARIO] [--out DIR] [--scale N] [--updates N] [--smooth on|off]",
      "draws the windows of a panel.cfg with their gauges", panelhost_panel_command,
      "--window N         draw window N ([WindowNN]); default the cfg's first window\n"
@@ -50,7 +56,10 @@ const PanelhostCommand panelhost_command_table[] = {
      "--updates N        run N updates before drawing (default 1)\n"
      "--script SCENARIO  fly the window with a scenario script in place of the updates: its gauges share\n"
      "                   one variable store; 'gauge NAME' directs clicks and element references\n"
-     "--smooth off       draw turned and scaled bitmaps and scaled gauges unfiltered\n"},
+     "--smooth off       draw turned and scaled bitmaps and scaled gauges unfiltered\n"
+     "--vars FILE        read variable and element names from FILE (may be given again; each module's\n"
+     "                   NAME.vars beside it is read too)\n"
+     "--set VAR=VALUE    set a variable as a script's 'set VAR VALUE', before the gauges start (again for more)\n"},
     {"live", "(MODULE.gau [--build-dir DIR] | PANEL.CFG [--window N] [--gauges DIR]) [--script SCENARIO] [--speed N] [--zoom N] [--out DIR]",
      "flies a gauge or a panel window live in a window: clicks, variables, engine", panelhost_live_command,
      "--script SCENARIO  play a scenario in the window (a panel's: 'gauge NAME' directs clicks)\n"
@@ -58,8 +67,10 @@ const PanelhostCommand panelhost_command_table[] = {
      "--window N         the panel's window N ([WindowNN]); default its first\n"
      "--gauges DIR       look for a panel's modules in DIR\n"
      "--speed N          N updates per eighteenth of a second (1 to 1000)\n"
-     "--zoom N           enlarge the view N times (1 to 16, default 2)\n"
-     "--out DIR          where a scenario's files and saved pictures go\n"},
+     "--zoom N           enlarge the view N times (1 to 16; default the largest up to 2 that fits the screen)\n"
+     "--vars FILE        read variable and element names from FILE (may be given again)\n"
+     "--out DIR          where a scenario's files and saved pictures go\n"
+     "--set VAR=VALUE    set a variable as a script's 'set VAR VALUE', before the gauges start (again for more)\n"},
     {"check-worker", "MODULE.gau [--gauge-index K] [--from-case N] ...", "internal: runs the cases of `check` in a child process",
      panelhost_check_worker_command},
     {nullptr, nullptr, nullptr, nullptr},
@@ -117,6 +128,8 @@ static int run_command(const PanelhostArgs &args)
     if (!args.empty()) {
         if (args[0] == "--help" || args[0] == "-h")
             return panelhost_help_command({});
+        if (args[0] == "--version")
+            return panelhost_version();
         for (const PanelhostCommand *c = panelhost_command_table; c->name; c++) {
             if (args[0] == c->name)
                 return c->entry(PanelhostArgs(args.begin() + 1, args.end()));
@@ -125,11 +138,8 @@ static int run_command(const PanelhostArgs &args)
         ** command, not a script. */
         const std::string &word = args[0];
         if (word[0] != '-' && word.find_first_of("./\\") == std::string::npos &&
-            GetFileAttributesA(word.c_str()) == INVALID_FILE_ATTRIBUTES) {
-            std::cerr << "panelhost: '" << word
-                      << "' is no command and no script file (panelhost --help lists the commands)\n";
-            return 2;
-        }
+            GetFileAttributesA(word.c_str()) == INVALID_FILE_ATTRIBUTES)
+            return panelhost_unknown_command(word);
     }
     return panelhost_run_command(args);
 }

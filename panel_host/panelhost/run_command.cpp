@@ -5,8 +5,9 @@
 **
 ** The script is checked whole, then run; the trace goes to standard
 ** output, errors to standard error.  Module names in the script are looked
-** up as given, then in --build-dir, in $GAUGE_BUILD_DIR and next to
-** panelhost.exe; --module replaces the script's module (and loads one for
+** up beside the script, as given, then in --build-dir, in $GAUGE_BUILD_DIR
+** and next to panelhost.exe, and the catalogue beside the module found is
+** read for the script's names (--vars FILE adds others); --module replaces the script's module (and loads one for
 ** a script that names none).  Relative output files (csv, png, strip,
 ** report) go under --out; without it, the trace says which folder that is.
 ** --smooth off draws turned and scaled bitmaps unfiltered (render/).
@@ -21,6 +22,7 @@
 */
 #include "panelhost/panelhost_commands.h"
 
+#include "base/exit_status.h"
 #include "render/panel_render.h"
 #include "report/report_commands.h"
 #include "script/script.h"
@@ -74,8 +76,18 @@ int run_to_end(ScriptRun &run, const std::function<void()> &steps)
     return status;
 }
 
-int panelhost_run_command(const PanelhostArgs &args)
+/* The folder of a script path, or "" for one in the current folder. */
+static std::string folder_of_script(const std::string &path)
 {
+    size_t slash = path.find_last_of("\\/");
+    return slash == std::string::npos ? "" : slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
+}
+
+int panelhost_run_command(const PanelhostArgs &given)
+{
+    PanelhostArgs args = given;
+    if (!panelhost_take_vars("run", args))
+        return EXIT_USAGE;
     ScriptOptions options;
     std::string build_dir, script_path;
     for (size_t k = 0; k < args.size(); k++) {
@@ -86,7 +98,7 @@ int panelhost_run_command(const PanelhostArgs &args)
         } else if (a == "--smooth" && k + 1 < args.size() && (args[k + 1] == "on" || args[k + 1] == "off")) {
             set_render_smoothing(args[++k] == "on");
         } else if (a.size() > 1 && a[0] == '-') {
-            return usage();
+            return panelhost_unknown_option("run", a);
         } else if (script_path.empty()) {
             script_path = a;
         } else {
@@ -95,6 +107,7 @@ int panelhost_run_command(const PanelhostArgs &args)
     }
     if (script_path.empty())
         return usage();
+    options.script_dir = folder_of_script(script_path);
     if (!build_dir.empty())
         options.search_dirs.push_back(build_dir);
     if (const char *env = std::getenv("GAUGE_BUILD_DIR"))
@@ -114,6 +127,9 @@ int panelhost_run_command(const PanelhostArgs &args)
                             " is a file, not a folder");
         refuse_device_path(options.module_override, "the module of --module");
         ScriptParser parser(commands);
+        if (!options.module_override.empty())
+            read_script_module_catalogue(options.module_override, options);
+        parser.set_module_hook([&options](const std::string &name) { read_script_module_catalogue(name, options); });
         script = parser.parse_file(script_path);
     } catch (const std::exception &e) {
         std::cerr << e.what() << "\n";

@@ -7,44 +7,64 @@
 #include <emmintrin.h> /* SSE2: the library is built with -msse2 */
 
 /* ---------------------------------------------------------------------
-** Plain copies
+** Rectangles and plain copies
 */
-static bool clip_copy(const RenderImage &img, const HostBitmap &bmp, int x, int y, PixelRect *r)
+PixelRect rect_intersection(PixelRect a, PixelRect b)
 {
-    r->x0 = std::max(x, 0);
-    r->y0 = std::max(y, 0);
-    r->x1 = (int)std::min((long long)x + bmp.width, (long long)img.width);
-    r->y1 = (int)std::min((long long)y + bmp.height, (long long)img.height);
-    return r->x0 < r->x1 && r->y0 < r->y1;
+    return PixelRect{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
 }
 
-/* Copies bmp's pixels that fall inside img, at (x, y), each one (alpha
-** bits dropped) through put(out, pixel): the clipping and row walk the
-** plain and keyed copies share. */
-template <typename Put> static void copy_clipped(RenderImage &img, const HostBitmap &bmp, int x, int y, Put put)
+PixelRect bitmap_rect(const RenderImage &img, int w, int h, int x, int y)
 {
-    PixelRect r;
-    if (!clip_copy(img, bmp, x, y, &r))
+    return PixelRect{std::max(x, 0), std::max(y, 0), (int)std::min((long long)x + w, (long long)img.width),
+                     (int)std::min((long long)y + h, (long long)img.height)};
+}
+
+/* Copies the rows of bmp's pixels that fall inside img and `only`, at
+** (x, y), through put_row(out, in, n): the clipping and row walk the plain
+** and keyed copies share. */
+template <typename PutRow>
+static void copy_clipped(RenderImage &img, const HostBitmap &bmp, int x, int y, PixelRect only, PutRow put_row)
+{
+    const PixelRect r = rect_intersection(bitmap_rect(img, bmp.width, bmp.height, x, y), only);
+    if (rect_empty(r))
         return;
     for (int iy = r.y0; iy < r.y1; iy++) {
-        uint32_t *out = img.pixels.data() + (size_t)iy * (size_t)img.width;
+        uint32_t *out = img.pixels.data() + (size_t)iy * (size_t)img.width + (size_t)r.x0;
         const uint32_t *in = bmp.pixels.data() + (size_t)(iy - y) * (size_t)bmp.width + (size_t)(r.x0 - x);
-        for (int ix = r.x0; ix < r.x1; ix++)
-            put(out[ix], in[ix - r.x0] & 0x00FFFFFFu);
+        put_row(out, in, r.x1 - r.x0);
     }
 }
 
-void blit_opaque(RenderImage &img, const HostBitmap &bmp, int x, int y)
+/* The alpha bits of a bitmap's pixels are dropped. */
+void blit_opaque(RenderImage &img, const HostBitmap &bmp, int x, int y, PixelRect only)
 {
-    copy_clipped(img, bmp, x, y, [](uint32_t &out, uint32_t p) { out = p; });
+    copy_clipped(img, bmp, x, y, only, [](uint32_t *out, const uint32_t *in, int n) {
+        const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
+            _mm_storeu_si128((__m128i *)(out + i), _mm_and_si128(_mm_loadu_si128((const __m128i *)(in + i)), colour));
+        for (; i < n; i++)
+            out[i] = in[i] & 0x00FFFFFFu;
+    });
 }
 
-/* Black (0) is the key colour: those pixels leave img as it was. */
-void blit_keyed(RenderImage &img, const HostBitmap &bmp, int x, int y)
+/* Black (0) is the key colour: those pixels leave img as it was.  Four at
+** a time: out = p | (out & (p == 0)). */
+void blit_keyed(RenderImage &img, const HostBitmap &bmp, int x, int y, PixelRect only)
 {
-    copy_clipped(img, bmp, x, y, [](uint32_t &out, uint32_t p) {
-        if (p)
-            out = p;
+    copy_clipped(img, bmp, x, y, only, [](uint32_t *out, const uint32_t *in, int n) {
+        const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+        const __m128i zero = _mm_setzero_si128();
+        int i = 0;
+        for (; i + 4 <= n; i += 4) {
+            const __m128i p = _mm_and_si128(_mm_loadu_si128((const __m128i *)(in + i)), colour);
+            const __m128i keep = _mm_and_si128(_mm_cmpeq_epi32(p, zero), _mm_loadu_si128((const __m128i *)(out + i)));
+            _mm_storeu_si128((__m128i *)(out + i), _mm_or_si128(p, keep));
+        }
+        for (; i < n; i++)
+            if (const uint32_t p = in[i] & 0x00FFFFFFu)
+                out[i] = p;
     });
 }
 
@@ -71,39 +91,37 @@ int levels_for_map(const SampleMap &map)
     return levels;
 }
 
-/* Bilinear blend of the premultiplied texels t0[0], t0[1] (upper) and
-** t1[0], t1[1] (lower); fx, fy in 0..255 are the weights of the right and
-** lower texels in 256ths.  Each channel is a 16-bit lane: a texel times
-** its weight stays within 255 x 256, so no lane overflows. */
-static inline uint32_t bilinear(const uint32_t *t0, const uint32_t *t1, uint32_t fx, uint32_t fy)
+/* The bilinear blend of the premultiplied texels t0[0], t0[1] (upper)
+** and t0[stride], t0[stride + 1] (lower), fx and fy in 0..255 the weights
+** of the right and lower texels in 256ths, laid over the opaque pixel d.
+** Each channel is a 16-bit lane.  Each blend a (256 - f) + b f + 128 is
+** computed as (a << 8) + (b - a) f + 128, which wraps in between but ends
+** within 16 bits, so the lanes hold the exact sums.  Over d: per channel
+** min(c + (d (255 - alpha) + 127) / 255, 255), the division exact as
+** (x 0x8081) >> 23 for every x below 65536, the minimum by saturation.  A
+** blend of transparent texels is colour 0 with alpha 0 (premultiplied
+** colour never exceeds alpha), which leaves d as it is. */
+static inline uint32_t sample_over(const uint32_t *t0, size_t stride, uint32_t fx, uint32_t fy, uint32_t d)
 {
     const __m128i zero = _mm_setzero_si128();
     const __m128i round = _mm_set1_epi16(128);
+    const __m128i w = _mm_cvtsi32_si128((int)(fx | fy << 16));
+    const __m128i wx = _mm_shuffle_epi32(_mm_shufflelo_epi16(w, 0x00), 0x00);
+    const __m128i wy = _mm_shuffle_epi32(_mm_shufflelo_epi16(w, 0x55), 0x00);
     const __m128i upper = _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)t0), zero);
-    const __m128i lower = _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)t1), zero);
-    __m128i v = _mm_add_epi16(_mm_mullo_epi16(upper, _mm_set1_epi16((short)(256 - fy))),
-                              _mm_mullo_epi16(lower, _mm_set1_epi16((short)fy)));
-    v = _mm_srli_epi16(_mm_add_epi16(v, round), 8); /* left texel in lanes 0..3, right in 4..7 */
-    __m128i h = _mm_mullo_epi16(v, _mm_set_epi16((short)fx, (short)fx, (short)fx, (short)fx, (short)(256 - fx),
-                                                 (short)(256 - fx), (short)(256 - fx), (short)(256 - fx)));
-    h = _mm_add_epi16(h, _mm_srli_si128(h, 8));
-    h = _mm_srli_epi16(_mm_add_epi16(h, round), 8);
-    return (uint32_t)_mm_cvtsi128_si32(_mm_packus_epi16(h, zero));
-}
-
-/* Premultiplied colour c over the opaque pixel d. */
-static inline uint32_t blend_over(uint32_t c, uint32_t d)
-{
-    const uint32_t a = c >> 24;
-    if (a == 255)
-        return c & 0x00FFFFFFu;
-    const uint32_t keep = 255 - a;
-    uint32_t out = 0;
-    for (int shift = 0; shift < 24; shift += 8) {
-        uint32_t v = ((c >> shift) & 0xFFu) + (((d >> shift) & 0xFFu) * keep + 127) / 255;
-        out |= std::min(v, 255u) << shift;
-    }
-    return out;
+    const __m128i lower = _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(t0 + stride)), zero);
+    /* Left texel in lanes 0..3, right in 4..7. */
+    __m128i v = _mm_add_epi16(_mm_slli_epi16(upper, 8), _mm_mullo_epi16(_mm_sub_epi16(lower, upper), wy));
+    v = _mm_srli_epi16(_mm_add_epi16(v, round), 8);
+    __m128i c = _mm_add_epi16(_mm_slli_epi16(v, 8), _mm_mullo_epi16(_mm_sub_epi16(_mm_srli_si128(v, 8), v), wx));
+    c = _mm_srli_epi16(_mm_add_epi16(c, round), 8); /* lanes 0..3: the colour and alpha */
+    if (_mm_extract_epi16(c, 3) == 255)             /* opaque: the common case inside a bitmap */
+        return (uint32_t)_mm_cvtsi128_si32(_mm_packus_epi16(c, zero)) & 0x00FFFFFFu;
+    const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(255), _mm_shufflelo_epi16(c, 0xFF));
+    __m128i under = _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128((int)d), zero), keep);
+    under = _mm_add_epi16(under, _mm_set1_epi16(127));
+    under = _mm_srli_epi16(_mm_mulhi_epu16(under, _mm_set1_epi16((short)0x8081)), 7);
+    return (uint32_t)_mm_cvtsi128_si32(_mm_packus_epi16(_mm_add_epi16(c, under), zero)) & 0x00FFFFFFu;
 }
 
 /* The image pixels that the bitmap pixels x0..x1, y0..y1 can reach
@@ -141,7 +159,18 @@ static bool reach_of(const SampleMap &m, int x0, int y0, int x1, int y1, PixelRe
 ** bitmap's content, so bitmaps up to 16384 pixels a side fit. */
 static inline int32_t to_fixed(double v)
 {
-    return (int32_t)std::lround(v * 65536.0);
+    /* lround's result (halves away from zero) without its library call:
+    ** x less its truncation is exact below 2^31. */
+    const double x = v * 65536.0;
+    if (!(std::fabs(x) < 2147483647.0))
+        return (int32_t)std::lround(x);
+    int32_t i = (int32_t)x;
+    const double rest = x - (double)i;
+    if (rest >= 0.5)
+        i++;
+    else if (rest <= -0.5)
+        i--;
+    return i;
 }
 
 /* Narrows [*from, *to) to the x at which b + a x lies strictly between lo
@@ -162,19 +191,189 @@ static void narrow_span(double a, double b, double lo, double hi, int *from, int
         *to = (int)std::max(std::ceil(v) + 1, (double)*from);
 }
 
-void draw_sampled(RenderImage &img, const Texture &tex, const SampleMap &map0, PixelRect clip, const Texture *mask,
-                  int mask_x, int mask_y, bool smooth)
+/* The premultiplied-blend step (a << 8) + (b - a) w + 128, >> 8, of
+** sample_over, in every lane. */
+static inline __m128i lerp_lanes(__m128i a, __m128i b, __m128i w)
+{
+    const __m128i v = _mm_add_epi16(_mm_slli_epi16(a, 8), _mm_mullo_epi16(_mm_sub_epi16(b, a), w));
+    return _mm_srli_epi16(_mm_add_epi16(v, _mm_set1_epi16(128)), 8);
+}
+
+/* c (two pixels' channels, 16-bit lanes) over d, as sample_over. */
+static inline __m128i over_lanes(__m128i c, __m128i d)
+{
+    const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(c, 0xFF), 0xFF);
+    __m128i under = _mm_mullo_epi16(d, _mm_sub_epi16(_mm_set1_epi16(255), alpha));
+    under = _mm_add_epi16(under, _mm_set1_epi16(127));
+    under = _mm_srli_epi16(_mm_mulhi_epu16(under, _mm_set1_epi16((short)0x8081)), 7);
+    return _mm_add_epi16(c, under);
+}
+
+/* The weights of four pixels (32-bit lanes, 0..255) as 16-bit lanes, each
+** pixel's four times: pixels 0 and 1 in *lo, 2 and 3 in *hi. */
+static inline void spread_weights(__m128i w, __m128i *lo, __m128i *hi)
+{
+    const __m128i pairs = _mm_unpacklo_epi16(_mm_packs_epi32(w, w), _mm_packs_epi32(w, w));
+    *lo = _mm_unpacklo_epi32(pairs, pairs);
+    *hi = _mm_unpackhi_epi32(pairs, pairs);
+}
+
+/* sample_over for the four pixels out[0..3] whose sample points are
+** (x[k], y[k]), all with their texels inside the level; a pixel whose
+** mask texel (mask[k], when mask is given) is black is left alone.  The
+** same sums as sample_over, lane for lane. */
+static inline void sample_four_over(const TextureLevel &lv, __m128i x, __m128i y, uint32_t *out, const uint32_t *mask)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i low16 = _mm_set1_epi32(0xFFFF);
+    const __m128i byte = _mm_set1_epi32(0xFF);
+    /* Texel index (iy + 1) stride + ix + 1 by one multiply-add of the
+    ** 16-bit pairs (ix, iy) with (1, stride). */
+    const __m128i cell =
+        _mm_or_si128(_mm_and_si128(_mm_srai_epi32(x, 16), low16), _mm_slli_epi32(_mm_srai_epi32(y, 16), 16));
+    const __m128i at =
+        _mm_add_epi32(_mm_madd_epi16(cell, _mm_set1_epi32(1 | lv.stride << 16)), _mm_set1_epi32(lv.stride + 1));
+    /* Read out lane by lane: a store and four loads would wait on the
+    ** store's forwarding. */
+    const int32_t index[4] = {_mm_cvtsi128_si32(at), _mm_cvtsi128_si32(_mm_shuffle_epi32(at, 0x55)),
+                              _mm_cvtsi128_si32(_mm_shuffle_epi32(at, 0xAA)),
+                              _mm_cvtsi128_si32(_mm_shuffle_epi32(at, 0xFF))};
+    const uint32_t *t = lv.texels.data();
+    const size_t stride = (size_t)lv.stride;
+    auto pair = [&](int k, int j, size_t below) {
+        __m128 v = _mm_castsi128_ps(_mm_loadl_epi64((const __m128i *)(t + index[k] + below)));
+        return _mm_castps_si128(_mm_loadh_pi(v, (const __m64 *)(t + index[j] + below)));
+    };
+    const __m128i up01 = pair(0, 1, 0), up23 = pair(2, 3, 0), down01 = pair(0, 1, stride), down23 = pair(2, 3, stride);
+    /* Each pixel's left and right texels, above and below. */
+    const __m128i ul = _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(up01), _mm_castsi128_ps(up23), 0x88));
+    const __m128i ur = _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(up01), _mm_castsi128_ps(up23), 0xDD));
+    const __m128i dl = _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(down01), _mm_castsi128_ps(down23), 0x88));
+    const __m128i dr = _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(down01), _mm_castsi128_ps(down23), 0xDD));
+    __m128i wx_lo, wx_hi, wy_lo, wy_hi;
+    spread_weights(_mm_and_si128(_mm_srli_epi32(x, 8), byte), &wx_lo, &wx_hi);
+    spread_weights(_mm_and_si128(_mm_srli_epi32(y, 8), byte), &wy_lo, &wy_hi);
+    const __m128i d = _mm_loadu_si128((const __m128i *)out);
+    const __m128i c_lo = lerp_lanes(lerp_lanes(_mm_unpacklo_epi8(ul, zero), _mm_unpacklo_epi8(dl, zero), wy_lo),
+                                    lerp_lanes(_mm_unpacklo_epi8(ur, zero), _mm_unpacklo_epi8(dr, zero), wy_lo), wx_lo);
+    const __m128i c_hi = lerp_lanes(lerp_lanes(_mm_unpackhi_epi8(ul, zero), _mm_unpackhi_epi8(dl, zero), wy_hi),
+                                    lerp_lanes(_mm_unpackhi_epi8(ur, zero), _mm_unpackhi_epi8(dr, zero), wy_hi), wx_hi);
+    __m128i result = _mm_packus_epi16(c_lo, c_hi);
+    const __m128i opaque = _mm_set1_epi32((int)0xFF000000u);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(result, opaque), opaque)) != 0xFFFF)
+        result = _mm_packus_epi16(over_lanes(c_lo, _mm_unpacklo_epi8(d, zero)),
+                                  over_lanes(c_hi, _mm_unpackhi_epi8(d, zero)));
+    result = _mm_and_si128(result, _mm_set1_epi32(0x00FFFFFF));
+    if (mask) {
+        const __m128i hidden = _mm_cmpeq_epi32(_mm_loadu_si128((const __m128i *)mask), zero);
+        result = _mm_or_si128(_mm_and_si128(hidden, d), _mm_andnot_si128(hidden, result));
+    }
+    _mm_storeu_si128((__m128i *)out, result);
+}
+
+/* One row of a sampled drawing: its image pixels, its mask row, the level and the sample point of the next pixel. */
+struct SampleRow {
+    uint32_t *out;
+    const uint32_t *mask; /* pixel x at mask[x - mask_x] */
+    int mask_x;
+    const TextureLevel &lv;
+    int32_t tx, ty;
+    int32_t step_x, step_y;
+    uint64_t skip_scale;
+};
+
+/* Draws the row's pixels from..to (from at the row's sample point),
+** bilinear or nearest.  A pixel whose texels are all farther than a texel
+** from any content is skipped with the next ones that the sample's move
+** cannot bring nearer. */
+template <bool smooth> static void walk(SampleRow &r, int from, int to)
+{
+    const TextureLevel &lv = r.lv;
+    const uint32_t span_w = (uint32_t)lv.width + 1, span_h = (uint32_t)lv.height + 1;
+    const size_t stride = (size_t)lv.stride;
+    /* Smooth drawing takes four pixels at a time where all their texels
+    ** lie inside the level: ix from -1 to width - 1, iy from -1 to
+    ** height - 1, tested as signed comparisons of 32-bit lanes. */
+    auto lanes = [](int32_t t, int32_t step) {
+        const uint32_t u = (uint32_t)t, s = (uint32_t)step;
+        return _mm_setr_epi32((int)u, (int)(u + s), (int)(u + 2 * s), (int)(u + 3 * s));
+    };
+    const __m128i step4x = _mm_set1_epi32((int)(4 * (uint32_t)r.step_x));
+    const __m128i step4y = _mm_set1_epi32((int)(4 * (uint32_t)r.step_y));
+    const __m128i below_x = _mm_set1_epi32(lv.width), below_y = _mm_set1_epi32(lv.height);
+    const __m128i minus_two = _mm_set1_epi32(-2);
+    __m128i vx = _mm_setzero_si128(), vy = _mm_setzero_si128();
+    bool lanes_set = false;
+    int32_t tx = r.tx, ty = r.ty;
+    for (int x = from; x < to;) {
+        /* ix, iy from -1 to width - 1 and height - 1 keep all four
+        ** texels inside the padded level. */
+        const int ix = tx >> 16, iy = ty >> 16;
+        uint32_t advance = 1;
+        if ((uint32_t)(ix + 1) < span_w && (uint32_t)(iy + 1) < span_h) {
+            const size_t at = (size_t)(iy + 1) * stride + (size_t)(ix + 1);
+            const uint32_t d = lv.near_content[at];
+            bool four = false;
+            if (d >= 2) {
+                /* The 2 x 2 texels here and at the next pixels are
+                ** transparent while the sample has moved less than d - 2
+                ** texels along x and y. */
+                advance += (uint32_t)(((uint64_t)(d - 2) * r.skip_scale) >> 32);
+                advance = std::min(advance, (uint32_t)(to - x));
+            } else if (smooth && x + 4 <= to) {
+                if (!lanes_set) {
+                    vx = lanes(tx, r.step_x);
+                    vy = lanes(ty, r.step_y);
+                    lanes_set = true;
+                }
+                const __m128i jx = _mm_srai_epi32(vx, 16), jy = _mm_srai_epi32(vy, 16);
+                const __m128i inside =
+                    _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi32(jx, minus_two), _mm_cmplt_epi32(jx, below_x)),
+                                  _mm_and_si128(_mm_cmpgt_epi32(jy, minus_two), _mm_cmplt_epi32(jy, below_y)));
+                four = _mm_movemask_epi8(inside) == 0xFFFF;
+            }
+            if (four) {
+                sample_four_over(lv, vx, vy, r.out + x, r.mask ? r.mask + (x - r.mask_x) : nullptr);
+                advance = 4;
+            } else if (d < 2 && (!r.mask || r.mask[x - r.mask_x])) {
+                if (smooth) {
+                    r.out[x] = sample_over(lv.texels.data() + at, stride, ((uint32_t)tx >> 8) & 0xFFu,
+                                           ((uint32_t)ty >> 8) & 0xFFu, r.out[x]);
+                } else {
+                    /* The texel whose centre is nearest: tx + 1/2 truncated. */
+                    const int nx = (tx + 0x8000) >> 16, ny = (ty + 0x8000) >> 16;
+                    const uint32_t t = lv.row(std::min(ny, lv.height))[std::min(nx, lv.width)];
+                    if (t >> 24)
+                        r.out[x] = t & 0x00FFFFFFu;
+                }
+            }
+        }
+        x += (int)advance;
+        tx = (int32_t)((uint32_t)tx + advance * (uint32_t)r.step_x);
+        ty = (int32_t)((uint32_t)ty + advance * (uint32_t)r.step_y);
+        if (advance == 4 && lanes_set) {
+            vx = _mm_add_epi32(vx, step4x);
+            vy = _mm_add_epi32(vy, step4y);
+        } else {
+            lanes_set = false;
+        }
+    }
+}
+
+/* The image rectangle draw_sampled walks: the bitmap's reach through map,
+** within clip, the image and the mask.  False when it draws nothing. */
+static bool sampled_area(const RenderImage &img, const Texture &tex, const SampleMap &map, PixelRect clip,
+                         const Texture *mask, int mask_x, int mask_y, PixelRect *out)
 {
     if (tex.levels.empty() || (mask && mask->levels.empty()))
-        return;
-    const double coeffs[6] = {map0.ax, map0.bx, map0.cx, map0.ay, map0.by, map0.cy};
+        return false;
+    const double coeffs[6] = {map.ax, map.bx, map.cx, map.ay, map.by, map.cy};
     for (double c : coeffs)
         if (!std::isfinite(c))
-            return;
-
+            return false;
     PixelRect r;
-    if (tex.x1 < tex.x0 || !reach_of(map0, tex.x0, tex.y0, tex.x1, tex.y1, &r))
-        return;
+    if (tex.x1 < tex.x0 || !reach_of(map, tex.x0, tex.y0, tex.x1, tex.y1, &r))
+        return false;
     r.x0 = std::max({r.x0, clip.x0, 0});
     r.y0 = std::max({r.y0, clip.y0, 0});
     r.x1 = std::min({r.x1, clip.x1, img.width});
@@ -185,7 +384,25 @@ void draw_sampled(RenderImage &img, const Texture &tex, const SampleMap &map0, P
         r.x1 = (int)std::min((long long)r.x1, (long long)mask_x + mask->levels[0].width);
         r.y1 = (int)std::min((long long)r.y1, (long long)mask_y + mask->levels[0].height);
     }
-    if (r.x0 >= r.x1 || r.y0 >= r.y1)
+    *out = r;
+    return !rect_empty(r);
+}
+
+PixelRect sampled_rect(const RenderImage &img, const Texture &tex, const SampleMap &map, PixelRect clip,
+                       const Texture *mask, int mask_x, int mask_y)
+{
+    PixelRect r;
+    return sampled_area(img, tex, map, clip, mask, mask_x, mask_y, &r) ? r : PixelRect{0, 0, 0, 0};
+}
+
+void draw_sampled(RenderImage &img, const Texture &tex, const SampleMap &map0, PixelRect clip, const Texture *mask,
+                  int mask_x, int mask_y, bool smooth, const PixelRect *only)
+{
+    PixelRect r;
+    if (!sampled_area(img, tex, map0, clip, mask, mask_x, mask_y, &r))
+        return;
+    const PixelRect todo = only ? rect_intersection(r, *only) : r;
+    if (rect_empty(todo))
         return;
 
     /* Level k's texel centres lie at level-0 points 2^k (i + 0.5) - 0.5.
@@ -200,9 +417,14 @@ void draw_sampled(RenderImage &img, const Texture &tex, const SampleMap &map0, P
     const double lo_x = (tex.x0 >> level) - 1.0, hi_x = (tex.x1 >> level) + 1.0;
     const double lo_y = (tex.y0 >> level) - 1.0, hi_y = (tex.y1 >> level) + 1.0;
     const int32_t step_x = to_fixed(m.ax), step_y = to_fixed(m.ay);
-    const uint32_t span_w = (uint32_t)lv.width + 1, span_h = (uint32_t)lv.height + 1;
-    for (int y = r.y0; y < r.y1; y++) {
-        /* Only the part of the row that can show anything is walked. */
+    /* Pixels a sample moving `n` texels spans, in 32.32: from below, so
+    ** that a skip never goes too far (no step counts as the least). */
+    const uint32_t step_most = (uint32_t)std::max(std::abs((int64_t)step_x), std::abs((int64_t)step_y));
+    const uint64_t skip_scale = ((uint64_t)1 << 48) / std::max(step_most, 1u);
+    for (int y = todo.y0; y < todo.y1; y++) {
+        /* Only the part of the row that can show anything is walked; the
+        ** walk starts where a drawing of the whole area starts, so that
+        ** every pixel gets the same sample point. */
         int from = r.x0, to = r.x1;
         const double row_x = m.bx * y + m.cx, row_y = m.by * y + m.cy;
         narrow_span(m.ax, row_x, lo_x, hi_x, &from, &to);
@@ -218,31 +440,26 @@ void draw_sampled(RenderImage &img, const Texture &tex, const SampleMap &map0, P
             continue;
         int32_t tx = to_fixed(m.ax * from + row_x);
         int32_t ty = to_fixed(m.ay * from + row_y);
-        uint32_t *out = img.pixels.data() + (size_t)y * (size_t)img.width;
-        for (int x = from; x < to; x++, tx += step_x, ty += step_y) {
-            /* ix, iy from -1 to width - 1 and height - 1 keep all four
-            ** texels inside the padded level. */
-            const int ix = tx >> 16, iy = ty >> 16;
-            if ((uint32_t)(ix + 1) >= span_w || (uint32_t)(iy + 1) >= span_h)
-                continue;
-            if (mask_row && !mask_row[x - mask_x])
-                continue;
-            if (!smooth) {
-                /* The texel whose centre is nearest: tx + 1/2 truncated. */
-                const int nx = (tx + 0x8000) >> 16, ny = (ty + 0x8000) >> 16;
-                const uint32_t t = lv.row(std::min(ny, lv.height))[std::min(nx, lv.width)];
-                if (t >> 24)
-                    out[x] = t & 0x00FFFFFFu;
-                continue;
-            }
-            const uint32_t *t0 = lv.row(iy) + ix;
-            const uint32_t *t1 = t0 + lv.stride;
-            if (!(t0[0] | t0[1] | t1[0] | t1[1]))
-                continue; /* all four transparent: the common case around a needle */
-            const uint32_t fx = ((uint32_t)tx >> 8) & 0xFFu, fy = ((uint32_t)ty >> 8) & 0xFFu;
-            const uint32_t c = bilinear(t0, t1, fx, fy);
-            if (c >> 24)
-                out[x] = blend_over(c, out[x]);
+        if (from < todo.x0) {
+            /* The same wrap-around sums as stepping pixel by pixel. */
+            const uint32_t skip = (uint32_t)(todo.x0 - from);
+            tx = (int32_t)((uint32_t)tx + skip * (uint32_t)step_x);
+            ty = (int32_t)((uint32_t)ty + skip * (uint32_t)step_y);
+            from = todo.x0;
         }
+        to = std::min(to, todo.x1);
+        SampleRow row{img.pixels.data() + (size_t)y * (size_t)img.width,
+                      mask_row,
+                      mask_x,
+                      lv,
+                      tx,
+                      ty,
+                      step_x,
+                      step_y,
+                      skip_scale};
+        if (smooth)
+            walk<true>(row, from, to);
+        else
+            walk<false>(row, from, to);
     }
 }

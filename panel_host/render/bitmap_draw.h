@@ -23,11 +23,37 @@ struct SampleMap {
     double ay, by, cy;
 };
 
-/* Copies bmp with its top-left pixel on image pixel (x, y), black included. */
-void blit_opaque(RenderImage &img, const HostBitmap &bmp, int x, int y);
+/* The whole image as a rectangle. */
+inline PixelRect image_rect(const RenderImage &img)
+{
+    return PixelRect{0, 0, img.width, img.height};
+}
+
+inline bool rect_empty(PixelRect r)
+{
+    return r.x0 >= r.x1 || r.y0 >= r.y1;
+}
+
+PixelRect rect_intersection(PixelRect a, PixelRect b);
+
+/* The image pixels a bitmap of w x h covers with its top-left pixel on
+** (x, y), within the image. */
+PixelRect bitmap_rect(const RenderImage &img, int w, int h, int x, int y);
+
+/* Copies bmp with its top-left pixel on image pixel (x, y), black
+** included; only pixels inside `only` are written. */
+void blit_opaque(RenderImage &img, const HostBitmap &bmp, int x, int y, PixelRect only);
+inline void blit_opaque(RenderImage &img, const HostBitmap &bmp, int x, int y)
+{
+    blit_opaque(img, bmp, x, y, image_rect(img));
+}
 
 /* The same with black left out (transparent). */
-void blit_keyed(RenderImage &img, const HostBitmap &bmp, int x, int y);
+void blit_keyed(RenderImage &img, const HostBitmap &bmp, int x, int y, PixelRect only);
+inline void blit_keyed(RenderImage &img, const HostBitmap &bmp, int x, int y)
+{
+    blit_keyed(img, bmp, x, y, image_rect(img));
+}
 
 /* How many levels a texture needs for this map (texture_cache.h). */
 int levels_for_map(const SampleMap &map);
@@ -38,8 +64,18 @@ int levels_for_map(const SampleMap &map);
 ** bitmap) is given, only those whose mask pixel (x - mask_x, y - mask_y)
 ** is not black; pixels outside the mask count as black.  A map with a
 ** non-finite or degenerate coefficient draws nothing.  With smooth
-** false, each pixel takes the bitmap's nearest texel, unfiltered. */
+** false, each pixel takes the bitmap's nearest texel, unfiltered.
+**
+** clip is part of the drawing (each row's stepping starts at its edge);
+** `only`, when given, merely leaves the pixels outside it alone: every
+** pixel inside is the one a drawing without it gives, so that a region
+** can be redrawn by itself. */
 void draw_sampled(RenderImage &img, const Texture &tex, const SampleMap &map, PixelRect clip, const Texture *mask,
-                  int mask_x, int mask_y, bool smooth = true);
+                  int mask_x, int mask_y, bool smooth = true, const PixelRect *only = nullptr);
+
+/* The image pixels draw_sampled may touch with these arguments (empty
+** when it draws nothing); a superset of those it changes. */
+PixelRect sampled_rect(const RenderImage &img, const Texture &tex, const SampleMap &map, PixelRect clip,
+                       const Texture *mask, int mask_x, int mask_y);
 
 #endif

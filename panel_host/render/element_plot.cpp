@@ -22,8 +22,10 @@
 
 #include "element_kinds.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 static bool smoothing_default = true;
 
@@ -37,11 +39,71 @@ bool render_smoothing(void)
     return smoothing_default;
 }
 
+/* What one element is drawn from, as its kind's geometry resolves it: a
+** copy of a bitmap, a sampled bitmap, or a text picture; and the image
+** pixels it may touch.  Two equal plans draw the same pixels (bitmaps are
+** told apart by address, storage and size, as the texture cache does). */
+struct BitmapId {
+    const HostBitmap *bitmap = nullptr;
+    const uint32_t *pixels = nullptr;
+    int width = 0, height = 0;
+    bool operator==(const BitmapId &) const = default;
+};
+
+static BitmapId id_of(const HostBitmap *bmp)
+{
+    return bmp ? BitmapId{bmp, bmp->pixels.data(), bmp->width, bmp->height} : BitmapId{};
+}
+
+/* Coefficients equal as numbers (a map with NaN counts as changed, and
+** draws nothing either way). */
+static bool same_map(const SampleMap &a, const SampleMap &b)
+{
+    return a.ax == b.ax && a.bx == b.bx && a.cx == b.cx && a.ay == b.ay && a.by == b.by && a.cy == b.cy;
+}
+
+struct DrawPlan {
+    enum Op { NONE, KEYED_COPY, SAMPLED, TEXT } op = NONE;
+    BitmapId bitmap;  /* copied or sampled */
+    BitmapId mask;    /* a sprite's window */
+    int x = 0, y = 0; /* copy: top-left pixel; sampled: the window's */
+    SampleMap map{};  /* sampled */
+    TextKey text;     /* text, drawn at (x, y) */
+    PixelRect rect{}; /* image pixels it may touch */
+
+    /* Draws nothing; the text's storage is kept for the next plan. */
+    void reset()
+    {
+        op = NONE;
+        bitmap = mask = BitmapId{};
+        x = y = 0;
+        map = SampleMap{};
+        text.clear();
+        rect = PixelRect{0, 0, 0, 0};
+    }
+    bool same_drawing(const DrawPlan &o) const
+    {
+        return op == o.op && bitmap == o.bitmap && mask == o.mask && x == o.x && y == o.y && same_map(map, o.map) &&
+               text == o.text;
+    }
+};
+
+struct PlannedElement {
+    const ElementHeader *element;
+    DrawPlan plan;
+};
+
 struct PanelRenderer::Impl {
     TextureCache textures;
     TextDrawer text;
     RenderImage image;
     bool smooth = smoothing_default;
+    /* The last plot: its root bitmap (null while nothing is drawn) and
+    ** each element it walked, in drawing order; and this plot's. */
+    BitmapId ground;
+    bool ground_hidden = false;
+    bool drawn_smooth = false;
+    std::vector<PlannedElement> drawn, planned;
 };
 
 /* ---------------------------------------------------------------------
@@ -81,21 +143,46 @@ static void turn_of(double deg, double *c, double *s)
 }
 
 /* ---------------------------------------------------------------------
-** Element kinds
+** Element kinds: each resolves its record and state into a plan
 */
 static const HostBitmap *image_at(const ElementState &st, size_t n)
 {
     return n < st.images.size() ? st.images[n] : nullptr;
 }
 
-static void draw_textured(PanelRenderer::Impl &r, const HostBitmap &bmp, const SampleMap &map, PixelRect clip,
-                          const HostBitmap *mask, int mask_x, int mask_y)
+static const Texture *mask_texture(PanelRenderer::Impl &r, const DrawPlan &p)
 {
-    const Texture &tex = r.textures.get(bmp, levels_for_map(map));
-    draw_sampled(r.image, tex, map, clip, mask ? &r.textures.get(*mask, 1) : nullptr, mask_x, mask_y, r.smooth);
+    return p.mask.bitmap ? &r.textures.get(*p.mask.bitmap, 1) : nullptr;
 }
 
-static void draw_needle(PanelRenderer::Impl &r, const ElementHeader &h, const ElementState &st)
+static const Texture &sampled_texture(PanelRenderer::Impl &r, const DrawPlan &p)
+{
+    return r.textures.get(*p.bitmap.bitmap, levels_for_map(p.map));
+}
+
+static void plan_sampled(PanelRenderer::Impl &r, const HostBitmap &bmp, const SampleMap &map, const HostBitmap *mask,
+                         int mask_x, int mask_y, DrawPlan *p)
+{
+    p->op = DrawPlan::SAMPLED;
+    p->bitmap = id_of(&bmp);
+    p->mask = id_of(mask);
+    p->x = mask_x;
+    p->y = mask_y;
+    p->map = map;
+    p->rect =
+        sampled_rect(r.image, sampled_texture(r, *p), map, image_rect(r.image), mask_texture(r, *p), mask_x, mask_y);
+}
+
+static void plan_keyed_copy(PanelRenderer::Impl &r, const HostBitmap &bmp, int x, int y, DrawPlan *p)
+{
+    p->op = DrawPlan::KEYED_COPY;
+    p->bitmap = id_of(&bmp);
+    p->x = x;
+    p->y = y;
+    p->rect = bitmap_rect(r.image, bmp.width, bmp.height, x, y);
+}
+
+static void plan_needle(PanelRenderer::Impl &r, const ElementHeader &h, const ElementState &st, DrawPlan *p)
 {
     const HostBitmap *bmp = image_at(st, 0);
     if (!bmp)
@@ -111,10 +198,10 @@ static void draw_needle(PanelRenderer::Impl &r, const ElementHeader &h, const El
     m.ay = -s;
     m.by = c;
     m.cy = h.offset_y + s * px - c * py;
-    draw_textured(r, *bmp, m, PixelRect{0, 0, r.image.width, r.image.height}, nullptr, 0, 0);
+    plan_sampled(r, *bmp, m, nullptr, 0, 0, p);
 }
 
-static void draw_sprite(PanelRenderer::Impl &r, const SpriteElement &e, const ElementState &st)
+static void plan_sprite(PanelRenderer::Impl &r, const SpriteElement &e, const ElementState &st, DrawPlan *p)
 {
     const HostBitmap *tex = image_at(st, 0);
     const HostBitmap *window = image_at(st, 1);
@@ -139,19 +226,19 @@ static void draw_sprite(PanelRenderer::Impl &r, const SpriteElement &e, const El
     m.ay = ky * s;
     m.by = ky * c;
     m.cy = tcy + ky * (oy - s * ox - c * oy - sy - wcy);
-    draw_textured(r, *tex, m, PixelRect{0, 0, r.image.width, r.image.height}, window, h.position_x, h.position_y);
+    plan_sampled(r, *tex, m, window, h.position_x, h.position_y, p);
 }
 
-static void draw_slider(PanelRenderer::Impl &r, const SliderElement &e, const ElementState &st)
+static void plan_slider(PanelRenderer::Impl &r, const SliderElement &e, const ElementState &st, DrawPlan *p)
 {
     const HostBitmap *bmp = image_at(st, 0);
     const double dy = std::floor(st.shift_y * e.scale_y + 0.5);
     if (!bmp || !std::isfinite(dy) || std::fabs(dy) > 1e9)
         return;
-    blit_keyed(r.image, *bmp, e.header.position_x, e.header.position_y + (int)dy);
+    plan_keyed_copy(r, *bmp, e.header.position_x, e.header.position_y + (int)dy, p);
 }
 
-static void draw_icon(PanelRenderer::Impl &r, const ElementHeader &h, const ElementState &st)
+static void plan_icon(PanelRenderer::Impl &r, const ElementHeader &h, const ElementState &st, DrawPlan *p)
 {
     if (st.images.empty())
         return;
@@ -160,67 +247,162 @@ static void draw_icon(PanelRenderer::Impl &r, const ElementHeader &h, const Elem
     const double last = (double)(st.images.size() - 1);
     double n = std::floor(st.value + 0.5);
     n = n >= 0 ? (n <= last ? n : last) : 0.0;
-    const HostBitmap *bmp = st.images[(size_t)n];
-    if (bmp)
-        blit_keyed(r.image, *bmp, h.position_x, h.position_y);
+    if (const HostBitmap *bmp = st.images[(size_t)n])
+        plan_keyed_copy(r, *bmp, h.position_x, h.position_y, p);
 }
 
-static void draw_static_image(PanelRenderer::Impl &r, const ElementHeader &h, const ElementState &st)
+static void plan_static_image(PanelRenderer::Impl &r, const ElementHeader &h, const ElementState &st, DrawPlan *p)
 {
     if (const HostBitmap *bmp = image_at(st, 0))
-        blit_keyed(r.image, *bmp, h.position_x, h.position_y);
+        plan_keyed_copy(r, *bmp, h.position_x, h.position_y, p);
 }
 
-static void draw_string(PanelRenderer::Impl &r, const ElementHeader &h, const ElementState &st)
+static void plan_string(PanelRenderer::Impl &r, const ElementHeader &h, const ElementState &st, DrawPlan *p)
 {
-    r.text.draw(r.image, reinterpret_cast<const StringElement &>(h), st.text);
+    const StringElement &e = reinterpret_cast<const StringElement &>(h);
+    if (e.box_width <= 0 || e.box_height <= 0)
+        return;
+    p->op = DrawPlan::TEXT;
+    p->x = h.position_x;
+    p->y = h.position_y;
+    text_key(e, st.text, &p->text);
+    p->rect = bitmap_rect(r.image, e.box_width, e.box_height, h.position_x, h.position_y);
 }
 
-static void draw_slider_element(PanelRenderer::Impl &r, const ElementHeader &h, const ElementState &st)
+static void plan_slider_element(PanelRenderer::Impl &r, const ElementHeader &h, const ElementState &st, DrawPlan *p)
 {
-    draw_slider(r, reinterpret_cast<const SliderElement &>(h), st);
+    plan_slider(r, reinterpret_cast<const SliderElement &>(h), st, p);
 }
 
-static void draw_sprite_element(PanelRenderer::Impl &r, const ElementHeader &h, const ElementState &st)
+static void plan_sprite_element(PanelRenderer::Impl &r, const ElementHeader &h, const ElementState &st, DrawPlan *p)
 {
-    draw_sprite(r, reinterpret_cast<const SpriteElement &>(h), st);
+    plan_sprite(r, reinterpret_cast<const SpriteElement &>(h), st, p);
 }
 
-using DrawElement = void (*)(PanelRenderer::Impl &r, const ElementHeader &h, const ElementState &st);
+using PlanElement = void (*)(PanelRenderer::Impl &r, const ElementHeader &h, const ElementState &st, DrawPlan *p);
 
 /* How each kind is drawn.  ORDER: one row per row of element_kind_table
 ** (element_kinds.h); null where no kind has the number. */
 // clang-format off
-static const DrawElement element_drawers[] = {
-    /* static image */ draw_static_image,
-    /* needle */       draw_needle,
-    /* string */       draw_string,
-    /* slider */       draw_slider_element,
-    /* icon */         draw_icon,
+static const PlanElement element_planners[] = {
+    /* static image */ plan_static_image,
+    /* needle */       plan_needle,
+    /* string */       plan_string,
+    /* slider */       plan_slider_element,
+    /* icon */         plan_icon,
     /* (none) */       nullptr,
-    /* sprite */       draw_sprite_element,
+    /* sprite */       plan_sprite_element,
 };
 // clang-format on
-static_assert(sizeof element_drawers / sizeof element_drawers[0] == ELEMENT_KIND_COUNT, "a drawer per kind");
+static_assert(sizeof element_planners / sizeof element_planners[0] == ELEMENT_KIND_COUNT, "a planner per kind");
 
-/* A kind this host does not know is not drawn. */
-static void draw_element(PanelRenderer::Impl &r, const ElementHeader &h, const ElementState &st)
+/* Draws the pixels of element e's plan p that lie inside `only`. */
+static void draw_plan(PanelRenderer::Impl &r, const ElementHeader *e, const DrawPlan &p, PixelRect only)
 {
-    if (element_kind_info(h.element_kind) && element_drawers[h.element_kind])
-        element_drawers[h.element_kind](r, h, st);
+    switch (p.op) {
+    case DrawPlan::NONE:
+        break;
+    case DrawPlan::KEYED_COPY:
+        blit_keyed(r.image, *p.bitmap.bitmap, p.x, p.y, only);
+        break;
+    case DrawPlan::SAMPLED:
+        draw_sampled(r.image, sampled_texture(r, p), p.map, image_rect(r.image), mask_texture(r, p), p.x, p.y, r.smooth,
+                     &only);
+        break;
+    case DrawPlan::TEXT:
+        r.text.draw(r.image, e, p.text, p.x, p.y, only);
+        break;
+    }
 }
 
 /* ---------------------------------------------------------------------
-** The tree
+** The tree and the changed regions
 */
-static void plot_tree(PanelRenderer::Impl &r, const ElementHeader *el, const RenderScene &scene)
+
+/* Each element in drawing order, with its plan; an element with
+** IMAGE_HIDDEN, without a state or of a kind this host does not know
+** draws nothing, while its children are still drawn. */
+static void plan_tree(PanelRenderer::Impl &r, const ElementHeader *el, const RenderScene &scene, size_t *n)
 {
+    if (*n == r.planned.size())
+        r.planned.emplace_back();
+    PlannedElement &slot = r.planned[(*n)++];
+    slot.element = el;
+    slot.plan.reset();
     const ElementState *st = scene.state_of(el);
-    if (st && !(el->image_flags & IMAGE_HIDDEN))
-        draw_element(r, *el, *st);
+    if (st && !(el->image_flags & IMAGE_HIDDEN) && element_kind_info(el->element_kind) &&
+        element_planners[el->element_kind])
+        element_planners[el->element_kind](r, *el, *st, &slot.plan);
     if (el->children)
         for (ElementHeader *const *child = el->children; *child; child++)
-            plot_tree(r, *child, scene);
+            plan_tree(r, *child, scene, n);
+}
+
+/* The rectangles to redraw, kept apart: a new one is cut into the pieces
+** that no kept one covers, so that no pixel is composed twice; past
+** `most` pieces the region becomes their bounding box. */
+struct DirtyRegion {
+    static constexpr size_t most = 32;
+    PixelRect rects[most + 4];
+    size_t count = 0;
+
+    static PixelRect bounds(PixelRect a, PixelRect b)
+    {
+        return PixelRect{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+    }
+
+    /* Adds the part of r that rects[from..] leaves uncovered. */
+    void add_from(PixelRect r, size_t from)
+    {
+        for (size_t k = from; k < count; k++) {
+            const PixelRect c = rect_intersection(r, rects[k]);
+            if (rect_empty(c))
+                continue;
+            /* Above, below, left and right of the covered part. */
+            const PixelRect pieces[4] = {
+                {r.x0, r.y0, r.x1, c.y0},
+                {r.x0, c.y1, r.x1, r.y1},
+                {r.x0, c.y0, c.x0, c.y1},
+                {c.x1, c.y0, r.x1, c.y1}
+            };
+            for (const PixelRect &p : pieces)
+                if (!rect_empty(p))
+                    add_from(p, k + 1);
+            return;
+        }
+        if (count < most) {
+            rects[count++] = r;
+            return;
+        }
+        for (size_t k = 0; k < count; k++)
+            r = bounds(r, rects[k]);
+        rects[0] = r;
+        count = 1;
+    }
+    void add(PixelRect r)
+    {
+        if (!rect_empty(r))
+            add_from(r, 0);
+    }
+};
+
+/* Composes the region `only` from the ground up: the root, then every
+** element whose pixels meet it, in order. */
+static void compose(PanelRenderer::Impl &r, const HostBitmap *ground, PixelRect only)
+{
+    RenderImage &img = r.image;
+    if (ground && !r.ground_hidden) {
+        blit_opaque(img, *ground, 0, 0, only);
+    } else {
+        for (int y = only.y0; y < only.y1; y++)
+            std::fill(img.pixels.begin() + (ptrdiff_t)y * img.width + only.x0,
+                      img.pixels.begin() + (ptrdiff_t)y * img.width + only.x1, 0u);
+    }
+    for (const PlannedElement &e : r.planned) {
+        const PixelRect part = rect_intersection(e.plan.rect, only);
+        if (!rect_empty(part))
+            draw_plan(r, e.element, e.plan, part);
+    }
 }
 
 PanelRenderer::PanelRenderer() : impl_(std::make_unique<Impl>()) {}
@@ -235,29 +417,63 @@ void PanelRenderer::forget_cached()
 {
     impl_->textures.clear();
     impl_->text.clear();
+    impl_->ground = BitmapId{};
+    impl_->drawn.clear();
 }
 
+/* The root is the opaque ground, drawn whole at the origin of the
+** coordinates it defines (black where it is hidden); its children go
+** through the common path.  Only what differs from the last plot is
+** composed again: the old and new pixels of every element whose plan
+** changed; everything, when the root, the element list or the smoothing
+** changed. */
 const RenderImage &PanelRenderer::plot(const ElementHeader *root, const RenderScene &scene)
 {
-    RenderImage &img = impl_->image;
+    Impl &r = *impl_;
+    RenderImage &img = r.image;
     const ElementState *st = root ? scene.state_of(root) : nullptr;
     const HostBitmap *background = st ? image_at(*st, 0) : nullptr;
-    img.width = background ? background->width : 0;
-    img.height = background ? background->height : 0;
-    /* The root is the opaque ground, drawn whole at the origin of the
-    ** coordinates it defines (black where it is hidden); its children go
-    ** through the common path. */
-    if (background && !(root->image_flags & IMAGE_HIDDEN)) {
-        img.pixels.resize((size_t)img.width * (size_t)img.height);
-        blit_opaque(img, *background, 0, 0);
-    } else {
-        img.pixels.assign((size_t)img.width * (size_t)img.height, 0u);
-    }
-    if (!background)
+    if (!background) {
+        img.width = img.height = 0;
+        img.pixels.clear();
+        r.ground = BitmapId{};
+        r.drawn.clear();
         return img;
+    }
+    const bool hidden = (root->image_flags & IMAGE_HIDDEN) != 0;
+    const bool same_ground = r.ground == id_of(background) && r.ground_hidden == hidden && r.drawn_smooth == r.smooth &&
+                             img.width == background->width && img.height == background->height;
+    img.width = background->width;
+    img.height = background->height;
+    img.pixels.resize((size_t)img.width * (size_t)img.height);
+    r.ground = id_of(background);
+    r.ground_hidden = hidden;
+    r.drawn_smooth = r.smooth;
+
+    size_t n = 0;
     if (root->children)
         for (ElementHeader *const *child = root->children; *child; child++)
-            plot_tree(*impl_, *child, scene);
+            plan_tree(r, *child, scene, &n);
+    r.planned.resize(n);
+
+    DirtyRegion dirty;
+    bool everything = !same_ground || r.drawn.size() != n;
+    for (size_t k = 0; k < n && !everything; k++) {
+        const DrawPlan &was = r.drawn[k].plan, &now = r.planned[k].plan;
+        if (r.drawn[k].element != r.planned[k].element)
+            everything = true;
+        else if (!now.same_drawing(was)) {
+            dirty.add(was.rect);
+            dirty.add(now.rect);
+        }
+    }
+    if (everything) {
+        dirty.count = 0;
+        dirty.add(image_rect(img));
+    }
+    for (size_t k = 0; k < dirty.count; k++)
+        compose(r, background, dirty.rects[k]);
+    std::swap(r.drawn, r.planned);
     return img;
 }
 

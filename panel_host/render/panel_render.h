@@ -9,9 +9,11 @@
 **     const RenderImage &frame = renderer.plot(root, scene);   // each plot_elements
 **     write_png("frame.png", frame, &error);
 **
-** PanelRenderer keeps per-bitmap sampling data and the drawn text of each
-** string element between plots, keyed by address: call forget_cached()
-** when the scene's bitmaps are freed or reloaded (kill_elements, unload).
+** PanelRenderer keeps per-bitmap sampling data, the last picture with what
+** each element was drawn from (a plot redraws only the regions where that
+** changed) and the drawn texts of each string element between plots, keyed
+** by address: call forget_cached() when the scene's bitmaps are freed or
+** reloaded (kill_elements, unload) or rewritten in place.
 ** plot_elements_image() is the one-shot form with nothing kept.
 **
 ** Drawing rules (README.md gives the geometry in full):
@@ -44,7 +46,7 @@ public:
     ** without a state or bitmap gives a 0 x 0 image. */
     const RenderImage &plot(const ElementHeader *root, const RenderScene &scene);
 
-    /* Drops everything kept between plots. */
+    /* Drops everything kept between plots; the next plot draws it all. */
     void forget_cached();
 
     /* Smoothing of turned and scaled bitmaps (bilinear, from reduced

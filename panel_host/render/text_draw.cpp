@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -12,20 +13,17 @@
 #include <unordered_map>
 #include <vector>
 
-/* Everything that decides an element's picture. */
-struct TextKey {
-    std::string text;
-    int width, height;
-    uint32_t text_color, back_color;
-    std::string face;
-    int weight, charset;
-    uint32_t flags;
-    bool operator==(const TextKey &) const = default;
+/* The kept pictures of one element, all of one style (the key but its
+** text), by text; `used` orders them from least to most recently used. */
+struct TextPicture {
+    std::vector<uint32_t> pixels; /* width x height, 0x00RRGGBB */
+    uint64_t used = 0;
 };
 
-struct TextPicture {
-    TextKey key;
-    std::vector<uint32_t> pixels; /* width x height, 0x00RRGGBB */
+struct ElementPictures {
+    TextKey style; /* its text unused */
+    std::unordered_map<std::string, TextPicture> by_text;
+    size_t bytes = 0;
 };
 
 /* A font as CreateFontA is asked for it. */
@@ -39,7 +37,8 @@ struct TextDrawer::Gdi {
     uint32_t *bits = nullptr;
     int dib_width = 0, dib_height = 0;
     std::map<FontKey, HFONT> fonts;
-    std::unordered_map<const StringElement *, TextPicture> pictures;
+    std::unordered_map<const void *, ElementPictures> pictures;
+    uint64_t uses = 0;
 
     ~Gdi()
     {
@@ -135,6 +134,21 @@ struct TextDrawer::Gdi {
     }
 };
 
+void text_key(const StringElement &el, const char *text, TextKey *key)
+{
+    key->text.clear();
+    if (text && el.max_length > 0)
+        key->text.append(text, strnlen(text, (size_t)el.max_length));
+    key->width = el.box_width;
+    key->height = el.box_height;
+    key->text_color = el.text_color;
+    key->back_color = el.back_color;
+    key->face.assign(el.font_face, strnlen(el.font_face, sizeof el.font_face));
+    key->weight = el.font_weight;
+    key->charset = el.font_charset;
+    key->flags = el.format_flags;
+}
+
 TextDrawer::TextDrawer() : gdi_(std::make_unique<Gdi>()) {}
 TextDrawer::~TextDrawer() = default;
 
@@ -143,36 +157,57 @@ void TextDrawer::clear()
     gdi_->pictures.clear();
 }
 
-void TextDrawer::draw(RenderImage &img, const StringElement &el, const char *text)
+size_t TextDrawer::kept(const void *owner) const
 {
-    const int w = el.box_width, h = el.box_height;
+    auto it = gdi_->pictures.find(owner);
+    return it == gdi_->pictures.end() ? 0 : it->second.by_text.size();
+}
+
+/* The kept picture of key, drawn now when there is none; null when GDI
+** fails.  Room for a new one is made by dropping the least recently used. */
+static const TextPicture *picture_of(TextDrawer::Gdi &gdi, const void *owner, const TextKey &key)
+{
+    ElementPictures &kept = gdi.pictures[owner];
+    if (!kept.style.same_style(key)) {
+        kept.by_text.clear();
+        kept.bytes = 0;
+        kept.style = key;
+    }
+    auto it = kept.by_text.find(key.text);
+    if (it != kept.by_text.end()) {
+        it->second.used = ++gdi.uses;
+        return &it->second;
+    }
+    TextPicture pic;
+    if (!gdi.render(key, &pic.pixels))
+        return nullptr;
+    const size_t bytes = pic.pixels.size() * sizeof pic.pixels[0];
+    while (!kept.by_text.empty() &&
+           (kept.by_text.size() >= TEXT_PICTURES_KEPT || kept.bytes + bytes > TEXT_BYTES_KEPT)) {
+        auto oldest = kept.by_text.begin();
+        for (auto k = kept.by_text.begin(); k != kept.by_text.end(); ++k)
+            if (k->second.used < oldest->second.used)
+                oldest = k;
+        kept.bytes -= oldest->second.pixels.size() * sizeof oldest->second.pixels[0];
+        kept.by_text.erase(oldest);
+    }
+    pic.used = ++gdi.uses;
+    kept.bytes += bytes;
+    return &kept.by_text.emplace(key.text, std::move(pic)).first->second;
+}
+
+void TextDrawer::draw(RenderImage &img, const void *owner, const TextKey &key, int x0, int y0, PixelRect only)
+{
+    const int w = key.width, h = key.height;
     if (w <= 0 || h <= 0)
         return;
-    TextKey key;
-    if (text && el.max_length > 0)
-        key.text.assign(text, strnlen(text, (size_t)el.max_length));
-    key.width = w;
-    key.height = h;
-    key.text_color = el.text_color;
-    key.back_color = el.back_color;
-    key.face.assign(el.font_face, strnlen(el.font_face, sizeof el.font_face));
-    key.weight = el.font_weight;
-    key.charset = el.font_charset;
-    key.flags = el.format_flags;
-
-    TextPicture &pic = gdi_->pictures[&el];
-    if (pic.pixels.empty() || !(pic.key == key)) {
-        pic.pixels.clear();
-        if (!gdi_->render(key, &pic.pixels))
-            return;
-        pic.key = std::move(key);
-    }
-
-    const int x0 = el.header.position_x, y0 = el.header.position_y;
-    for (int y = std::max(0, -y0); y < h && y0 + y < img.height; y++) {
-        const uint32_t *src = pic.pixels.data() + (size_t)y * (size_t)w;
-        uint32_t *dst = img.pixels.data() + (size_t)(y0 + y) * (size_t)img.width;
-        for (int x = std::max(0, -x0); x < w && x0 + x < img.width; x++)
-            dst[x0 + x] = src[x];
-    }
+    const PixelRect r = rect_intersection(bitmap_rect(img, w, h, x0, y0), only);
+    if (rect_empty(r))
+        return;
+    const TextPicture *pic = picture_of(*gdi_, owner, key);
+    if (!pic)
+        return;
+    for (int y = r.y0; y < r.y1; y++)
+        std::copy_n(pic->pixels.data() + (size_t)(y - y0) * (size_t)w + (size_t)(r.x0 - x0), r.x1 - r.x0,
+                    img.pixels.data() + (size_t)y * (size_t)img.width + (size_t)r.x0);
 }

@@ -3,6 +3,51 @@
 
 #include <algorithm>
 
+/* Two passes over the padded level, each taking the distance from the
+** neighbours already seen plus one: exact for the larger of the x and y
+** distances. */
+static void measure_content(TextureLevel &lv)
+{
+    const int w = lv.stride, h = lv.height + 2;
+    lv.near_content.assign((size_t)w * (size_t)h, 255);
+    uint8_t *d = lv.near_content.data();
+    auto at = [&](int x, int y) -> uint8_t & { return d[(size_t)y * (size_t)w + (size_t)x]; };
+    auto take = [](uint8_t &to, uint8_t from) {
+        if (from + 1 < to)
+            to = (uint8_t)(from + 1);
+    };
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            uint8_t &v = at(x, y);
+            if (lv.texels[(size_t)y * (size_t)w + (size_t)x]) {
+                v = 0;
+                continue;
+            }
+            if (x > 0)
+                take(v, at(x - 1, y));
+            if (y > 0) {
+                take(v, at(x, y - 1));
+                if (x > 0)
+                    take(v, at(x - 1, y - 1));
+                if (x + 1 < w)
+                    take(v, at(x + 1, y - 1));
+            }
+        }
+    for (int y = h - 1; y >= 0; y--)
+        for (int x = w - 1; x >= 0; x--) {
+            uint8_t &v = at(x, y);
+            if (x + 1 < w)
+                take(v, at(x + 1, y));
+            if (y + 1 < h) {
+                take(v, at(x, y + 1));
+                if (x + 1 < w)
+                    take(v, at(x + 1, y + 1));
+                if (x > 0)
+                    take(v, at(x - 1, y + 1));
+            }
+        }
+}
+
 /* Level 0: every non-black pixel opaque, black fully transparent. */
 static TextureLevel premultiplied_level(const HostBitmap &bmp)
 {
@@ -18,6 +63,7 @@ static TextureLevel premultiplied_level(const HostBitmap &bmp)
             out[x] = p ? (p | 0xFF000000u) : 0u;
         }
     }
+    measure_content(lv);
     return lv;
 }
 
@@ -46,6 +92,7 @@ static TextureLevel halved_level(const TextureLevel &from)
             out[x] = result;
         }
     }
+    measure_content(lv);
     return lv;
 }
 

@@ -22,6 +22,10 @@ struct TextureLevel {
     int width = 0, height = 0;    /* texels, padding not counted */
     int stride = 0;               /* width + 2 */
     std::vector<uint32_t> texels; /* (width + 2) x (height + 2), 0xAARRGGBB premultiplied */
+    /* Per texel, laid out as texels: how far the nearest texel that is not
+    ** transparent lies, in texels along x or y whichever is further (at
+    ** most 255); a sampler skips the pixels that see only transparency. */
+    std::vector<uint8_t> near_content;
     /* Texel (x, y) of the level, x and y from -1 to width and height. */
     const uint32_t *row(int y) const { return texels.data() + (size_t)(y + 1) * (size_t)stride + 1; }
     uint32_t *row(int y) { return texels.data() + (size_t)(y + 1) * (size_t)stride + 1; }

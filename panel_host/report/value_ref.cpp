@@ -2,6 +2,7 @@
 #include "report/value_ref.h"
 #include "base/host_text.h"
 #include "report/run_parts.h"
+#include "services/element_services.h"
 #include "services/torque_units.h"
 #include "services/variable_store.h"
 
@@ -103,27 +104,26 @@ static Reader element_reader(const std::string &name, size_t dot, const ScriptPa
 {
     ElementRef ref = parser.element(name.substr(0, dot));
     std::string field = name.substr(dot + 1);
-    struct Field {
-        const char *name;
-        ValueReading (*get)(const HostElement &);
-    };
-    static const Field fields[] = {
-        /* field      reader */
-        {"text",    [](const HostElement &e) { return text_reading(e.state.text ? e.state.text : ""); }},
-        {"value",   [](const HostElement &e) { return number_reading(e.state.value); }                 },
-        {"hidden",  [](const HostElement &e) { return integer_reading(e.hidden() ? 1 : 0); }           },
-        {"shift_x", [](const HostElement &e) { return number_reading(e.state.shift_x); }               },
-        {"shift_y", [](const HostElement &e) { return number_reading(e.state.shift_y); }               },
-        {"turn",    [](const HostElement &e) { return number_reading(e.state.turn); }                  },
-    };
-    for (const Field &f : fields)
-        if (field == f.name) {
-            auto get = f.get;
-            *is_text = field == "text";
-            return [ref, get](ScriptRun &run) { return get(run.element(ref)); };
-        }
-    throw ScriptError("unknown element field " + script_quoted(field) + " in " + script_quoted(name) +
-                      " (text, value, hidden, shift_x, shift_y, turn)");
+    *is_text = field == "text";
+    if (field == "text")
+        return [ref](ScriptRun &run) {
+            const char *text = run.element(ref).state.text;
+            return text_reading(text ? text : "");
+        };
+    if (field == "hidden")
+        return [ref](ScriptRun &run) { return integer_reading(run.element(ref).hidden() ? 1 : 0); };
+    for (unsigned axis = 0; axis < ELEMENT_AXIS_COUNT; axis++)
+        if (field == element_axis_table[axis].field)
+            return [ref, axis](ScriptRun &run) {
+                return number_reading(element_axis_value(run.element(ref).state, axis));
+            };
+    /* The value, which nearly every kind shows, is named beside the
+    ** fields that every element has. */
+    std::string known = std::string("text, ") + element_axis_table[AXIS_VALUE].field + ", hidden";
+    for (unsigned axis = AXIS_VALUE + 1; axis < ELEMENT_AXIS_COUNT; axis++)
+        known += std::string(", ") + element_axis_table[axis].field;
+    throw ScriptError("unknown element field " + script_quoted(field) + " in " + script_quoted(name) + " (" + known +
+                      ")");
 }
 
 static Reader variable_reader(std::string name, bool *is_text)

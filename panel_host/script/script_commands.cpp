@@ -6,8 +6,10 @@
 #include "base/host_text.h"
 #include "script/script.h"
 #include "script/user_paths.h"
-#include "services/torque_units.h"
+#include "services/var_units.h"
+
 #include "services/variable_store.h"
+#include <cmath>
 
 /* ---------------------------------------------------------------------
 ** Module and routines
@@ -15,9 +17,15 @@
 static ScriptAction parse_module(const ScriptLine &line, ScriptParser &parser)
 {
     ScriptParser::need_args(line, 1, 1);
-    parser.note_module();
     const std::string &name = line.arg(0);
     refuse_device_path(name, "the module");
+    try {
+        parser.note_module(name);
+    } catch (const ScriptError &) {
+        throw;
+    } catch (const HostError &e) {
+        throw ScriptError(e.what());
+    }
     return [name](ScriptRun &run) { run.load(name); };
 }
 
@@ -101,29 +109,46 @@ static ScriptAction parse_kill(const ScriptLine &line, ScriptParser &)
 /* ---------------------------------------------------------------------
 ** Variables
 */
-static VarKind kind_of(uint32_t token)
+static bool is_value_form(const ScriptLine &line, size_t n)
 {
-    const VariableInfo *info = variable_by_token(token);
-    return info ? info->kind : VarKind::Double;
+    for (const char *f : {"percent", "int", "double", "text"})
+        if (line.keyword(n, f))
+            return true;
+    return false;
 }
 
-/* set VAR VALUE | set VAR percent P | int N | double X | text T | null */
+/* set VAR VALUE [UNIT] | set VAR percent|int|double|text VALUE | set VAR null
+**
+** A number given with a unit word is converted into the variable's unit
+** (var_units.h); the trace says the value in that unit, and a warning
+** follows a value the unit makes unlikely.  The older `set VAR percent P`
+** is `set VAR P percent`; for a token no catalogue names it takes the
+** engine's torque scale, as it always has. */
 static ScriptAction parse_set(const ScriptLine &line, ScriptParser &)
 {
     ScriptParser::need_args(line, 2, 3);
     uint32_t token = ScriptParser::token(line.arg(0));
-    VarKind kind = kind_of(token);
-    std::string form;
-    std::string word = line.arg(1);
-    if (line.args() == 3) {
-        for (const char *f : {"percent", "int", "double", "text"})
-            if (line.keyword(1, f))
-                form = f;
-        if (form.empty())
-            throw ScriptError(script_quoted(line.arg(1)) + " is not a value form (percent, int, double, text)");
+    const VariableInfo *info = variable_by_token(token);
+    VarKind kind = info ? info->kind : VarKind::Double;
+    std::string unit = info ? info->unit : "";
+    std::string name = info ? info->name : line.arg(0);
+    std::string form, word = line.arg(1), unit_word;
+    if (line.args() == 3 && is_value_form(line, 1)) {
+        form = line.arg(1);
         word = line.arg(2);
-    } else if (line.keyword(1, "percent") || line.keyword(1, "int") || line.keyword(1, "double") ||
-               line.keyword(1, "text")) {
+        if (form == "percent") {
+            form = "double";
+            unit_word = "percent";
+            if (!info)
+                unit = "torque_raw";
+        }
+    } else if (line.args() == 3) {
+        if (kind != VarKind::Double)
+            throw ScriptError(name + " is " + (kind == VarKind::Text ? "a text" : "an integer") +
+                              ": it takes no unit word (not " + script_quoted(line.arg(2)) + ")");
+        form = "double";
+        unit_word = line.arg(2);
+    } else if (is_value_form(line, 1)) {
         throw ScriptError("missing value after " + script_quoted(line.arg(1)));
     } else if (line.keyword(1, "null")) {
         form = "null";
@@ -131,15 +156,24 @@ static ScriptAction parse_set(const ScriptLine &line, ScriptParser &)
         form = kind == VarKind::Integer ? "int" : kind == VarKind::Text ? "text" : "double";
     }
 
-    std::string note;
+    std::string note, warning;
     std::function<void(VariableStore &)> store;
-    if (form == "percent") {
-        double percent = ScriptParser::number(word);
-        double raw = torque_raw_for_percent(percent);
-        note = " (" + host_number(percent) + " percent)";
-        store = [token, raw](VariableStore &v) { v.set_double(token, raw); };
-    } else if (form == "double") {
-        double value = ScriptParser::number(word);
+    if (form == "double") {
+        double given = ScriptParser::number(word), value = given;
+        if (!unit_word.empty()) {
+            try {
+                value = unit_convert(name, unit, value, unit_word);
+            } catch (const ScriptError &) {
+                throw;
+            } catch (const HostError &e) {
+                throw ScriptError(e.what());
+            }
+        }
+        note = unit_note(unit, value);
+        /* A converted value says what it was given as. */
+        if (note.size() > 2 && !(value == given || (std::isnan(value) && std::isnan(given))) && !unit_is_torque(unit))
+            note.insert(note.size() - 1, ", from " + word + " " + unit_word);
+        warning = unit_warning(name, unit, value);
         store = [token, value](VariableStore &v) { v.set_double(token, value); };
     } else if (form == "int") {
         int32_t value = ScriptParser::integer(word);
@@ -149,22 +183,29 @@ static ScriptAction parse_set(const ScriptLine &line, ScriptParser &)
     } else {
         store = [token](VariableStore &v) { v.set_null_text(token); };
     }
-    return [token, store, note](ScriptRun &run) {
+    return [token, store, note, warning](ScriptRun &run) {
         VariableStore &vars = run.session().vars();
         store(vars);
         run.say("set " + vars.describe(token) + note);
+        if (!warning.empty())
+            run.say("warning: " + warning);
     };
 }
 
 static ScriptAction parse_print(const ScriptLine &line, ScriptParser &)
 {
     ScriptParser::need_args(line, 1, 64);
-    std::vector<uint32_t> tokens;
-    for (size_t k = 0; k < line.args(); k++)
-        tokens.push_back(ScriptParser::token(line.arg(k)));
+    std::vector<std::pair<uint32_t, std::string>> tokens; /* token, unit */
+    for (size_t k = 0; k < line.args(); k++) {
+        uint32_t token = ScriptParser::token(line.arg(k));
+        const VariableInfo *info = variable_by_token(token);
+        tokens.emplace_back(token, info ? info->unit : "");
+    }
     return [tokens](ScriptRun &run) {
-        for (uint32_t token : tokens)
-            run.say(run.session().vars().describe(token));
+        for (const auto &[token, unit] : tokens) {
+            VarValueOf v = run.session().vars().get(token);
+            run.say(run.session().vars().describe(token) + (v.kind == VarKind::Double ? unit_note(unit, v.d) : ""));
+        }
     };
 }
 
@@ -278,22 +319,22 @@ ScriptCommands builtin_script_commands(void)
 {
     static const ScriptCommand rows[] = {
         /* name        usage                                        parser */
-        {"module",     "module FILE.gau",                                                      parse_module    },
-        {"name",       "name ELEMENT_NUMBER NAME",                                             parse_name      },
-        {"set",        "set VAR VALUE | set VAR percent|int|double|text VALUE | set VAR null", parse_set       },
-        {"print",      "print VAR...",                                                         parse_print     },
-        {"query",      "query",                                                                parse_query     },
-        {"install",    "install [INSTALL_ARG]",                                                parse_install   },
-        {"initialize", "initialize",                                                           parse_initialize},
-        {"update",     "update [COUNT]",                                                       parse_update    },
-        {"generate",   "generate ARG",                                                         parse_generate  },
-        {"draw",       "draw",                                                                 parse_draw      },
-        {"kill",       "kill",                                                                 parse_kill      },
-        {"click",      "click X Y",                                                            parse_click     },
-        {"show",       "show",                                                                 parse_show      },
-        {"echo",       "echo TEXT...",                                                         parse_echo      },
-        {"trace",      "trace changes|all|quiet",                                              parse_trace     },
-        {"repeat",     "repeat COUNT COMMAND...",                                              parse_repeat    },
+        {"module",     "module FILE.gau",                                                             parse_module    },
+        {"name",       "name ELEMENT_NUMBER NAME",                                                    parse_name      },
+        {"set",        "set VAR VALUE [UNIT] | set VAR percent|int|double|text VALUE | set VAR null", parse_set       },
+        {"print",      "print VAR...",                                                                parse_print     },
+        {"query",      "query",                                                                       parse_query     },
+        {"install",    "install [INSTALL_ARG]",                                                       parse_install   },
+        {"initialize", "initialize",                                                                  parse_initialize},
+        {"update",     "update [COUNT]",                                                              parse_update    },
+        {"generate",   "generate ARG",                                                                parse_generate  },
+        {"draw",       "draw",                                                                        parse_draw      },
+        {"kill",       "kill",                                                                        parse_kill      },
+        {"click",      "click X Y",                                                                   parse_click     },
+        {"show",       "show",                                                                        parse_show      },
+        {"echo",       "echo TEXT...",                                                                parse_echo      },
+        {"trace",      "trace changes|all|quiet",                                                     parse_trace     },
+        {"repeat",     "repeat COUNT COMMAND...",                                                     parse_repeat    },
     };
     ScriptCommands commands;
     for (const ScriptCommand &row : rows)

@@ -5,6 +5,7 @@
 #include "script/script.h"
 #include "script/user_paths.h"
 #include "services/element_names.h"
+#include "services/var_catalogue.h"
 #include "services/variable_store.h"
 
 #include <cerrno>
@@ -148,9 +149,12 @@ uint32_t ScriptParser::token(const std::string &word)
         return (uint32_t)value;
     }
     std::vector<std::string> names;
-    for (const VariableInfo *v = variable_table(); v->name; v++)
-        names.push_back(v->name);
-    throw ScriptError("unknown variable " + script_quoted(word) + did_you_mean(word, names));
+    for (const VariableInfo &v : catalogue_variables())
+        names.push_back(v.name);
+    std::string nearest = did_you_mean(word, names);
+    if (nearest.empty() && catalogue_files().empty())
+        nearest = " (no variable catalogue is read: give the token, or a NAME.vars beside the module or --vars FILE)";
+    throw ScriptError("unknown variable " + script_quoted(word) + nearest);
 }
 
 ElementRef ScriptParser::element(const std::string &word) const
@@ -165,7 +169,7 @@ ElementRef ScriptParser::element(const std::string &word) const
         return ref;
     }
     std::vector<std::string> names(aliases_.begin(), aliases_.end());
-    const std::vector<std::string> &known = known_element_names();
+    const std::vector<std::string> known = catalogue_all_element_names();
     names.insert(names.end(), known.begin(), known.end());
     bool found = element_number_in_kind_name(word) != 0;
     for (const std::string &name : names)

@@ -4,8 +4,14 @@
 #include "base/host_text.h"
 #include "script/user_paths.h"
 #include "services/element_names.h"
+#include "services/var_catalogue.h"
 
+<<<<<<< HEAD
 #include <exception>
+=======
+#include <algorithm>
+#include <cctype>
+>>>>>>> main
 #include <iostream>
 #include <new>
 
@@ -39,31 +45,72 @@ static bool file_exists(const std::string &path)
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+/* A folder's full path, '/' separated. */
+static std::string full_folder(const std::string &dir)
+{
+    char full[MAX_PATH];
+    DWORD n = GetFullPathNameA(dir.empty() ? "." : dir.c_str(), sizeof full, full, nullptr);
+    std::string path = n > 0 && n < sizeof full ? std::string(full, n) : dir;
+    while (path.size() > 3 && (path.back() == '\\' || path.back() == '/'))
+        path.pop_back();
+    return shown_path(path);
+}
+
+std::string find_module_file(const std::string &name, const ScriptOptions &options, std::string *looked)
+{
+    std::vector<std::string> dirs;
+    if (path_is_absolute(name)) {
+        dirs.push_back("");
+    } else {
+        /* Beside the script first, then as given (the current folder),
+        ** then the search folders; each folder once. */
+        if (!options.script_dir.empty())
+            dirs.push_back(options.script_dir);
+        dirs.push_back("");
+        dirs.insert(dirs.end(), options.search_dirs.begin(), options.search_dirs.end());
+    }
+    std::vector<std::string> seen;
+    std::string shown;
+    for (const std::string &dir : dirs) {
+        std::string full = full_folder(dir);
+        std::string key = full;
+        for (char &c : key)
+            c = (char)std::tolower((unsigned char)c);
+        if (std::find(seen.begin(), seen.end(), key) != seen.end())
+            continue;
+        seen.push_back(key);
+        /* A folder the user gave as a full path is shown as given. */
+        shown += (shown.empty() ? "" : ", ") + (path_is_absolute(dir) ? shown_path(dir) : full);
+        std::string path = dir.empty() ? name : dir + "/" + name;
+        if (file_exists(path))
+            return path;
+    }
+    if (looked)
+        *looked = shown;
+    return "";
+}
+
+void read_script_module_catalogue(const std::string &name, const ScriptOptions &options)
+{
+    std::string wanted = options.module_override.empty() ? name : options.module_override;
+    std::string path = find_module_file(wanted, options, nullptr);
+    if (!path.empty())
+        catalogue_read_beside(path);
+}
+
 void ScriptRun::load(const std::string &name)
 {
     if (panel_)
         throw HostError("module " + name + ": a panel's script loads no module (the panel.cfg's gauge lines do)");
     std::string wanted = options_.module_override.empty() ? name : options_.module_override;
-    std::string path;
-    if (file_exists(wanted)) {
-        path = wanted;
-    } else {
-        for (const std::string &dir : options_.search_dirs) {
-            if (file_exists(dir + "/" + wanted)) {
-                path = dir + "/" + wanted;
-                break;
-            }
-        }
-    }
+    std::string looked;
+    std::string path = find_module_file(wanted, options_, &looked);
     if (path.empty()) {
         DWORD attributes = GetFileAttributesA(wanted.c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
             throw HostError("module '" + shown_path(wanted) + "' is a folder, not a module file");
         if (std::string file = file_above(wanted); !file.empty())
             throw HostError("module '" + shown_path(wanted) + "': " + shown_path(file) + " is a file, not a folder");
-        std::string looked = ".";
-        for (const std::string &dir : options_.search_dirs)
-            looked += ", " + shown_path(dir);
         throw HostError("module '" + shown_path(wanted) + "' not found (looked in " + looked + ")");
     }
     session_.reset();
@@ -174,28 +221,7 @@ void ScriptRun::finish()
 ** changes exactly when what it describes changes. */
 std::vector<std::string> ScriptRun::element_facts(const HostElement &e) const
 {
-    const ElementState &s = e.state;
-    std::vector<std::string> facts;
-    switch (e.record->element_kind) {
-    case ELEMENT_STRING:
-        facts.push_back("text " + host_quoted(s.text));
-        facts.push_back("value " + host_number(s.value));
-        break;
-    case ELEMENT_NEEDLE:
-    case ELEMENT_ICON:
-        facts.push_back("value " + host_number(s.value));
-        break;
-    case ELEMENT_SLIDER:
-        facts.push_back("shift_y " + host_number(s.shift_y));
-        break;
-    case ELEMENT_SPRITE:
-        facts.push_back("shift_x " + host_number(s.shift_x));
-        facts.push_back("shift_y " + host_number(s.shift_y));
-        facts.push_back("turn " + host_number(s.turn));
-        break;
-    default:
-        break;
-    }
+    std::vector<std::string> facts = element_shown_facts(e);
     facts.push_back(e.hidden() ? "hidden" : "shown");
     return facts;
 }

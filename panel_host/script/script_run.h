@@ -62,12 +62,24 @@ struct ElementRef {
 
 struct ScriptOptions {
     std::string module_override;          /* --module: replaces the script's module */
-    std::vector<std::string> search_dirs; /* where relative module names are looked for */
+    std::string script_dir;               /* the script's folder, where its module is looked for first */
+    std::vector<std::string> search_dirs; /* where relative module names are looked for after it and "." */
     std::string output_dir;               /* base of relative output files; empty: cwd */
     /* For tests of the host's own failures: the host's services during
     ** this update (0: none) fail as if an allocation did. */
     int fail_allocation_at_update = 0;
 };
+
+/* The file a script's module name means: an absolute name as given; a
+** relative one beside the script, then in the current folder, then in
+** the search folders.  "" when there is none, with *looked (when given)
+** the folders tried, in order, as full paths. */
+std::string find_module_file(const std::string &name, const ScriptOptions &options, std::string *looked);
+
+/* Reads the catalogue beside the module a script names (or --module's),
+** when the module is found: the script's later lines may use its names.
+** Throws HostError for a faulty catalogue. */
+void read_script_module_catalogue(const std::string &name, const ScriptOptions &options);
 
 /* How a failure of the host's resources is told: never as the gauge's. */
 #define HOST_OUT_OF_MEMORY "panelhost ran out of memory (a failure of the host, not of the gauge)"

@@ -1,15 +1,15 @@
 /* element_names.h: the names the host gives a gauge's elements.
 **
 ** Element records carry no names, so the host numbers elements from 1 in
-** tree order (each element before its children).  For the gauges it knows
-** it also has their names, in a table keyed by gauge name with the kind of
-** each element; it uses a row only when the gauge's tree matches it
-** element by element (count and kinds), and otherwise says why.  Every
+** tree order (each element before its children).  A gauge whose elements
+** a catalogue names (var_catalogue.h) gets those names when its tree has
+** as many elements as the catalogue names, and otherwise a note that says
+** why not.  Every
 ** other element is named by its kind and number: "needle3" is element 3,
 ** a needle.  Traces, scripts, the checker, `list` and the panel preview
 ** all name elements through this.
 **
-**     ElementNaming n = name_elements("velkaro", kinds);   // kinds in tree order
+**     ElementNaming n = name_elements("velkaro", kinds);   // with hsi/velkaro.vars read
 **     n.names[1];   // "compass_rose"
 **     n.note;       // empty: the table row was used
 */
@@ -22,8 +22,8 @@
 
 struct ElementNaming {
     std::vector<std::string> names; /* one per element, in tree order */
-    bool from_table = false;        /* the gauge's row of the table gave them */
-    std::string note;               /* why a known gauge's names were not used, or empty */
+    bool from_table = false;        /* the catalogue gave them */
+    std::string note;               /* why the catalogue's names were not used, or empty */
 };
 
 /* The names of a gauge's elements, given their kinds in tree order;
@@ -35,12 +35,5 @@ std::string element_name_by_kind(uint32_t kind, int number);
 
 /* Reads a name of the form element_name_by_kind makes: its number, or 0. */
 int element_number_in_kind_name(const std::string &name);
-
-/* Every name of the table, for checking and suggesting names before a
-** module is loaded. */
-const std::vector<std::string> &known_element_names(void);
-
-/* The table's names of one gauge in tree order, or an empty list. */
-std::vector<std::string> known_element_names(const char *gauge_name);
 
 #endif

@@ -141,15 +141,32 @@ void ElementServices::load_bitmaps(HostElement &e, void *module)
         e.state.images.push_back(&b);
 }
 
-/* The fault report's name of a value callback, by the axis it moves.
-** ORDER: follows ElementAxis. */
-static const char *const value_callback_names[] = {"value callback", "x axis callback", "y axis callback",
-                                                   "turn axis callback"};
-/* Where each axis's result goes.  ORDER: follows ElementAxis. */
+/* Where each axis's result goes.  ORDER: one row per row of
+** element_axis_table (element_kinds.h). */
 static double ElementState::*const axis_fields[] = {&ElementState::value, &ElementState::shift_x,
                                                     &ElementState::shift_y, &ElementState::turn};
-static_assert(sizeof value_callback_names / sizeof *value_callback_names == AXIS_TURN + 1, "a name per axis");
-static_assert(sizeof axis_fields / sizeof *axis_fields == AXIS_TURN + 1, "a field per axis");
+static_assert(sizeof axis_fields / sizeof *axis_fields == ELEMENT_AXIS_COUNT, "a field per axis");
+
+double element_axis_value(const ElementState &state, unsigned axis)
+{
+    return state.*axis_fields[axis];
+}
+
+std::vector<std::string> element_shown_facts(const HostElement &e)
+{
+    std::vector<std::string> facts;
+    const ElementKindInfo *kind = element_kind_info(e.record->element_kind);
+    if (!kind)
+        return facts;
+    if (element_shows_text(*kind))
+        facts.push_back("text " + host_quoted(e.state.text));
+    for (unsigned c = 0; c < kind->callback_count; c++) {
+        unsigned axis = kind->callbacks[c].axis;
+        facts.push_back(std::string(element_axis_table[axis].field) + " " +
+                        host_number(element_axis_value(e.state, axis)));
+    }
+    return facts;
+}
 
 /* The fault report's frame for a callback of e; which names the kind. */
 static FaultFrame callback_frame(const HostElement &e, const char *which)
@@ -199,8 +216,7 @@ void ElementServices::take_record(HostElement &e)
     }
     for (unsigned c = 0; c < e.kind->callback_count; c++) {
         const ElementCallbackInfo &cb = e.kind->callbacks[c];
-        e.callback_frames[c] =
-            callback_frame(e, cb.kind == CALLBACK_STRING ? "string callback" : value_callback_names[cb.axis]);
+        e.callback_frames[c] = callback_frame(e, element_callback_name(cb));
     }
 }
 

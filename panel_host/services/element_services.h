@@ -74,6 +74,13 @@ struct HostElement {
 std::string element_kind_name(uint32_t kind);
 /* The same without allocating: null for an unknown kind. */
 const char *element_kind_text(uint32_t kind);
+/* The value of axis (an ElementAxis) in state: the field whose name is
+** the axis's field in element_axis_table. */
+double element_axis_value(const ElementState &state, unsigned axis);
+/* What e shows, one fact each, as the trace and the live probe print
+** them: its text (`text " 95"`), then each axis its callbacks move
+** (`shift_y 0.5`), in the kind's callback order. */
+std::vector<std::string> element_shown_facts(const HostElement &e);
 /* The module variables that an element record embeds (its sources), in
 ** record order; none for a static image or an unknown kind. */
 std::vector<ModuleVar *> element_module_vars(ElementHeader *record);

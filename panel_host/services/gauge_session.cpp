@@ -4,6 +4,7 @@
 #include "base/call_timer.h"
 #include "base/fault_report.h"
 #include "base/host_error.h"
+#include "services/var_catalogue.h"
 
 #include <new>
 
@@ -33,6 +34,7 @@ GaugeSession::GaugeSession(const std::string &module_path)
 {
     if (serving)
         throw HostError(module_path + ": another gauge session is still open (the host serves one at a time)");
+    catalogue_read_beside(module_path);
     serving = this;
     module_->connect(host_service_table());
 }
@@ -40,6 +42,13 @@ GaugeSession::GaugeSession(const std::string &module_path)
 GaugeSession::GaugeSession(LoadedModule &module, GaugeHeader *gauge, VariableStore &vars)
     : module_(&module), gauge_(gauge), vars_(vars)
 {
+}
+
+void GaugeSession::bind_var(ModuleVar &var)
+{
+    vars_.bind(var);
+    if (bound_set_.insert(&var).second)
+        bound_vars_.push_back(&var);
 }
 
 GaugeSession::~GaugeSession()

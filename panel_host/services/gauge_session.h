@@ -36,6 +36,8 @@
 
 #include <memory>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 /* The calls into a gauge, told apart in fault reports and messages. */
 enum class GaugeCall { query, install, initialize, update, generate, draw, kill, mouse_handler };
@@ -74,6 +76,11 @@ public:
     MouseRects &mouse() { return mouse_; }
     KeyEventLog &keys() { return keys_; }
     CallLog &call_log() { return calls_; }
+    /* bind_var: binds var in the store and keeps it in bound_vars(), the
+    ** gauge's own records in the order of their first bind, for as long
+    ** as the session lives (the call log keeps only its last calls). */
+    void bind_var(ModuleVar &var);
+    const std::vector<const ModuleVar *> &bound_vars() const { return bound_vars_; }
     int update_number() const { return updates_; } /* updates begun so far */
 
     /* A service failed with message; the call into the gauge that is
@@ -99,6 +106,8 @@ private:
     MouseRects mouse_;
     KeyEventLog keys_;
     CallLog calls_;
+    std::vector<const ModuleVar *> bound_vars_;
+    std::unordered_set<const ModuleVar *> bound_set_;
     int updates_ = 0;
     std::string failure_; /* first service failure of the running routine */
     bool out_of_memory_ = false;

@@ -13,12 +13,13 @@
 #define PANEL_HOST_MOUSE_RECTS_H
 
 #include "gauge_records.h"
+#include "record_values.h"
 
 #include <cstdint>
 #include <string>
 
 /* The one mouse event the host sends: a left-button click. */
-#define HOST_MOUSE_CLICK 0x20000000u
+#define HOST_MOUSE_CLICK MOUSE_CLICK
 
 struct ClickResult {
     int row = 0; /* 1-based row of the area in the list; 0: none */

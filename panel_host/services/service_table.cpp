@@ -98,7 +98,7 @@ struct SessionPieces {
     static void register_mouse_rects(GaugeSession &s, MouseRect *rects, GaugeHeader *gauge)   { s.mouse().register_rects(rects, gauge); }
     static void unregister_mouse_rects(GaugeSession &s, MouseRect *rects, GaugeHeader *gauge) { s.mouse().unregister_rects(rects, gauge); }
     static void send_key_event(GaugeSession &s, uint32_t event, uint32_t value)            { s.keys().record(event, value, s.update_number()); }
-    static void bind_var(GaugeSession &s, ModuleVar *var)                                  { s.vars().bind(not_null(var, "bind_var")); }
+    static void bind_var(GaugeSession &s, ModuleVar *var)                                  { s.bind_var(not_null(var, "bind_var")); }
     static void refresh_var(GaugeSession &s, ModuleVar *var)                               { s.vars().refresh(not_null(var, "refresh_var")); }
     // clang-format on
 };

@@ -32,18 +32,18 @@
 
 enum class VarKind { Double, Integer, Text };
 
-/* A host variable the host knows by name (variable_table.cpp). */
+/* A variable known by name, from the catalogue in force
+** (var_catalogue.h); the texts live as long as the catalogue. */
 struct VariableInfo {
     const char *name;
     uint32_t token;
     VarKind kind;
-    const char *unit = ""; /* unit and sense as the gauges read it, for listings */
+    const char *unit = "";        /* one word (var_units.h); "" for none */
+    const char *description = ""; /* sense as the gauges read it, for listings */
 };
 
 const VariableInfo *variable_by_name(std::string_view name);
 const VariableInfo *variable_by_token(uint32_t token);
-/* The whole name table, ended by a row whose name is null. */
-const VariableInfo *variable_table(void);
 
 struct VarValueOf {
     VarKind kind = VarKind::Double;

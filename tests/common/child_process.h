@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <windows.h>
 
@@ -17,9 +18,10 @@ struct ProgramResult {
 };
 
 /* Runs command_line with standard output and error sent to output_path,
-** waiting at most a minute; status 9999 if it could not be started, 9998
-** if it did not end in time, 9997 if output_path could not be made. */
-inline ProgramResult run_child(std::string command_line, const std::string &output_path)
+** waiting at most wait_ms (a minute); status 9999 if it could not be
+** started, 9998 if it did not end in time, 9997 if output_path could not
+** be made. */
+inline ProgramResult run_child(std::string command_line, const std::string &output_path, DWORD wait_ms = 60000)
 {
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
     /* A child that has just ended may hold the file a moment longer (Wine
@@ -50,7 +52,7 @@ inline ProgramResult run_child(std::string command_line, const std::string &outp
         result.status = 9999;
         return result;
     }
-    if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0) {
+    if (WaitForSingleObject(process.hProcess, wait_ms) != WAIT_OBJECT_0) {
         TerminateProcess(process.hProcess, 9998);
         WaitForSingleObject(process.hProcess, 5000);
     }
@@ -68,7 +70,7 @@ inline ProgramResult run_child(std::string command_line, const std::string &outp
 /* "a" "b" ...: each argument quoted for the command line.  Appended piece
 ** by piece: GCC 12 warns falsely (-Wrestrict) on one long chain of + on
 ** std::string. */
-inline std::string quoted_command(std::initializer_list<std::string> args)
+inline std::string quoted_command(const std::vector<std::string> &args)
 {
     std::string line;
     for (const std::string &a : args) {

@@ -239,3 +239,24 @@ TEST(CheckOutputs, JsonToStandardOutput)
 }
 
 } // namespace
+
+/* The kinds come from the catalogue, beside the module or given with
+** --vars: then no token is left to serve as a double and to ask about. */
+TEST(CheckCatalogue, KindsFromTheCatalogueLeaveNoTokenUnknown)
+{
+    std::string bare = fixture("velkaro_without_catalogue.gau");
+    ASSERT_TRUE(CopyFileA(module_path("velkaro").c_str(), bare.c_str(), FALSE));
+    ProgramResult r = run_check({bare}, "check_no_catalogue");
+    EXPECT_NE(r.output.find("unknown-token"), std::string::npos) << r.output;
+    for (const std::vector<std::string> &args : {
+             std::vector<std::string>{bare,                "--vars", "hsi/velkaro.vars"},
+             std::vector<std::string>{module_path("velkaro")}
+    }) {
+        r = run_check(args, "check_catalogue");
+        EXPECT_EQ(r.status, 0u) << r.output;
+        EXPECT_EQ(r.output.find("unknown-token"), std::string::npos) << r.output;
+    }
+    r = run_check({bare, "--vars", "no/such.vars"}, "check_no_vars");
+    EXPECT_EQ(r.status, 2u) << r.output;
+    EXPECT_NE(r.output.find("no/such.vars: cannot read the variable catalogue"), std::string::npos) << r.output;
+}

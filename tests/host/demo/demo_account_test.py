@@ -2,7 +2,8 @@
 """demo_account_test.py: what `make demo` prints (scripts/demo.sh): one
 line per scenario saying what it wrote, and at the end which failed and
 why, with exit status 1; the whole traces in the logs, an index page
-whose wide pictures are marked to show at full size.
+whose wide pictures are marked to show at full size and whose text sets
+the scenarios' `code` as code, with no backtick left.
 
     demo_account_test.py --build BUILD
 
@@ -11,6 +12,7 @@ writes a CSV file and a wide strip, one whose module does not exist.
 """
 import argparse
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -20,7 +22,7 @@ import unittest
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
 ARGS = None
 
-GOOD = """# Writes a CSV file and a strip wider than a column.
+GOOD = """# Writes a CSV file and a strip wider than a column (`csv`, `strip`).
 module qorvand.gau
 csv good.csv update target_readout.text
 install
@@ -39,7 +41,7 @@ class DemoAccountTest(unittest.TestCase):
             build = os.path.join(work, "build")
             os.makedirs(os.path.join(work, "scenarios"))
             os.makedirs(build)
-            for name in ("panelhost.exe", "qorvand.gau"):
+            for name in ("panelhost.exe", "qorvand.gau", "qorvand.vars"):
                 shutil.copy(os.path.join(ARGS.build, name), build)
             for name, text in (("good_demo.txt", GOOD), ("missing_demo.txt", MISSING)):
                 with open(os.path.join(work, "scenarios", name), "w") as f:
@@ -58,7 +60,11 @@ class DemoAccountTest(unittest.TestCase):
             with open(os.path.join(build, "demo", "logs", "good_demo.log")) as f:
                 self.assertIn("target_readout", f.read())
             with open(os.path.join(build, "demo", "index.html")) as f:
-                self.assertIn('<figure class="wide"><a href="wide.png">', f.read())
+                index = f.read()
+            self.assertIn('<figure class="wide"><a href="wide.png">', index)
+            self.assertIn("(<code>csv</code>, <code>strip</code>)", index)
+            text = re.sub(r"<[^>]*>", "", index)
+            self.assertNotIn("`", text, "the page's text shows no Markdown backticks")
         finally:
             shutil.rmtree(work, ignore_errors=True)
 

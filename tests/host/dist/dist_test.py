@@ -84,7 +84,7 @@ class DistTest(unittest.TestCase):
         copies = os.path.join(cls.tmp, "build_copy")
         os.makedirs(copies)
         later = time.time() + 3600
-        for name in ("qorvand.gau", "velkaro.gau", "panelhost.exe"):
+        for name in ("qorvand.gau", "velkaro.gau", "qorvand.vars", "velkaro.vars", "panelhost.exe"):
             shutil.copy(os.path.join(ARGS.build, name), copies)
             os.utime(os.path.join(copies, name), (later, later))
         cls.second = os.path.join(cls.tmp, "second")
@@ -135,6 +135,9 @@ class DistTest(unittest.TestCase):
         self.assertEqual(len(gauge_lines), 2)
         for line in gauge_lines:
             self.assertIn("   " + line + "\n", text)
+        # The size rule as README.md words it, not a rule of its own.
+        self.assertIn(dist.readme_size_rule() + "\n", text)
+        self.assertIn("header's default", text)
 
     def test_bench_zip_runs_unpacked_outside_the_build(self):
         where = os.path.join(self.tmp, "unpacked")
@@ -142,7 +145,8 @@ class DistTest(unittest.TestCase):
             names = z.namelist()
             z.extractall(where)
         top = "panelhost-%s/" % ARGS.version
-        for needed in ("panelhost.exe", "qorvand.gau", "velkaro.gau", "README.TXT", "scenarios/reference.md",
+        for needed in ("panelhost.exe", "qorvand.gau", "velkaro.gau", "qorvand.vars", "velkaro.vars", "README.TXT",
+                       "scenarios/reference.md",
                        "scenarios/README.md", "scenarios/torque_demo.txt"):
             self.assertIn(top + needed, names)
         folder = os.path.join(where, top)

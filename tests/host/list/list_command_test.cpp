@@ -101,7 +101,7 @@ TEST(PanelhostList, HsiShowsItsChainAndTwelveModuleVariables)
 
 TEST(PanelhostList, AGaugeWithoutKnownNamesIsListedByNumberAndKind)
 {
-    ProgramResult r = panelhost({"list", HOST_FIXTURE_GAU}, "list_fixture.out");
+    ProgramResult r = panelhost({"list", "--vars", "hsi/velkaro.vars", HOST_FIXTURE_GAU}, "list_fixture.out");
     ASSERT_EQ(r.status, 0u) << r.output;
     expect_lines(r.output, {
                                {"gauge 1 of 1",                   {"\"host.fixture\""}                                               },
@@ -114,7 +114,7 @@ TEST(PanelhostList, AGaugeWithoutKnownNamesIsListedByNumberAndKind)
 
 TEST(PanelhostList, EveryGaugeOfTheLinkageIsListedAndDriven)
 {
-    ProgramResult r = panelhost({"list", TWO_GAUGE_GAU}, "list_two_gauges.out");
+    ProgramResult r = panelhost({"list", TWO_GAUGE_GAU, "--vars", "hsi/velkaro.vars"}, "list_two_gauges.out");
     ASSERT_EQ(r.status, 0u) << r.output;
     std::string second = r.output.substr(r.output.find("gauge 2 of 2"));
     expect_lines(r.output, {
@@ -152,8 +152,8 @@ TEST(PanelhostList, FilesThatAreNotGaugeModulesAreRefusedWithStatus2)
         {{"list", "no_such_module.gau"}, "no_such_module.gau: no such file"},
         {{"list", "README.md"}, "README.md: cannot be loaded as a library"},
         {{"list", NO_LINKAGE_GAU}, "exports no Linkage"},
-        {{"list"}, "usage: panelhost list MODULE.gau | --variables"},
-        {{"list", "a.gau", "b.gau"}, "usage: panelhost list MODULE.gau | --variables"},
+        {{"list"}, "usage: panelhost list [--vars FILE] MODULE.gau | --variables"},
+        {{"list", "a.gau", "b.gau"}, "usage: panelhost list [--vars FILE] MODULE.gau | --variables"},
     };
     // clang-format on
     for (const Case &c : cases) {
@@ -163,17 +163,37 @@ TEST(PanelhostList, FilesThatAreNotGaugeModulesAreRefusedWithStatus2)
     }
 }
 
+/* list --variables prints the catalogue in force: none, the one beside a
+** module, and --vars files after it. */
+TEST(PanelhostList, VariablesOfTheCatalogueInForce)
+{
+    ProgramResult r = panelhost({"list", "--variables"}, "list_variables.out");
+    EXPECT_EQ(r.status, 0u) << r.output;
+    EXPECT_NE(r.output.find("no variable catalogue is read"), std::string::npos) << r.output;
+
+    r = panelhost({"list", "--variables", built_file("qorvand.gau"), "--vars", "hsi/velkaro.vars"},
+                  "list_variables.out");
+    EXPECT_EQ(r.status, 0u) << r.output;
+    expect_lines(r.output, {
+                               {"variables of",   {"hsi/velkaro.vars", "qorvand.vars"}             },
+                               {"  torque_2 ",    {"0xAB", "double", "torque_raw", "engine 2"}     },
+                               {"  to_from ",     {"0x2B", "integer", " 0 ", " - ", "1 TO, 2 FROM"}},
+                               {"  gps_bearing ", {"0x344", "radians", "exactly 0 = no waypoint"}  },
+    });
+    EXPECT_LT(r.output.find("hsi/velkaro.vars"), r.output.find("qorvand.vars")) << "--vars first, then beside";
+}
+
 TEST(PanelhostHelp, ListsEveryCommandWithItsOptions)
 {
     for (const char *flag : {"--help", "-h", "help"}) {
         ProgramResult r = panelhost({flag}, "help.out");
         EXPECT_EQ(r.status, 0u) << flag;
         expect_lines(r.output, {
-                                   {"usage: panelhost COMMAND", {}                     },
-                                   {"  run ",                   {"--out DIR", "SCRIPT"}},
-                                   {"--module FILE.gau  ",      {"load this module"}   },
-                                   {"  list MODULE.gau",        {"--variables"}        },
-                                   {"  help",                   {}                     },
+                                   {"usage: panelhost COMMAND",        {}                     },
+                                   {"  run ",                          {"--out DIR", "SCRIPT"}},
+                                   {"--module FILE.gau  ",             {"load this module"}   },
+                                   {"  list [--vars FILE] MODULE.gau", {"--variables"}        },
+                                   {"  help",                          {}                     },
         });
     }
 }

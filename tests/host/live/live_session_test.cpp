@@ -7,6 +7,7 @@
 #include "live/live_cursor.h"
 #include "live/live_panel.h"
 #include "live/live_session.h"
+#include "our_catalogues.h"
 
 #include "build_paths.h"
 #include "services/torque_units.h"
@@ -15,6 +16,7 @@
 
 #include <fstream>
 #include <memory>
+#include <regex>
 #include <sstream>
 
 struct LiveFixture : ::testing::Test {
@@ -63,6 +65,24 @@ TEST_F(LiveFixture, HsiReadsElementSourcesThenBoundVariablesEachOnce)
     EXPECT_EQ(variable("to_from").kind, VarKind::Integer);
 }
 
+/* The list comes from the records and the install's bindings, not from
+** the call log, which keeps only its last few thousand calls: it stays
+** whole however long the gauge flies. */
+TEST_F(LiveFixture, TheListIsWholeAfterThousandsOfUpdates)
+{
+    for (const char *module : {"qorvand", "velkaro"}) {
+        SCOPED_TRACE(module);
+        LiveSession flown{trace, ScriptOptions()};
+        flown.start(module_path(module));
+        std::vector<LiveVariable> first = flown.variables();
+        ASSERT_FALSE(first.empty());
+        for (int k = 0; k < 1500; k++)
+            flown.update();
+        EXPECT_EQ(flown.variables(), first);
+        flown.finish();
+    }
+}
+
 TEST_F(LiveFixture, NoModuleNoVariables)
 {
     EXPECT_TRUE(live.variables().empty());
@@ -83,7 +103,8 @@ TEST_F(LiveFixture, EditsBecomeSetLinesThatStoreWhatWasTyped)
     EXPECT_EQ(live.vars()->get(variable("nav_ident").token).s, nullptr);
     live.command(live_set_line(variable("to_from"), "2"));
     EXPECT_EQ(live.vars()->get(variable("to_from").token).i, 2);
-    EXPECT_NE(trace.str().find("set heading = 90.5\n"), std::string::npos) << trace.str();
+    EXPECT_NE(trace.str().find("set heading = 90.5 (degrees)\n"), std::string::npos) << trace.str();
+    EXPECT_EQ(live_variable_line(*live.vars(), variable("heading")), "heading = 90.5 (degrees)");
 }
 
 TEST_F(LiveFixture, BadEditsSayWhyAndChangeNothing)
@@ -95,7 +116,7 @@ TEST_F(LiveFixture, BadEditsSayWhyAndChangeNothing)
         /* variable   typed   message */
         {"heading", "abc", "bad number 'abc'" },
         {"heading", "",    "bad number ''"    },
-        {"heading", "95%", "bad number '95%'" }, /* percent is for the torques */
+        {"heading", "95%", "bad number '95%'" }, /* percent is for the raw torques */
         {"to_from", "1.5", "bad integer '1.5'"},
     };
     for (const Row &row : rows) {
@@ -119,6 +140,7 @@ TEST_F(LiveFixture, TorquesAreEditedAndNudgedInWholePercent)
     EXPECT_EQ(torque_percent_of_raw(live.vars()->get(torque.token).d), 96.0);
     EXPECT_EQ(live_variable_value(*live.vars(), torque), "96%");
     EXPECT_EQ(live_nudge_line(*live.vars(), torque, -10), "set torque_1 percent 86");
+    EXPECT_EQ(live_variable_line(*live.vars(), torque), "torque_1 = 15728.64 (raw, 96 percent)");
 }
 
 TEST_F(LiveFixture, NudgesMoveNumbersByWholeStepsAndLeaveTextsAlone)
@@ -183,6 +205,33 @@ TEST_F(LiveFixture, ProbeListsHiddenElementsApart)
     std::string text = live.probe(118, 60);
     EXPECT_NE(text.find("hidden here: element"), std::string::npos) << text;
     EXPECT_NE(text.find(", hidden (image_flags 0x4"), std::string::npos) << text;
+}
+
+/* Each kind is found where it is drawn and says what it shows: a
+** sprite its two shifts and its turn, a slider its shift, a needle its
+** value, a string its text and value. */
+TEST_F(LiveFixture, ProbeSaysWhatEachKindShows)
+{
+    start("velkaro");
+    live.update();
+    const HostBitmap *background = live.run().session().elements().element(1)->state.images[0];
+    std::string seen;
+    for (int y = 0; y < background->height; y += 2)
+        for (int x = 0; x < background->width; x += 2)
+            seen += live.probe(x, y) + "\n";
+    /* N: a number; F: shown or hidden and the flags. */
+    static const char *const forms[] = {
+        "sprite compass_rose: shift_x N, shift_y N, turn N, F",
+        "slider glideslope_pointer: shift_y N, F",
+        "needle heading_bug: value N, F",
+        "string heading_readout: text \"[^\"]*\", value N, F",
+    };
+    for (std::string form : forms) {
+        for (size_t at; (at = form.find('N')) != std::string::npos;)
+            form.replace(at, 1, "-?[0-9.e+]+");
+        form.replace(form.find('F'), 1, "(shown|hidden) \\(image_flags");
+        EXPECT_TRUE(std::regex_search(seen, std::regex(form))) << form;
+    }
 }
 
 /* ---------------------------------------------------------------------

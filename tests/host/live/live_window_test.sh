@@ -11,6 +11,10 @@
 #     in the value box sets it, and the drawn gauge changes.
 #   - a panel.cfg with both: a click in window pixels goes to the torque
 #     strip's readout; the view equals the renderer's window picture.
+#   - on a small screen (1100x700), without --zoom: the torque strip fits
+#     at zoom 2, the HSI only at zoom 1, and a panel window wider than the
+#     screen shows at zoom 1 in a view that scrolls, its shown part equal
+#     to the renderer's and a click in it reaching the gauge under it.
 #
 # The window runs in a Wine prefix and server of its own (PREFIX, made on
 # the first run), started with the virtual display: Wine's desktop process
@@ -167,6 +171,52 @@ if start panel "$out/panel.cfg" --gauges "$build" --zoom 1; then
     wait_for '^click 49,30: gauge00 qorvand!QOR.vand at 39,20: area 2 \(28,5 22x30, cursor 1\), handler returned 1$'
     dump 1
     screenshot_equals "$out/panel.1.render.png"
+    close_window
+fi
+
+# --- a small screen: the default zoom fits the work area
+kill $xvfb 2>/dev/null
+wineserver -k 2>/dev/null
+wineserver -w 2>/dev/null
+: >"$out/display"
+Xvfb -displayfd 3 -screen 0 1100x700x24 -nolisten tcp 3>"$out/display" 2>"$out/xvfb.log" &
+xvfb=$!
+n=0
+while [ ! -s "$out/display" ] && [ $n -lt 100 ]; do sleep 0.1; n=$((n + 1)); done
+[ -s "$out/display" ] || { fail "the small Xvfb did not start"; exit 1; }
+DISPLAY=:$(cat "$out/display")
+echo "small display $DISPLAY"
+
+# zoom_is NAME ZOOM SCROLLS: the window chose ZOOM; SCROLLS yes or no.
+zoom_is() {
+    [ "$zoom" = "$2" ] || fail "$1: zoom $zoom, not $2"
+    if log | grep '^live: view at ' | tail -n 1 | grep -q 'scrolls over'; then scrolls=yes; else scrolls=no; fi
+    [ "$scrolls" = "$3" ] || fail "$1: the view scrolls: $scrolls, not $3"
+}
+
+if start small_torque "$build/qorvand.gau"; then
+    zoom_is small_torque 2 no
+    close_window
+fi
+if start small_hsi "$build/velkaro.gau"; then
+    zoom_is small_hsi 1 no
+    close_window
+fi
+cat >"$out/wide.cfg" <<'CFG'
+[Window00]
+size_mm=1600
+position=0
+size=1600,300
+gauge00=qorvand!QOR.vand, 10, 10, 141, 43
+gauge01=velkaro!velkaro, 1300, 10, 238, 239
+CFG
+if start wide "$out/wide.cfg" --gauges "$build"; then
+    zoom_is wide 1 yes
+    [ "$view_w" -lt 1100 ] || fail "wide: the view is $view_w wide on a screen of 1100"
+    dump 1
+    screenshot_equals "$out/wide.1.render.png"
+    click_gauge 49 30
+    wait_for '^click 49,30: gauge00 qorvand!QOR.vand at 39,20: area 2 \(28,5 22x30, cursor 1\), handler returned 1$'
     close_window
 fi
 

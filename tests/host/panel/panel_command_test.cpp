@@ -195,3 +195,40 @@ TEST(PanelCommand, AGaugeThatFaultsIsAPlaceholderAndTheRestIsDrawn)
         << r.output;
     EXPECT_TRUE(file_exists(out + "/crash_window00.png"));
 }
+
+/* --set VAR=VALUE is a script's `set VAR VALUE`, run before the gauges'
+** first routine: the unpowered HSI of all_drawn.cfg shows powered.  A bad
+** one is bad usage, for panel and live alike, before anything runs. */
+TEST(PanelCommand, SetsComeBeforeTheGaugesAndABadOneIsBadUsage)
+{
+    std::string out = out_dir("set");
+    ProgramResult r = run_panel(out, {cfg_file("all_drawn.cfg"), "--gauges", build_dir(), "--out", out, "--set",
+                                      "display_power=1", "--set", "torque_1=percent 60"});
+    EXPECT_EQ(r.status, 0u) << r.output;
+    size_t power = r.output.find("set display_power"), torque = r.output.find("set torque_1");
+    size_t first_gauge = r.output.find("gauge00 qorvand");
+    EXPECT_LT(power, torque) << r.output;
+    EXPECT_LT(torque, first_gauge) << r.output;
+    EXPECT_NE(r.output.find("60 percent)"), std::string::npos) << r.output;
+
+    struct Case {
+        const char *command, *set, *says;
+    };
+    const Case cases[] = {
+        {"panel", "display_power",     "--set 'display_power': wants VAR=VALUE"                 },
+        {"panel", "=1",                "--set '=1': wants VAR=VALUE"                            },
+        {"panel", "display_power=",    "--set 'display_power=': no value after '='"             },
+        {"panel", "display_powr=1",    "--set 'display_powr=1': "                               },
+        {"panel", "display_power=abc", "--set 'display_power=abc': "                            },
+        {"panel", "torque_1=percent",  "--set 'torque_1=percent': missing value after 'percent'"},
+        {"panel", "heading=1\nupdate", "holds a control character"                              },
+        {"live",  "display_powr=1",    "--set 'display_powr=1': "                               },
+    };
+    for (const Case &c : cases) {
+        std::string line = quoted_command({build_dir() + "/panelhost.exe", c.command, cfg_file("all_drawn.cfg"),
+                                           "--gauges", build_dir(), "--out", out, "--set", c.set});
+        ProgramResult bad = run_child(line, out + ".log");
+        EXPECT_EQ(bad.status, 2u) << c.set << "\n" << bad.output;
+        EXPECT_NE(bad.output.find(c.says), std::string::npos) << c.set << "\n" << bad.output;
+    }
+}

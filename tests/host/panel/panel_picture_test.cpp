@@ -105,10 +105,9 @@ TEST_F(TwoWindows, PlaceholdersSayWhyAndTheRestIsDrawn)
     EXPECT_NE(at(1, 1).problem().find("module nothere.gau not found (looked in "), std::string::npos);
     EXPECT_NE(at(1, 2).problem().find("no gauge named velkarx in "), std::string::npos);
     EXPECT_NE(at(1, 2).problem().find("(it holds: velkaro)"), std::string::npos);
-    EXPECT_EQ(at(1, 3).problem(), cfg_file("two_windows.cfg") + ":20: expected module!gauge, x, y[, w[, h]]");
+    EXPECT_EQ(at(1, 3).problem(), "two_windows.cfg:20: expected module!gauge, x, y[, w[, h]]");
     EXPECT_FALSE(at(1, 3).placed);
-    EXPECT_EQ(at(1, 4).problem(),
-              cfg_file("two_windows.cfg") + ":21: width is not a whole number from 1 to 100000: '0'");
+    EXPECT_EQ(at(1, 4).problem(), "two_windows.cfg:21: width is not a whole number from 1 to 100000: '0'");
     EXPECT_EQ(view->placeholder_count(), 4);
 
     RenderImage picture = view->picture(w);

@@ -1,6 +1,7 @@
 /* render_text_test.cpp: string elements drawn through GDI: the box, the
 ** colours, the centring, max_length, the kept pictures and the faces that
 ** stand in for the gauges' fonts. */
+#include "render/text_draw.h"
 #include "render_fixture.h"
 
 #include <gtest/gtest.h>
@@ -200,4 +201,42 @@ TEST(RenderText, TorqueReadoutFillsItsBox)
     /* The blank of " 95" leaves the digits right of the centre. */
     p.state(&s).text = " 95";
     EXPECT_GT(measure(p.plot(), [](uint32_t c) { return c != 0 && c != ground; }).cx, 5 + 22 + 4);
+}
+
+/* The pictures kept for one readout: its recent distinct texts, at most
+** TEXT_PICTURES_KEPT of them and TEXT_BYTES_KEPT bytes; one drawn again
+** after it was dropped is the same picture; another style drops them. */
+TEST(RenderText, KeptPicturesAreBoundedAndComeBackAlike)
+{
+    Panel p;
+    auto &s = readout(p, 0, 0, 30, 12, "Courier New", 3);
+    TextDrawer drawer;
+    RenderImage img{40, 20, std::vector<uint32_t>(40 * 20, ground)};
+    TextKey key;
+    auto draw = [&](const std::string &text) {
+        text_key(s, text.c_str(), &key);
+        drawer.draw(img, &s, key, 0, 0, image_rect(img));
+        return crop(img, 0, 0, 30, 12).pixels;
+    };
+    const std::vector<uint32_t> first = draw("095");
+    for (int k = 0; k < TEXT_PICTURES_KEPT + 40; k++)
+        draw(std::to_string(k));
+    EXPECT_LE(drawer.kept(&s), (size_t)TEXT_PICTURES_KEPT);
+    EXPECT_EQ(draw("095"), first);
+    EXPECT_EQ(draw("096"), draw("096"));
+
+    s.back_color = 0x00000050u;
+    draw("095");
+    EXPECT_EQ(drawer.kept(&s), 1u);
+
+    /* Large boxes: the byte bound holds first. */
+    s.box_width = 600;
+    s.box_height = 400;
+    RenderImage big{600, 400, std::vector<uint32_t>(600 * 400, ground)};
+    for (const char *text : {"1", "2", "3", "4", "5"}) {
+        text_key(s, text, &key);
+        drawer.draw(big, &s, key, 0, 0, image_rect(big));
+    }
+    EXPECT_LE(drawer.kept(&s) * 600 * 400 * sizeof(uint32_t), (size_t)TEXT_BYTES_KEPT);
+    EXPECT_GE(drawer.kept(&s), 1u);
 }

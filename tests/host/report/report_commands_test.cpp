@@ -1,6 +1,7 @@
 /* report_commands_test.cpp: what a faulty line of the render and engine
 ** commands is told when the script is read, and that such a script runs
 ** nothing, in this process and through panelhost.exe. */
+#include "our_catalogues.h"
 #include "report_fixture.h"
 
 #include "child_process.h"

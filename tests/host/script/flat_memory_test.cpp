@@ -9,6 +9,7 @@
 ** by a few pages at most over the rest of the run.
 */
 #include "base/memory_census.h"
+#include "our_catalogues.h"
 #include "report/report_commands.h"
 #include "script/script.h"
 

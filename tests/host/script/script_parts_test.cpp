@@ -1,8 +1,9 @@
 /* script_parts_test.cpp: the script layer's pieces in this process: names
-** of elements from the table or by kind, nearest names, device names, the
+** of elements from a catalogue or by kind, nearest names, device names, the
 ** bounded chart columns and marks, stepped series, the report's folding
 ** of repeated trace lines. */
 #include "base/host_text.h"
+#include "our_catalogues.h"
 #include "report/chart.h"
 #include "report/engine_model.h"
 #include "report/html_report.h"
@@ -39,11 +40,8 @@ TEST(ElementNames, TableUsedOnlyWhenTheTreeMatches)
         {"one element more",
          "QOR.vand",                  {ELEMENT_STATIC_IMAGE, ELEMENT_STRING, ELEMENT_ICON, ELEMENT_ICON, ELEMENT_NEEDLE},
          {"image1", "string2", "icon3", "icon4", "needle5"},
-         "elements named by kind and number: the gauge has 5 elements, not the 4 of the known QOR.vand"                                             },
-        {"another kind",
-         "QOR.vand",                  {ELEMENT_STATIC_IMAGE, ELEMENT_STRING, ELEMENT_SLIDER, ELEMENT_ICON},
-         {"image1", "string2", "slider3", "icon4"},
-         "element 3 is a slider, not the icon arm_lamp of the known QOR.vand"                                                                       },
+         "elements named by kind and number: the gauge has 5 elements, not the 4 that torque_hold/qorvand.vars names "
+         "for QOR.vand"                                                                                                                             },
         {"unknown gauge",    "other", {ELEMENT_SPRITE, ELEMENT_NEEDLE},                                                   {"sprite1", "needle2"}, ""},
         {"no gauge name",    nullptr, {ELEMENT_STATIC_IMAGE},                                                             {"image1"},             ""},
         {"unknown kind",     "other", {9},                                                                                {"kind9_1"},            ""},
@@ -224,8 +222,8 @@ TEST(ElementNames, InstallTellsWhyTheTableWasNotUsed)
     ScriptParser parser(commands);
     run_script(parser.parse_text("t.txt", "install\nupdate\n"), run);
     EXPECT_NE(trace.str().find("install (install_arg 0x"), std::string::npos) << trace.str();
-    EXPECT_NE(trace.str().find("elements named by kind and number: the gauge has 9 elements, not the 20 of the known "
-                               "velkaro"),
+    EXPECT_NE(trace.str().find("elements named by kind and number: the gauge has 9 elements, not the 20 that "
+                               "hsi/velkaro.vars names for velkaro"),
               std::string::npos)
         << trace.str();
     EXPECT_NE(trace.str().find("update 1: 3 needle3: value"), std::string::npos) << trace.str();

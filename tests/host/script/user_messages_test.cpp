@@ -50,32 +50,35 @@ struct MessageRow {
 
 static const MessageRow message_rows[] = {
     /* what                     script                                                  status  says */
-    {"empty script",            "",                                                                              2, "s.txt: the script has no commands; nothing was done"          },
-    {"only comments",           "# a plan\n\n   # for later\n",                                                  2, "the script has no commands; nothing was done"                 },
+    {"empty script",            "",                                                                              2, "s.txt: the script has no commands; nothing was done"       },
+    {"only comments",           "# a plan\n\n   # for later\n",                                                  2, "the script has no commands; nothing was done"              },
     {"update before install",   "module qorvand.gau\nupdate\n",                                                  1,
-     "s.txt:2: update: the gauge is not installed (run 'install' first"                                                                                                            },
-    {"not a library",           "module not_a_library.gau\n",                                                    1, "cannot be loaded as a library: it is not a Windows library"   },
-    {"module is a folder",      "module .\n",                                                                    1, "s.txt:1: module '.' is a folder, not a module file"           },
+     "s.txt:2: update: the gauge is not installed (run 'install' first"                                                                                                         },
+    {"not a library",           "module not_a_library.gau\n",                                                    1, "cannot be loaded as a library: it is not a Windows library"},
+    {"module is a folder",      "module .\n",                                                                    1, "s.txt:1: module '.' is a folder, not a module file"        },
     {"module like a device",    "module con.gau\n",                                                              2,
-     "s.txt:1: the module 'con.gau' is named like the Windows device con"                                                                                                          },
+     "s.txt:1: the module 'con.gau' is named like the Windows device con"                                                                                                       },
     {"csv named like a device", "module qorvand.gau\ncsv COM1.csv update\n",                                     2,
-     "s.txt:2: the CSV file 'COM1.csv' is named like the Windows device com1"                                                                                                      },
+     "s.txt:2: the CSV file 'COM1.csv' is named like the Windows device com1"                                                                                                   },
     {"png named like a device", "png out/nul\n",                                                                 2,
-     "s.txt:1: the PNG file 'out/nul' is named like the Windows device nul"                                                                                                        },
+     "s.txt:1: the PNG file 'out/nul' is named like the Windows device nul"                                                                                                     },
     {"report like a device",    "report Lpt3.html\n",                                                            2,
-     "the report file 'Lpt3.html' is named like the Windows device lpt3"                                                                                                           },
+     "the report file 'Lpt3.html' is named like the Windows device lpt3"                                                                                                        },
     {"strip like a device",     "strip \"aux .png\"\n",                                                          2,
-     "the strip's PNG file 'aux .png' is named like the Windows device aux"                                                                                                        },
+     "the strip's PNG file 'aux .png' is named like the Windows device aux"                                                                                                     },
     {"output under a file",     "module qorvand.gau\ninstall\ncsv s.txt/x.csv update\n",                         5,
-     "/s.txt is a file, not a folder"                                                                                                                                              },
-    {"command misspelt",        "modul qorvand.gau\n",                                                           2, "s.txt:1: unknown command 'modul' (did you mean 'module'?)"    },
-    {"variable misspelt",       "set haeding 3\n",                                                               2, "s.txt:1: unknown variable 'haeding' (did you mean 'heading'?)"},
-    {"element misspelt",        "csv x.csv arm_lmap.value\n",                                                    2,
-     "s.txt:1: unknown element 'arm_lmap' (did you mean 'arm_lamp'?)"                                                                                                              },
+     "/s.txt is a file, not a folder"                                                                                                                                           },
+    {"command misspelt",        "modul qorvand.gau\n",                                                           2, "s.txt:1: unknown command 'modul' (did you mean 'module'?)" },
+    {"variable misspelt",       "module velkaro.gau\nset haeding 3\n",                                           2,
+     "s.txt:2: unknown variable 'haeding' (did you mean 'heading'?)"                                                                                                            },
+    {"element misspelt",        "module qorvand.gau\ncsv x.csv arm_lmap.value\n",                                2,
+     "s.txt:2: unknown element 'arm_lmap' (did you mean 'arm_lamp'?)"                                                                                                           },
+    {"no catalogue for a name", "set heading 3\n",                                                               2,
+     "s.txt:1: unknown variable 'heading' (no variable catalogue is read: give the token, or a NAME.vars beside"                                                                },
     {"kind name, other kind",   "module velkaro.gau\ninstall\ncsv x.csv needle11.value needle3.value\nupdate\n", 1,
-     "s.txt:4: element needle3: element 3 is a static image (rose_overlay), not a needle"                                                                                          },
+     "s.txt:4: element needle3: element 3 is a static image (rose_overlay), not a needle"                                                                                       },
     {"repeat of a misspelt",    "repeat 3 clik 5 5\n",                                                           2,
-     "s.txt:1: repeat: unknown command 'clik' (did you mean 'click'?)"                                                                                                             },
+     "s.txt:1: repeat: unknown command 'clik' (did you mean 'click'?)"                                                                                                          },
 };
 
 TEST(UserMessages, BadCasesSayWhatInTheUsersTerms)
@@ -107,11 +110,81 @@ TEST(UserMessages, ScriptsAndFoldersNamedWrong)
     EXPECT_NE(r.output.find(dir + "/s.txt/more.txt: cannot read the script: " + dir + "/s.txt is a file, not a folder"),
               std::string::npos)
         << r.output;
+}
 
-    /* A bare word that is neither a command nor a file is taken for a command. */
-    r = run_child(quoted_command({built_file("panelhost.exe"), "chek", dir}), dir + "/output3.txt");
+/* The command line helps with a wrong word as scripts do: the nearest
+** command or option, from the command table. */
+struct CommandLineRow {
+    std::vector<std::string> args;
+    DWORD status;
+    std::string says;
+};
+
+TEST(UserMessages, CommandLineNearestNamesAndVersion)
+{
+    std::string dir = test_folder();
+    std::ifstream version_file(built_file("version.txt"));
+    std::string version;
+    std::getline(version_file, version);
+    const CommandLineRow rows[] = {
+        {{"lst"},                                        2, "panelhost: 'lst' is no command and no script file (did you mean 'list'?)"},
+        {{"chek", dir},                                  2, "'chek' is no command and no script file (did you mean 'check'?)"         },
+        {{"frobnicate"},                                 2, "'frobnicate' is no command and no script file (panelhost --help lists"   },
+        {{"list", "--variabels"},                        2, "panelhost list: unknown option --variabels (did you mean '--variables'?)"},
+        {{"check", "x.gau", "--jsn", "-"},               2, "panelhost check: unknown option --jsn (did you mean '--json'?)"          },
+        {{"run", "--modul", "x.gau", "s.txt"},           2, "panelhost run: unknown option --modul (did you mean '--module'?)"        },
+        {{"panel", "p.cfg", "--windw", "1"},             2, "did you mean '--window'?"                                                },
+        {{"live", "x.gau", "--zom", "1"},                2, "did you mean '--zoom'?"                                                  },
+        {{"list", "--vars"},                             2, "panelhost list: --vars needs a catalogue file"                           },
+        {{"list", "--vars", "none.vars", "--variables"},
+         2,                                                 "panelhost list: --vars none.vars: cannot read the variable catalogue"    },
+        {{"--version"},                                  0, "panelhost " + version                                                    },
+    };
+    int n = 0;
+    for (const CommandLineRow &row : rows) {
+        std::vector<std::string> words = {built_file("panelhost.exe")};
+        words.insert(words.end(), row.args.begin(), row.args.end());
+        SCOPED_TRACE(words[1]);
+        ProgramResult r = run_child(quoted_command(words), dir + "/output" + std::to_string(n++) + ".txt");
+        EXPECT_EQ(r.status, row.status) << r.output;
+        EXPECT_NE(r.output.find(row.says), std::string::npos) << r.output;
+    }
+}
+
+/* A script's module is looked for beside the script first, with the
+** catalogue beside that module, whatever folder the script is run from. */
+TEST(UserMessages, ScriptBesideItsModuleFromAnotherFolder)
+{
+    std::string dir = test_folder();
+    std::filesystem::create_directories(dir + "/mine");
+    std::filesystem::copy_file(module_path("qorvand"), dir + "/mine/mine.gau");
+    std::ofstream(dir + "/mine/mine.vars") << "var 0x88 engine_torque double torque_raw the first engine\n"
+                                              "element QOR.vand back readout arm on\n";
+    ProgramResult r =
+        panelhost(dir + "/mine", "module mine.gau\nset engine_torque 95 %\ninstall\nshow\n", {}, "usemine.txt");
+    EXPECT_EQ(r.status, 0u) << r.output;
+    EXPECT_NE(r.output.find("module " + dir + "/mine/mine.gau: gauge \"QOR.vand\""), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("set engine_torque = 15564.8 (raw, 95 percent)"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("  3 arm (icon"), std::string::npos) << r.output;
+
+    /* A faulty catalogue beside it is the module line's error. */
+    std::filesystem::copy_file(module_path("qorvand"), dir + "/mine/broken.gau");
+    std::ofstream(dir + "/mine/broken.vars") << "var 0x88 engine_torque double\n";
+    r = panelhost(dir + "/mine", "module broken.gau\ninstall\n", {}, "usebroken.txt");
     EXPECT_EQ(r.status, 2u) << r.output;
-    EXPECT_NE(r.output.find("'chek' is no command and no script file (panelhost --help lists the commands)"),
+    EXPECT_NE(r.output.find("usebroken.txt:1: " + dir + "/mine/broken.vars:1: a var line is: var TOKEN NAME KIND UNIT"),
+              std::string::npos)
+        << r.output;
+
+    /* Not found: the folders tried, in that order, as full paths. */
+    char here[MAX_PATH];
+    GetCurrentDirectoryA(sizeof here, here);
+    std::string cwd = here;
+    for (char &c : cwd)
+        c = c == '\\' ? '/' : c;
+    r = panelhost(dir + "/mine", "module gone.gau\n", {}, "usegone.txt");
+    EXPECT_EQ(r.status, 1u) << r.output;
+    EXPECT_NE(r.output.find("module 'gone.gau' not found (looked in " + dir + "/mine, " + cwd + ", "),
               std::string::npos)
         << r.output;
 }

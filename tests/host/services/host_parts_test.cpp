@@ -99,44 +99,6 @@ TEST(VariableStore, RefreshNeedsBind)
     EXPECT_EQ(var.value.d, 200.0);
 }
 
-struct NamedVariable {
-    const char *name;
-    uint32_t token;
-    VarKind kind;
-};
-
-static const NamedVariable named_variables[] = {
-    /* name                   token  kind */
-    {"torque_1",           0x88,  VarKind::Double },
-    {"torque_2",           0xAB,  VarKind::Double },
-    {"readout_trigger",    0x01,  VarKind::Double },
-    {"to_from",            0x2B,  VarKind::Integer},
-    {"nav_ident",          0x2F,  VarKind::Text   },
-    {"gps_waypoint_ident", 0x347, VarKind::Text   },
-    {"dme_ground_speed",   0x20,  VarKind::Double },
-    {"heading",            0x51,  VarKind::Double },
-    {"gps_drives_nav",     0x350, VarKind::Double },
-    {"nav_is_localizer",   0x35A, VarKind::Double },
-};
-
-TEST(VariableStore, NameTable)
-{
-    for (const NamedVariable &row : named_variables) {
-        SCOPED_TRACE(row.name);
-        const VariableInfo *info = variable_by_name(row.name);
-        ASSERT_NE(info, nullptr);
-        EXPECT_EQ(info->token, row.token);
-        EXPECT_EQ(info->kind, row.kind);
-        EXPECT_EQ(variable_by_token(row.token), info);
-    }
-    /* No token twice, no name twice. */
-    for (const VariableInfo *a = variable_table(); a->name; a++)
-        for (const VariableInfo *b = a + 1; b->name; b++) {
-            EXPECT_NE(a->token, b->token) << a->name << " and " << b->name;
-            EXPECT_STRNE(a->name, b->name);
-        }
-}
-
 /* ---------------------------------------------------------------------
 ** Torque scale
 */

@@ -1,6 +1,7 @@
 /* script_test.cpp: scenario scripts: what a faulty script is told, that
 ** nothing of it runs, and what a good one prints and writes. */
 #include "fixture_paths.h"
+#include "our_catalogues.h"
 #include "panelhost_child.h"
 #include "report/report_commands.h"
 #include "script/script.h"
@@ -169,10 +170,11 @@ TEST(Script, ValuesAtTheEdgesOfTheirTypesAreTaken)
                                  "set to_from 2147483647\n"
                                  "set to_from -2147483648\n"
                                  "set to_from 0xFFFFFFFF\n");
-    EXPECT_EQ(trace.substr(trace.find('\n') + 1), "set torque_1 = 5e-324\n"
-                                                  "set torque_1 = -1.7976931348623157e+308\n"
-                                                  "set torque_1 = nan\n"
-                                                  "set torque_2 = -inf\n"
+    EXPECT_EQ(trace.substr(trace.find('\n') + 1), "set torque_1 = 5e-324 (raw, 0 percent)\n"
+                                                  "set torque_1 = -1.7976931348623157e+308 (raw, "
+                                                  "-1.0972248137587376e+306 percent)\n"
+                                                  "set torque_1 = nan (raw, nan percent)\n"
+                                                  "set torque_2 = -inf (raw, -inf percent)\n"
                                                   "set to_from = int 2147483647\n"
                                                   "set to_from = int -2147483648\n"
                                                   "set to_from = int -1\n");
@@ -193,7 +195,7 @@ TEST(Script, TorqueRunTrace)
                                  "click 39 20\n"
                                  "update\n"
                                  "show\n");
-    EXPECT_TRUE(has_line(trace, "set torque_1 = 6553.6 (40 percent)")) << trace;
+    EXPECT_TRUE(has_line(trace, "set torque_1 = 6553.6 (raw, 40 percent)")) << trace;
     EXPECT_TRUE(has_line(trace, "click 75,21: area 4 (59,8 33x27, cursor 5), handler returned 1")) << trace;
     EXPECT_TRUE(has_line(trace, "update 1: 2 target_readout: text \" 95\", value 95, shown")) << trace;
     EXPECT_TRUE(has_line(trace, "update 1: 3 arm: value 1, shown")) << trace;
@@ -222,9 +224,70 @@ TEST(Script, ValueForms)
                                                   "set nav_ident = \"two words\"\n"
                                                   "set nav_ident = \"null\"\n"
                                                   "set nav_ident = null\n"
-                                                  "set torque_1 = 8192 (50 percent)\n"
-                                                  "set torque_2 = -1500\n"
+                                                  "set torque_1 = 8192 (raw, 50 percent)\n"
+                                                  "set torque_2 = -1500 (raw, -9.1552734375 percent)\n"
                                                   "set nav_signal = int -2\n");
+}
+
+/* set with the variable's unit: said, converted, warned about, refused. */
+struct SetUnitRow {
+    const char *line;
+    const char *says;         /* the trace line, or the error */
+    const char *warning = ""; /* the warning after the trace line */
+};
+
+// clang-format off
+static const SetUnitRow set_unit_rows[] = {
+    /* accepted as given */
+    {"set heading 90",                    "set heading = 90 (degrees)"},
+    {"set heading 90 deg",                "set heading = 90 (degrees)"},
+    {"set heading 90 degrees",            "set heading = 90 (degrees)"},
+    {"set torque_1 95",                   "set torque_1 = 95 (raw, 0.579833984375 percent)"},
+    {"set to_from 2",                     "set to_from = int 2"},
+    {"set gps_cross_track -50",           "set gps_cross_track = -50 (metres)"},
+    /* converted */
+    {"set torque_1 95 %",                 "set torque_1 = 15564.8 (raw, 95 percent)"},
+    {"set torque_1 95 percent",           "set torque_1 = 15564.8 (raw, 95 percent)"},
+    {"set gps_bearing 45 deg",            "set gps_bearing = 0.7853981633974483 (radians, from 45 deg)"},
+    {"set heading 3.141592653589793 rad", "set heading = 180 (degrees, from 3.141592653589793 rad)"},
+    {"set gps_distance 2 nm",             "set gps_distance = 3704 (metres, from 2 nm)"},
+    {"set dme_distance 926 m",            "set dme_distance = 0.5 (nautical miles, from 926 m)"},
+    {"set gps_ground_speed 36 kt",        "set gps_ground_speed = 18.52 (metres per second, from 36 kt)"},
+    {"set dme_ground_speed 18.52 m/s",    "set dme_ground_speed = 36 (knots, from 18.52 m/s)"},
+    /* warned */
+    {"set gps_bearing 45",                "set gps_bearing = 45 (radians)",
+     "45 radians is more than seven turns; for degrees write `set gps_bearing 45 deg`"},
+    {"set gps_desired_track 7",           "set gps_desired_track = 7 (radians)",
+     "7 radians is more than one turn; for degrees write `set gps_desired_track 7 deg`"},
+    {"set torque_2 250 %",                "set torque_2 = 40960 (raw, 250 percent)",
+     "raw 40960 is 250 percent, more than twice full scale"},
+    {"set dme_distance -1",               "set dme_distance = -1 (nautical miles)", "-1 nm is a negative distance"},
+    {"set heading 1000",                  "set heading = 1000 (degrees)", "1000 degrees is more than two turns"},
+    /* refused */
+    {"set heading 90 kt",                 "'kt' is not a unit heading takes (it reads degrees; give deg, degrees, rad, radians)"},
+    {"set torque_1 95 deg",               "'deg' is not a unit torque_1 takes (it reads torque_raw; give raw, %, percent)"},
+    {"set gps_bearing percent 5",         "'percent' is not a unit gps_bearing takes"},
+    {"set nav_signal 1 deg",              "nav_signal has no unit, so it takes no unit word after its value (not 'deg')"},
+    {"set to_from 1 deg",                 "to_from is an integer: it takes no unit word (not 'deg')"},
+    {"set nav_ident SEA deg",             "nav_ident is a text: it takes no unit word"},
+    {"set heading 9o deg",                "bad number '9o'"},
+};
+// clang-format on
+
+TEST(Script, SetWithUnits)
+{
+    for (const SetUnitRow &row : set_unit_rows) {
+        SCOPED_TRACE(row.line);
+        std::string text = std::string("module qorvand.gau\n") + row.line + "\n";
+        std::string error = host_error_of([&] { parse(text); });
+        if (!error.empty()) {
+            EXPECT_NE(error.find(std::string("test.txt:2: ") + row.says), std::string::npos) << error;
+            continue;
+        }
+        std::string trace = run_text(text);
+        std::string warning = *row.warning ? std::string("warning: ") + row.warning + "\n" : "";
+        EXPECT_EQ(trace.substr(trace.find('\n') + 1), row.says + std::string("\n") + warning);
+    }
 }
 
 TEST(Script, CsvOfEachUpdate)

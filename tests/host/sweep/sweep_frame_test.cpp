@@ -3,6 +3,7 @@
 ** that goes wrong: its string element 4 writes as many characters as
 ** dme_distance says, whatever its max_length of 4. */
 #include "gauge_sweep.h"
+#include "our_catalogues.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 /* two_gauges.cpp: a module with two gauges in its Linkage, each a face
 ** with one needle; the second's value callback is built without
 ** __stdcall (a stack imbalance), the first breaks nothing.  Its Linkage
-** and routines are the shared two-gauge ones, since the frame's serve one.
+** and routines are the shared two-gauge ones, written without the frame.
 */
 #include "two_gauge_linkage.h"
 
