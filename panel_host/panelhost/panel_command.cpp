@@ -19,14 +19,6 @@
 ** script is shown as a placeholder with the fault as its reason: the
 ** preview runs in a child process, again without each faulting gauge.
 ** --smooth off draws turned and scaled bitmaps, and gauges shown at
-<<<<<<< HEAD
-** another size, unfiltered (nearest pixel).  Standard output lists each gauge line with its box and state.
-** Exit status: 0 every gauge drawn, 1 some placeholders (or a background
-** that could not be read), 2 bad usage, a cfg that cannot be read or one
-** without the window asked for (or, with --script, a script whose outputs
-** name the command's own picture or page), 5 a picture or the page could
-** not be written.  Each file has its name only once complete.
-=======
 ** another size, unfiltered (nearest pixel).  Each --set VAR=VALUE sets a
 ** variable as a script's `set VAR VALUE` does, before the gauges' first
 ** routine (and before a --script).  Standard output names the cfg once,
@@ -35,18 +27,15 @@
 ** Exit status: 0 every gauge drawn, 1 some placeholders, gauges off their
 ** window, a background that could not be read or problems in the cfg, 2 bad usage (a bad
 ** --set), a cfg that cannot be read, is past a bound or lacks the window
-** asked for.
->>>>>>> main
+** asked for (or, with --script, a script whose outputs name the command's
+** own picture or page), 5 a picture or the page could not be written.
+** Each file has its name only once complete.
 */
 #include "panelhost/panelhost_commands.h"
 
 #include "panelhost/panel_fault_retry.h"
 
 #include "base/exit_status.h"
-<<<<<<< HEAD
-
-=======
->>>>>>> main
 #include "panel/panel_page.h"
 #include "panel/panel_script.h"
 #include "panel/panel_view.h"
@@ -149,18 +138,17 @@ static std::string file_stem(const std::string &path)
     return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
-<<<<<<< HEAD
 static std::string window_picture_name(const std::string &stem, int window)
 {
     char number[8];
     std::snprintf(number, sizeof number, "%02d", window);
     return stem + "_window" + number + ".png";
-=======
+}
+
 /* 0x00RRGGBB as the cfg writes it: "R,G,B". */
 static std::string color_text(uint32_t c)
 {
     return std::to_string(c >> 16 & 0xFF) + "," + std::to_string(c >> 8 & 0xFF) + "," + std::to_string(c & 0xFF);
->>>>>>> main
 }
 
 static void print_window(const PanelWindowView &w)
@@ -276,16 +264,12 @@ int panelhost_panel_command(const PanelhostArgs &given)
     PanelCfg cfg;
     if (int status = read_cfg(a, cfg))
         return status;
-<<<<<<< HEAD
-    int window = a.window >= 0 ? a.window : cfg.windows[0].number;
-=======
     PanelOptions options;
     options.gauge_dirs = a.gauges.empty() ? default_gauge_dirs(a.cfg) : a.gauges;
     options.faulted = faulted_from_environment();
     int window = a.window >= 0 ? a.window : cfg.windows[0].number;
     PanelView view(cfg, a.all ? std::vector<int>{} : std::vector<int>{window}, options);
     /* Read once the modules are, so that it can use their catalogues' names. */
->>>>>>> main
     Script script;
     try {
         if (!a.script.empty())
@@ -294,13 +278,6 @@ int panelhost_panel_command(const PanelhostArgs &given)
         std::cerr << e.what() << "\n";
         return 2;
     }
-<<<<<<< HEAD
-
-    PanelOptions options;
-    options.gauge_dirs = a.gauges.empty() ? default_gauge_dirs(a.cfg) : a.gauges;
-    options.faulted = faulted_from_environment();
-    PanelView view(cfg, a.all ? std::vector<int>{} : std::vector<int>{window}, options);
-=======
     try {
         std::vector<ScriptStep> sets;
         for (const std::string &text : a.sets)
@@ -310,7 +287,6 @@ int panelhost_panel_command(const PanelhostArgs &given)
         std::cerr << e.what() << "\n";
         return EXIT_USAGE;
     }
->>>>>>> main
     view.start();
     int script_status = 0;
     if (!a.script.empty())

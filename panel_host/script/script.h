@@ -130,13 +130,10 @@ public:
     const ScriptCommands &commands() const { return commands_; }
     /* The command a line names; throws ScriptError with suggestions. */
     const ScriptCommand &command_of(const ScriptLine &line) const;
-<<<<<<< HEAD
     /* How many times the line being parsed runs: a repeat's count, else
     ** 1; for parsers that bound what each run adds. */
     int32_t repeat_count() const { return repeat_count_; }
     void set_repeat_count(int32_t count) { repeat_count_ = count; }
-    void note_module() { names_module_ = true; }
-=======
     /* A `module NAME` line: noted, and handed to the module hook, which
     ** reads the names that module's catalogue gives for the lines after
     ** it (its HostError is the line's error). */
@@ -146,7 +143,6 @@ public:
         if (module_hook_)
             module_hook_(name);
     }
->>>>>>> main
     bool module_named() const { return names_module_; }
     void set_module_hook(std::function<void(const std::string &)> hook) { module_hook_ = std::move(hook); }
 
@@ -163,12 +159,9 @@ private:
     const ScriptCommands &commands_;
     std::set<std::string> aliases_;
     bool names_module_ = false;
-<<<<<<< HEAD
     int32_t repeat_count_ = 1;
     std::map<std::string, std::string> outputs_; /* name as compared: who writes it */
-=======
     std::function<void(const std::string &)> module_hook_;
->>>>>>> main
 };
 
 /* Runs every step; a failure throws ScriptError("file:line: message")

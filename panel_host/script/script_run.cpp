@@ -6,12 +6,9 @@
 #include "services/element_names.h"
 #include "services/var_catalogue.h"
 
-<<<<<<< HEAD
-#include <exception>
-=======
 #include <algorithm>
 #include <cctype>
->>>>>>> main
+#include <exception>
 #include <iostream>
 #include <new>
 
