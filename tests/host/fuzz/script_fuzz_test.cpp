@@ -171,7 +171,7 @@ private:
         case 0:
             return "png " + name() + scale() + "\n";
         case 1:
-            return "csv " + name() + " update torque_1\n";
+            return "csv " + name() + " update 1.value\n";
         case 2:
             return "strip " + name() + scale() + "\n";
         case 3:
@@ -181,11 +181,11 @@ private:
         case 5:
             return "frame" + scale() + "\n";
         case 6:
-            return "plot torque_1 heading\n";
+            return "plot 1.value 2.value\n";
         case 7:
             return "repeat " + count() + " frame\n";
         case 8:
-            return "repeat " + count() + " plot torque_1\n";
+            return "repeat " + count() + " plot 1.value\n";
         case 9:
             return "repeat " + pick({"2", "20"}) + " png " + name() + "\n";
         case 10:
