@@ -253,11 +253,11 @@ TEST_F(OutputRuns, CountsReachedWhileRunningStopAtTheirStep)
     };
     static const BoundRow rows[] = {
         /* script after "module M\ninstall\nupdate\n"        step  message */
-        {"strip s.png\nrepeat 150 frame\n",                                   "5", "s.png holds at most 100 frames"                              },
-        {"strip s.png 100 1 scale 3\nupdate 5\n",                             "5", "s.png would be 43488x129 pixels, past the bound of a picture"},
+        {"strip s.png\nrepeat 150 frame\n",                                    "5", "s.png holds at most 100 frames"                              },
+        {"strip s.png 100 1 scale 3\nupdate 5\n",                              "5", "s.png would be 43488x129 pixels, past the bound of a picture"},
         {"report r.html\nrepeat 100 plot torque_1\nrepeat 100 plot 1.value\n", "6",
-         "r.html plots at most 128 values over all its charts; it has 128"                                                                       },
-        {"report r.html\nrepeat 1001 frame\n",                                "5", "r.html holds at most 1000 pictures"                          },
+         "r.html plots at most 128 values over all its charts; it has 128"                                                                        },
+        {"report r.html\nrepeat 1001 frame\n",                                 "5", "r.html holds at most 1000 pictures"                          },
     };
     for (const BoundRow &row : rows) {
         SCOPED_TRACE(row.script);
