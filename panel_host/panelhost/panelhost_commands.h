@@ -62,5 +62,7 @@ int panelhost_check_command(const PanelhostArgs &args);
 int panelhost_panel_command(const PanelhostArgs &args);
 int panelhost_live_command(const PanelhostArgs &args);
 int panelhost_check_worker_command(const PanelhostArgs &args);
+int panelhost_pack_command(const PanelhostArgs &args);
+int panelhost_new_command(const PanelhostArgs &args);
 
 #endif

@@ -71,6 +71,15 @@ const PanelhostCommand panelhost_command_table[] = {
      "--vars FILE        read variable and element names from FILE (may be given again)\n"
      "--out DIR          where a scenario's files and saved pictures go\n"
      "--set VAR=VALUE    set a variable as a script's 'set VAR VALUE', before the gauges start (again for more)\n"},
+    {"pack", "--version V --readme TEMPLATE [--out FILE.zip] MODULE.gau...",
+     "checks modules and writes the zip a simmer unpacks into the simulator's folder (Gauges/, Docs/NAME/)",
+     panelhost_pack_command,
+     "--version V        the version the zip's name and README carry\n"
+     "--readme TEMPLATE  the README.TXT template: @VERSION@, @DOCS@ and @FILES@ are filled in\n"
+     "--out FILE.zip     the zip (default NAME-V.zip of the first module); its texts go in Docs/NAME/\n"},
+    {"new", "NAME [--dir DIR]", "starts a gauge project from the kit's template in DIR (default ./NAME)",
+     panelhost_new_command,
+     "--dir DIR          where the project goes: a new or empty folder\n"},
     {"check-worker", "MODULE.gau [--gauge-index K] [--from-case N] ...", "internal: runs the cases of `check` in a child process",
      panelhost_check_worker_command},
     {nullptr, nullptr, nullptr, nullptr},

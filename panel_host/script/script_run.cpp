@@ -113,11 +113,12 @@ void ScriptRun::load(const std::string &name)
     session_.reset();
     seen_.clear();
     keys_taken_ = 0;
-    path = shown_path(path);
+    /* Loaded by the path found (Wine's Z: form included, which holds
+    ** whatever the current drive), shown as the user's. */
     session_ = std::make_unique<GaugeSession>(path);
     session_->fail_allocations_in_update(options_.fail_allocation_at_update);
     const GaugeHeader *h = session_->gauge();
-    say("module " + path + ": gauge \"" + h->name + "\", version " + std::to_string(h->version) + ", " +
+    say("module " + shown_path(path) + ": gauge \"" + h->name + "\", version " + std::to_string(h->version) + ", " +
         std::to_string(h->size_mm) + " mm");
 }
 

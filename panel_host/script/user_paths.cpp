@@ -10,11 +10,27 @@
 
 #include <windows.h>
 
+/* Wine shows the native file system as drive Z:. */
+static bool under_wine(void)
+{
+    static const bool wine = GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+    return wine;
+}
+
 std::string shown_path(const std::string &path)
 {
     std::string out = path;
     std::replace(out.begin(), out.end(), '\\', '/');
+    if (under_wine() && out.size() >= 3 && (out[0] == 'Z' || out[0] == 'z') && out[1] == ':' && out[2] == '/')
+        out.erase(0, 2);
     return out;
+}
+
+std::string native_path(const std::string &path)
+{
+    char full[MAX_PATH];
+    DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+    return shown_path(n > 0 && n < sizeof full ? std::string(full, n) : path);
 }
 
 bool path_is_absolute(const std::string &path)

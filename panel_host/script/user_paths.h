@@ -21,8 +21,12 @@
 
 #include <string>
 
-/* path with every '\' as '/'. */
+/* path with every '\' as '/'; under Wine a path on drive Z:, which is the
+** native root, as the native path ("Z:\tmp\x" is "/tmp/x"). */
 std::string shown_path(const std::string &path);
+
+/* path made full (from the current folder), as shown_path shows it. */
+std::string native_path(const std::string &path);
 
 /* Starts at a root: "/x", "\x", "C:...". */
 bool path_is_absolute(const std::string &path);

@@ -182,6 +182,8 @@ TEST(UserMessages, ScriptBesideItsModuleFromAnotherFolder)
     std::string cwd = here;
     for (char &c : cwd)
         c = c == '\\' ? '/' : c;
+    if (cwd.rfind("Z:/", 0) == 0) /* shown natively: Wine's Z: is the root */
+        cwd.erase(0, 2);
     r = panelhost(dir + "/mine", "module gone.gau\n", {}, "usegone.txt");
     EXPECT_EQ(r.status, 1u) << r.output;
     EXPECT_NE(r.output.find("module 'gone.gau' not found (looked in " + dir + "/mine, " + cwd + ", "),
@@ -228,6 +230,9 @@ TEST(UserMessages, OutputsMakeTheirFoldersAndSayWhere)
     std::string folder = here;
     for (char &c : folder)
         c = c == '\\' ? '/' : c;
+    /* Wine's drive Z: is the native root, and the trace says it natively. */
+    if (folder.rfind("Z:/", 0) == 0)
+        folder.erase(0, 2);
     r = panelhost(dir, "module qorvand.gau\ninstall\ncsv out/values.csv update\npng pic.png\n");
     SetCurrentDirectoryA(previous);
     EXPECT_EQ(r.status, 0u) << r.output;
