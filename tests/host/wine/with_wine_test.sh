@@ -2,6 +2,7 @@
 # with_wine_test.sh BUILD_DIR OUT_DIR PREFIX: scripts/with-wine shared by
 # several commands at once, in a Wine prefix of its own (PREFIX, made on
 # the first run), so that its server is this test's alone:
+#   - the command's standard error reaches the caller;
 #   - a long `run` goes on while `list` and `panel` start and end beside
 #     it, and all three end with status 0 and their whole output;
 #   - the last of them ends the server it started, and no Wine program of
@@ -56,6 +57,12 @@ printf 'module qorvand.gau\ninstall\ntrace quiet\nupdate 200000000\necho endless
 # --- the prefix, made before the timing below counts
 panelhost list "$build/qorvand.gau" >"$out/first.log" 2>&1 || fail "first list: $(cat "$out/first.log")"
 expect_none_left "after one command"
+
+# --- what the command says on standard error reaches the caller
+panelhost check "$out/missing.gau" >"$out/stdout.log" 2>"$out/stderr.log"
+status=$?
+[ $status -eq 2 ] || fail "check of a missing module: status $status"
+grep -q 'no such file' "$out/stderr.log" || fail "the command's standard error was lost: '$(cat "$out/stderr.log")'"
 
 # --- three commands at once
 panelhost --build-dir "$build" "$out/long.txt" >"$out/long.log" 2>&1 &
