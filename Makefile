@@ -21,6 +21,10 @@
 #               and clang-tidy on the project's own sources
 #   make format lays out the C++ sources with clang-format (.clang-format;
 #               FILES=... for some only)
+#   make fuzz   the long tier of the fuzz test (tests/host/fuzz): mutated
+#               modules, scripts and cfg files through the bench for about
+#               an hour (FUZZ_MINUTES=N to change it; make test runs the
+#               short tier)
 #   make soak   the long tier of the hostile-value sweeps: ten million
 #               updates of each gauge in the panel host (make test runs the fast one),
 #               and script runs of ten million updates of each gauge in
@@ -36,7 +40,7 @@ WITH_WINE := scripts/with-wine
 UBSAN_BUILD ?= build-ubsan
 COVERAGE_BUILD ?= build-coverage
 
-.PHONY: setup configure build test demo dist install reference art ubsan coverage bench soak lint format clean
+.PHONY: setup configure build test demo dist install reference art ubsan coverage bench soak fuzz lint format clean
 
 setup:
 	@sh scripts/setup.sh
@@ -99,6 +103,9 @@ bench: configure
 soak: build
 	@SWEEP_TIER=soak GAUGE_BUILD_DIR=$(abspath $(BUILD)) $(WITH_WINE) scripts/wine-run $(BUILD)/tests/host/sweep/sweep_test.exe
 	@SCRIPT_SOAK=1 GAUGE_BUILD_DIR=$(abspath $(BUILD)) $(WITH_WINE) scripts/wine-run $(BUILD)/tests/host/script/flat_memory_test.exe
+
+fuzz: build
+	@FUZZ_TIER=long $(WITH_WINE) ctest --test-dir $(BUILD) -L fuzz --output-on-failure --timeout 10800
 
 FORMAT_CHECK ?= 1
 lint: configure

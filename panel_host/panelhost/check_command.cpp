@@ -135,7 +135,7 @@ static CheckCommandOptions parse_check_args(const PanelhostArgs &args)
 
 /* The outputs the options ask for; false (with a message) when one could
 ** not be written. */
-static bool write_outputs(const CheckCommandOptions &o, const CheckImage &image, const CheckShapeResult &shape,
+static bool write_outputs(const CheckCommandOptions &o, const ModuleImage &image, const CheckShapeResult &shape,
                           const CheckOutcome &outcome)
 {
     check_write_summary(o.json_path == "-" ? std::cerr : std::cout, outcome);
@@ -163,7 +163,7 @@ int panelhost_check_command(const PanelhostArgs &given)
         o = parse_check_args(args);
     } catch (const UsageError &e) {
         std::cerr << (e.message.empty() ? "" : "panelhost check: " + e.message + "\n") << check_usage;
-        return 2;
+        return EXIT_USAGE;
     }
     /* The kinds of the catalogue in force, for the worker that runs the
     ** gauge (which reads the one beside the module itself). */
@@ -174,13 +174,13 @@ int panelhost_check_command(const PanelhostArgs &given)
         return EXIT_USAGE;
     }
     o.run.catalogue_files = catalogue_files();
-    CheckImage image(o.run.module_path);
+    ModuleImage image(o.run.module_path);
     CheckOutcome outcome;
     outcome.module_path = o.run.module_path;
     CheckShapeResult shape = check_shape(image, o.run.gauge, o.run.allowed_imports, outcome.findings);
     if (!shape.not_a_module.empty()) {
         std::cerr << o.run.module_path << ": not a gauge module: " << shape.not_a_module << "\n";
-        return 2;
+        return EXIT_USAGE;
     }
     if (shape.unknown_gauge) {
         std::string names;
@@ -189,7 +189,7 @@ int panelhost_check_command(const PanelhostArgs &given)
         std::cerr << "panelhost check: " << o.run.module_path << " has no gauge \"" << o.run.gauge
                   << "\"; its gauges: " << (names.empty() ? "(none)" : names) << "\n"
                   << check_usage;
-        return 2;
+        return EXIT_USAGE;
     }
     for (const CheckGauge &g : shape.gauges) {
         outcome.gauges.push_back(g.name);
@@ -200,5 +200,5 @@ int panelhost_check_command(const PanelhostArgs &given)
         check_runtime(o.run, outcome.findings);
     if (!write_outputs(o, image, shape, outcome))
         return EXIT_OUTPUT_FAILED;
-    return outcome.findings.has_error() ? 1 : 0;
+    return outcome.findings.has_error() ? EXIT_FINDINGS : EXIT_DONE;
 }

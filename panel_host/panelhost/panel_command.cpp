@@ -183,7 +183,7 @@ static int write_outputs(const PanelArgs &a, const PanelCfg &cfg, PanelView &vie
     }
     write_whole_file(a.out + "/" + stem + ".html", panel_page_html(cfg, view, pictures));
     std::cout << "wrote " << a.out << "/" << stem << ".html\n";
-    return 0;
+    return EXIT_DONE;
 }
 
 /* The script of --script, checked whole, the command's own picture of
@@ -254,7 +254,7 @@ int panelhost_panel_command(const PanelhostArgs &given)
 {
     PanelhostArgs args = given;
     if (!panelhost_take_vars("panel", args))
-        return 2;
+        return EXIT_USAGE;
     PanelArgs a;
     std::string fault = parse_args(args, a);
     if (!fault.empty())
@@ -276,7 +276,7 @@ int panelhost_panel_command(const PanelhostArgs &given)
             script = read_panel_script(a.script, file_stem(a.cfg), window);
     } catch (const std::exception &e) {
         std::cerr << e.what() << "\n";
-        return 2;
+        return EXIT_USAGE;
     }
     try {
         std::vector<ScriptStep> sets;

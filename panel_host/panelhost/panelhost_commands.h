@@ -4,12 +4,14 @@
 **   panelhost COMMAND ARGS...      (the rows of panelhost_command_table)
 **
 ** A command's entry gets the arguments after its name and returns the
-** process's exit status.  A first argument that names no command is taken
+** process's exit status, one of base/exit_status.h.  A first argument that names no command is taken
 ** as the script of `run`, so that `panelhost SCRIPT` keeps working;
 ** `--help` and `-h` are `help`.
 */
 #ifndef PANELHOST_COMMANDS_H
 #define PANELHOST_COMMANDS_H
+
+#include "base/exit_status.h"
 
 #include <functional>
 #include <string>
@@ -62,6 +64,8 @@ int panelhost_check_command(const PanelhostArgs &args);
 int panelhost_panel_command(const PanelhostArgs &args);
 int panelhost_live_command(const PanelhostArgs &args);
 int panelhost_check_worker_command(const PanelhostArgs &args);
+int panelhost_load_trial_command(const PanelhostArgs &args);
+int panelhost_list_drive_command(const PanelhostArgs &args);
 int panelhost_pack_command(const PanelhostArgs &args);
 int panelhost_new_command(const PanelhostArgs &args);
 

@@ -3,8 +3,10 @@
 */
 #include "panelhost/panelhost_commands.h"
 
+#include "base/child_run.h"
 #include "base/exit_status.h"
 #include "base/fault_report.h"
+#include "loader/module_trial.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -82,6 +84,10 @@ const PanelhostCommand panelhost_command_table[] = {
      "--dir DIR          where the project goes: a new or empty folder\n"},
     {"check-worker", "MODULE.gau [--gauge-index K] [--from-case N] ...", "internal: runs the cases of `check` in a child process",
      panelhost_check_worker_command},
+    {"list-drive", "MODULE.gau GAUGE_INDEX", "internal: drives one gauge of `list` once in a child process",
+     panelhost_list_drive_command},
+    {"load-trial", "MODULE.gau", "internal: loads a module in a child process before a command loads it",
+     panelhost_load_trial_command},
     {nullptr, nullptr, nullptr, nullptr},
 };
 // clang-format on
@@ -120,8 +126,14 @@ int main(int argc, char **argv)
 {
     install_fault_report();
     std::set_terminate(host_failed);
+    PanelhostArgs args(argv + 1, argv + argc);
+    /* Every module is first loaded in a child, except by the children
+    ** that do the loading, or whose parent has (a check worker is a child
+    ** with limits of its own; list tries the module before its drives). */
+    if (args.empty() || (args[0] != "load-trial" && args[0] != "check-worker" && args[0] != "list-drive"))
+        set_module_trial_command({child_this_program(), "load-trial"});
     try {
-        return run_command(PanelhostArgs(argv + 1, argv + argc));
+        return run_command(args);
     } catch (const std::bad_alloc &) {
         std::cout.flush();
         std::cerr << "panelhost ran out of memory (a failure of the host, not of the gauge)\n";

@@ -13,7 +13,8 @@
 ** --smooth off draws turned and scaled bitmaps unfiltered (render/).
 ** Exit status (exit_status.h): 0 done, 1 a step failed, 2 bad usage or a
 ** bad script (one with no commands included, a file outside --out, two
-** outputs naming one file, a count past its bound), 3 the gauge called a
+** outputs naming one file, a count past its bound) or a --module that
+** cannot be loaded, 3 the gauge called a
 ** service slot the host does not implement, 4 the gauge faulted (an access
 ** violation, an illegal instruction, ...; standard error names the
 ** routine, callback or handler it was in: fault_report.h), 5 an output
@@ -23,9 +24,11 @@
 #include "panelhost/panelhost_commands.h"
 
 #include "base/exit_status.h"
+#include "loader/module_loader.h"
 #include "render/panel_render.h"
 #include "report/report_commands.h"
 #include "script/script.h"
+#include "script/script_run.h"
 #include "script/user_paths.h"
 
 #include <cstdlib>
@@ -39,7 +42,7 @@ static int usage(void)
 {
     std::cerr << "usage: panelhost [--module FILE.gau] [--build-dir DIR] [--out DIR] [--smooth on|off] SCRIPT\n"
                  "       (panelhost --help lists every command)\n";
-    return 2;
+    return EXIT_USAGE;
 }
 
 /* Tells failure; returns its exit status. */
@@ -133,13 +136,25 @@ int panelhost_run_command(const PanelhostArgs &given)
         script = parser.parse_file(script_path);
     } catch (const std::exception &e) {
         std::cerr << e.what() << "\n";
-        return 2;
+        return EXIT_USAGE;
     }
     if (script.steps.empty()) {
         std::cerr << shown_path(script_path) << ": the script has no commands; nothing was done\n";
-        return 2;
+        return EXIT_USAGE;
     }
     ScriptRun run(std::cout, options);
+    /* A --module that cannot be loaded is bad usage, found before any step
+    ** runs; the script's own module line is a step that fails. */
+    if (std::string found =
+            options.module_override.empty() ? "" : find_module_file(options.module_override, options, nullptr);
+        !found.empty()) {
+        try {
+            LoadedModule::vet(found);
+        } catch (const std::exception &e) {
+            std::cerr << e.what() << "\n";
+            return EXIT_USAGE;
+        }
+    }
     return run_to_end(run, [&] {
         if (!options.module_override.empty() && !script.names_module)
             run.load(options.module_override);
