@@ -14,10 +14,17 @@
 #   make bench  times updates and drawn frames, measures the modules and
 #               checks they allocate nothing; one table, and
 #               $(BUILD)/bench/results.json
+#   make install PREFIX=DIR  the kit for gauge makers into DIR: the frame,
+#               its CMake package (find_package(GaugeFrame)), the toolchain,
+#               the bench and its launcher, the project template
 #   make lint   the layout check (FORMAT_CHECK=0 leaves it out), cppcheck
 #               and clang-tidy on the project's own sources
 #   make format lays out the C++ sources with clang-format (.clang-format;
 #               FILES=... for some only)
+#   make fuzz   the long tier of the fuzz test (tests/host/fuzz): mutated
+#               modules, scripts and cfg files through the bench for about
+#               an hour (FUZZ_MINUTES=N to change it; make test runs the
+#               short tier)
 #   make soak   the long tier of the hostile-value sweeps: ten million
 #               updates of each gauge in the panel host (make test runs the fast one),
 #               and script runs of ten million updates of each gauge in
@@ -33,7 +40,7 @@ WITH_WINE := scripts/with-wine
 UBSAN_BUILD ?= build-ubsan
 COVERAGE_BUILD ?= build-coverage
 
-.PHONY: setup configure build test demo dist reference art ubsan coverage bench soak lint format clean
+.PHONY: setup configure build test demo dist install reference art ubsan coverage bench soak fuzz lint format clean
 
 setup:
 	@sh scripts/setup.sh
@@ -66,7 +73,16 @@ reference: configure
 
 dist: configure
 	@$(BUILD_BENCH)
-	@python3 scripts/dist.py --build $(BUILD) --version $$(cat $(BUILD)/version.txt)
+	@$(WITH_WINE) python3 scripts/dist.py --build $(BUILD) --version $$(cat $(BUILD)/version.txt)
+
+# Only into the folder given: CMake's default prefix is never used.
+install:
+	@test -n "$(PREFIX)" || { echo "make install: say where the kit goes: make install PREFIX=DIR (nothing is installed elsewhere)"; exit 2; }
+	@$(MAKE) --no-print-directory configure
+	@cmake --build $(BUILD) -j $(JOBS) --target panelhost >$(BUILD)/install-build.log 2>&1 || \
+		{ cat $(BUILD)/install-build.log; echo "install: the build failed (log above, also in $(BUILD)/install-build.log)"; exit 1; }
+	@cmake --install $(BUILD) --prefix "$(abspath $(PREFIX))" --component kit >/dev/null
+	@echo "make install: the kit is in $(abspath $(PREFIX)); start a gauge with $(abspath $(PREFIX))/bin/panelhost new NAME"
 
 art: configure
 	@cmake --build $(BUILD) --target art_generator
@@ -87,6 +103,9 @@ bench: configure
 soak: build
 	@SWEEP_TIER=soak GAUGE_BUILD_DIR=$(abspath $(BUILD)) $(WITH_WINE) scripts/wine-run $(BUILD)/tests/host/sweep/sweep_test.exe
 	@SCRIPT_SOAK=1 GAUGE_BUILD_DIR=$(abspath $(BUILD)) $(WITH_WINE) scripts/wine-run $(BUILD)/tests/host/script/flat_memory_test.exe
+
+fuzz: build
+	@FUZZ_TIER=long $(WITH_WINE) ctest --test-dir $(BUILD) -L fuzz --output-on-failure --timeout 10800
 
 FORMAT_CHECK ?= 1
 lint: configure

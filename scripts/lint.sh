@@ -22,7 +22,9 @@ if [ -z "$cxx_includes" ]; then
     echo "lint: the compiler '$cxx' (cmake/i686-w64-mingw32.cmake) named no C++ header directories"
     exit 1
 fi
-all=$(git ls-files '*.cpp' | grep -v '^tests/ub/')
+# template/ is built by the projects panelhost new writes (make test builds
+# one with -Werror), not by this build, whose compile commands it lacks.
+all=$(git ls-files '*.cpp' | grep -v -e '^tests/ub/' -e '^template/')
 # GoogleTest's macros are beyond cppcheck's parser; it checks the rest.
 product=$(echo "$all" | grep -v '^tests/')
 

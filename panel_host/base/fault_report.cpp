@@ -19,6 +19,7 @@ static const FaultFrame *frames[MAX_FAULT_FRAMES];
 static FaultFrame copies[MAX_FAULT_FRAMES];
 static int depth = 0;
 static void (*fault_note)(char *out, size_t size) = nullptr;
+static void (*fault_cleanup)(void) = nullptr;
 
 FaultScope::FaultScope(const FaultFrame &frame)
 {
@@ -56,6 +57,11 @@ void set_fault_note(void (*note)(char *out, size_t size))
     fault_note = note;
 }
 
+void set_fault_cleanup(void (*cleanup)(void))
+{
+    fault_cleanup = cleanup;
+}
+
 /* ---------------------------------------------------------------------
 ** Exception codes
 */
@@ -66,28 +72,29 @@ struct ExceptionRow {
 
 static const ExceptionRow exception_names[] = {
     /* code                              name */
-    {EXCEPTION_ACCESS_VIOLATION,      "access violation"                },
-    {EXCEPTION_ILLEGAL_INSTRUCTION,   "illegal instruction"             },
-    {EXCEPTION_PRIV_INSTRUCTION,      "privileged instruction"          },
-    {EXCEPTION_INT_DIVIDE_BY_ZERO,    "integer divide by zero"          },
-    {EXCEPTION_INT_OVERFLOW,          "integer overflow"                },
-    {EXCEPTION_STACK_OVERFLOW,        "stack overflow"                  },
-    {EXCEPTION_DATATYPE_MISALIGNMENT, "datatype misalignment"           },
-    {EXCEPTION_ARRAY_BOUNDS_EXCEEDED, "array bounds exceeded"           },
-    {EXCEPTION_IN_PAGE_ERROR,         "in-page error"                   },
-    {EXCEPTION_GUARD_PAGE,            "guard page"                      },
-    {EXCEPTION_BREAKPOINT,            "breakpoint"                      },
-    {EXCEPTION_SINGLE_STEP,           "single step"                     },
-    {EXCEPTION_FLT_DIVIDE_BY_ZERO,    "floating-point divide by zero"   },
-    {EXCEPTION_FLT_INVALID_OPERATION, "floating-point invalid operation"},
-    {EXCEPTION_FLT_OVERFLOW,          "floating-point overflow"         },
-    {EXCEPTION_FLT_UNDERFLOW,         "floating-point underflow"        },
-    {EXCEPTION_FLT_INEXACT_RESULT,    "floating-point inexact result"   },
-    {EXCEPTION_FLT_DENORMAL_OPERAND,  "floating-point denormal operand" },
-    {EXCEPTION_FLT_STACK_CHECK,       "floating-point stack check"      },
-    {0xC00002B4,                      "multiple floating-point faults"  },
-    {0xC00002B5,                      "multiple floating-point traps"   },
-    {0xC0000409,                      "stack buffer overrun"            },
+    {EXCEPTION_ACCESS_VIOLATION,      "access violation"                                        },
+    {EXCEPTION_ILLEGAL_INSTRUCTION,   "illegal instruction"                                     },
+    {EXCEPTION_PRIV_INSTRUCTION,      "privileged instruction"                                  },
+    {EXCEPTION_INT_DIVIDE_BY_ZERO,    "integer divide by zero"                                  },
+    {EXCEPTION_INT_OVERFLOW,          "integer overflow"                                        },
+    {EXCEPTION_STACK_OVERFLOW,        "stack overflow"                                          },
+    {EXCEPTION_DATATYPE_MISALIGNMENT, "datatype misalignment"                                   },
+    {EXCEPTION_ARRAY_BOUNDS_EXCEEDED, "array bounds exceeded"                                   },
+    {EXCEPTION_IN_PAGE_ERROR,         "in-page error"                                           },
+    {EXCEPTION_GUARD_PAGE,            "guard page"                                              },
+    {EXCEPTION_BREAKPOINT,            "breakpoint"                                              },
+    {EXCEPTION_SINGLE_STEP,           "single step"                                             },
+    {EXCEPTION_FLT_DIVIDE_BY_ZERO,    "floating-point divide by zero"                           },
+    {EXCEPTION_FLT_INVALID_OPERATION, "floating-point invalid operation"                        },
+    {EXCEPTION_FLT_OVERFLOW,          "floating-point overflow"                                 },
+    {EXCEPTION_FLT_UNDERFLOW,         "floating-point underflow"                                },
+    {EXCEPTION_FLT_INEXACT_RESULT,    "floating-point inexact result"                           },
+    {EXCEPTION_FLT_DENORMAL_OPERAND,  "floating-point denormal operand"                         },
+    {EXCEPTION_FLT_STACK_CHECK,       "floating-point stack check"                              },
+    {0xC00002B4,                      "multiple floating-point faults"                          },
+    {0xC00002B5,                      "multiple floating-point traps"                           },
+    {0xC0000409,                      "stack buffer overrun"                                    },
+    {0x80000100,                      "call of an import the system does not have (Wine's stub)"},
 };
 
 const char *fault_exception_name(DWORD code)
@@ -127,12 +134,15 @@ struct ReportText {
     }
 };
 
-/* "qorvand.gau+0x12A4", or "no module" for an address outside them all. */
+/* "qorvand.gau+0x12A4", or "in no loaded module" for an address outside
+** them all (the first page too: asked about address 0 the system answers
+** with the program's own module). */
 static void add_module_offset(ReportText &text, const void *address)
 {
     HMODULE module = nullptr;
     char path[MAX_PATH] = "";
-    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+    if ((uintptr_t)address < 0x10000 ||
+        !GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                             (LPCSTR)address, &module) ||
         !GetModuleFileNameA(module, path, sizeof path)) {
         text.add("in no loaded module");
@@ -175,7 +185,62 @@ static void add_frame(ReportText &text, const FaultFrame &f)
     text.add("\n");
 }
 
-void format_fault_report(const EXCEPTION_RECORD &e, char *out, size_t size)
+static const char *(*import_namer)(uintptr_t slot) = nullptr;
+
+void set_fault_import_namer(const char *(*namer)(uintptr_t slot))
+{
+    import_namer = namer;
+}
+
+/* The module holding address, or null. */
+static HMODULE module_at(uintptr_t address)
+{
+    HMODULE module = nullptr;
+    if (address < 0x10000 ||
+        !GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            (LPCSTR)address, &module))
+        return nullptr;
+    return module;
+}
+
+/* Copies bytes from address; false when they cannot be read. */
+static bool peek(uintptr_t address, void *out, size_t bytes)
+{
+    SIZE_T got = 0;
+    return ReadProcessMemory(GetCurrentProcess(), (const void *)address, out, bytes, &got) && got == bytes;
+}
+
+/* A jump to the first page is a call through a null pointer: says whose
+** (the host calling a routine, callback or handler the gauge's records
+** give as null, or the gauge's own code, through its import table or a
+** pointer of its own), from the return address the call left. */
+static void add_null_call(ReportText &text, uintptr_t caller)
+{
+    const FaultFrame *inner = depth > 0 && depth <= MAX_FAULT_FRAMES ? frames[depth - 1] : nullptr;
+    HMODULE from = module_at(caller);
+    if (!from || from == GetModuleHandleA(nullptr)) {
+        const char *what = inner && inner->kind != FaultFrameKind::Service ? inner->what : "routine";
+        text.add("  the host called the gauge's %s, whose pointer in the gauge's records is null\n",
+                 what ? what : "routine");
+        return;
+    }
+    text.add("  the gauge called address 0 from ");
+    add_module_offset(text, (const void *)caller);
+    uint8_t call[6];
+    uint32_t slot = 0;
+    if (peek(caller - 6, call, sizeof call) && call[0] == 0xFF && call[1] == 0x15) {
+        std::memcpy(&slot, call + 2, 4);
+        const char *name = import_namer ? import_namer(slot) : nullptr;
+        if (name)
+            text.add(": its import %s was left unresolved (null)\n", name);
+        else
+            text.add(": through a null slot of its import table or of its own data\n");
+        return;
+    }
+    text.add(": a null function pointer of its own\n");
+}
+
+void format_fault_report(const EXCEPTION_RECORD &e, char *out, size_t size, uintptr_t caller)
 {
     ReportText text{out, size};
     out[0] = '\0';
@@ -190,6 +255,8 @@ void format_fault_report(const EXCEPTION_RECORD &e, char *out, size_t size)
     text.add(" at 0x%08lX (", (unsigned long)(uintptr_t)e.ExceptionAddress);
     add_module_offset(text, e.ExceptionAddress);
     text.add(")\n");
+    if ((uintptr_t)e.ExceptionAddress < 0x10000 && caller)
+        add_null_call(text, caller);
     if (depth == 0)
         text.add("  outside any call into the gauge\n");
     for (int k = (depth < MAX_FAULT_FRAMES ? depth : MAX_FAULT_FRAMES) - 1; k >= 0; k--)
@@ -210,18 +277,21 @@ void format_fault_report(const EXCEPTION_RECORD &e, char *out, size_t size)
 ** way to the unhandled-exception filter).  The faulting thread only hands
 ** over the exception record and waits to be ended. */
 static EXCEPTION_RECORD pending_fault;
+static uintptr_t pending_caller = 0;
 static HANDLE fault_event = nullptr;
 static HANDLE reporter_thread = nullptr;
 
 [[noreturn]] static void write_report_and_exit(void)
 {
     static char report[FAULT_REPORT_BUFFER];
-    format_fault_report(pending_fault, report, sizeof report);
+    format_fault_report(pending_fault, report, sizeof report, pending_caller);
     std::fflush(stdout);
     DWORD written = 0;
     HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
     WriteFile(err, report, (DWORD)std::strlen(report), &written, nullptr);
     FlushFileBuffers(err);
+    if (fault_cleanup)
+        fault_cleanup();
     ExitProcess(GAUGE_FAULT_EXIT_CODE);
 }
 
@@ -231,8 +301,14 @@ static DWORD WINAPI fault_reporter(void *)
     write_report_and_exit();
 }
 
-[[noreturn]] static void hand_over(const EXCEPTION_RECORD *exception)
+[[noreturn]] static void hand_over(const EXCEPTION_POINTERS *pointers)
 {
+    const EXCEPTION_RECORD *exception = pointers->ExceptionRecord;
+    /* After a call to address 0 the return address is on top of the stack. */
+    uint32_t top = 0;
+    if ((uintptr_t)exception->ExceptionAddress < 0x10000 && pointers->ContextRecord &&
+        peek((uintptr_t)pointers->ContextRecord->Esp, &top, sizeof top))
+        pending_caller = top;
     pending_fault = *exception;
     pending_fault.ExceptionRecord = nullptr;
     if (!reporter_thread)
@@ -246,7 +322,7 @@ static DWORD WINAPI fault_reporter(void *)
 ** gauge left behind cannot be trusted to run on. */
 static LONG WINAPI report_unhandled(EXCEPTION_POINTERS *pointers)
 {
-    hand_over(pointers->ExceptionRecord);
+    hand_over(pointers);
 }
 
 /* A stack overflow is reported at once, before the search for a handler
@@ -254,7 +330,7 @@ static LONG WINAPI report_unhandled(EXCEPTION_POINTERS *pointers)
 static LONG WINAPI report_stack_overflow(EXCEPTION_POINTERS *pointers)
 {
     if (pointers->ExceptionRecord->ExceptionCode == EXCEPTION_STACK_OVERFLOW)
-        hand_over(pointers->ExceptionRecord);
+        hand_over(pointers);
     return EXCEPTION_CONTINUE_SEARCH;
 }
 

@@ -23,12 +23,14 @@
 #ifndef PANEL_HOST_FAULT_REPORT_H
 #define PANEL_HOST_FAULT_REPORT_H
 
+#include "base/exit_status.h"
+
 #include <cstddef>
 #include <cstdint>
 
 #include <windows.h>
 
-#define GAUGE_FAULT_EXIT_CODE 4
+#define GAUGE_FAULT_EXIT_CODE EXIT_GAUGE_FAULT
 
 enum class FaultFrameKind {
     Routine,  /* a gauge or module routine: what = "update routine" */
@@ -69,11 +71,23 @@ void install_fault_report(void);
 ** update of a test run; it writes at most size bytes into out. */
 void set_fault_note(void (*note)(char *out, size_t size));
 
+/* cleanup, if set, runs after the report, before the process ends (the
+** files the host has open are settled: output_file.h); it must only make
+** system calls, as the heap may be what the gauge broke. */
+void set_fault_cleanup(void (*cleanup)(void));
+
 /* The name of an exception code ("access violation"), or null. */
 const char *fault_exception_name(DWORD code);
 
-/* The report for an exception, as the filter prints it. */
-void format_fault_report(const EXCEPTION_RECORD &exception, char *out, size_t size);
+/* The report for an exception, as the filter prints it.  caller: for a
+** fault at the first page (a call through a null pointer), the return
+** address the call left; 0 if not known. */
+void format_fault_report(const EXCEPTION_RECORD &exception, char *out, size_t size, uintptr_t caller = 0);
+
+/* namer, if set, names the import whose address-table slot is at slot
+** ("USER32.dll!wsprintfA"), or gives null; the report of a call through
+** a null import uses it.  It runs after the fault: it must not allocate. */
+void set_fault_import_namer(const char *(*namer)(uintptr_t slot));
 
 /* The frames currently pushed, outermost first. */
 int fault_frame_depth(void);

@@ -14,7 +14,7 @@
 /* Sites of one instruction form that a finding lists before "and n more". */
 #define CHECK_LISTED_SITES 6u
 
-void check_pe_form(const CheckImage &image, CheckFindings &findings)
+void check_pe_form(const ModuleImage &image, CheckFindings &findings)
 {
     ShapeFindings out(findings, "");
     IMAGE_DATA_DIRECTORY tls = image.directory(IMAGE_DIRECTORY_ENTRY_TLS);
@@ -35,7 +35,7 @@ void check_pe_form(const CheckImage &image, CheckFindings &findings)
                     std::to_string(oh.MajorOperatingSystemVersion) + "." +
                     std::to_string(oh.MinorOperatingSystemVersion) + ")",
                 "the loaders of Windows 95 and 98 refuse a module marked for a later Windows than 4.0");
-    for (const CheckSection &s : image.sections())
+    for (const ImageSection &s : image.sections())
         if (s.writable() && s.executable())
             out.add(CheckSeverity::Warning, "section", "section " + s.name, s.rva,
                     "section " + s.name + " is both writable and executable",
@@ -56,7 +56,7 @@ static std::string encoding_text(const X86Instruction &in)
     return text + (op.size() < 2 ? "0" + op : op);
 }
 
-void check_instructions(const CheckImage &image, CheckFindings &findings)
+void check_instructions(const ModuleImage &image, CheckFindings &findings)
 {
     struct Sites {
         X86Instruction first;
@@ -68,7 +68,7 @@ void check_instructions(const CheckImage &image, CheckFindings &findings)
     ** would start an instruction is data in the code (a jump table), and
     ** is stepped over. */
     std::vector<uint32_t> relocated = image.relocated_words();
-    for (const CheckSection &s : image.sections()) {
+    for (const ImageSection &s : image.sections()) {
         const uint8_t *code = s.executable() ? image.bytes_at_rva(s.rva, s.size) : nullptr;
         for (uint32_t at = 0; code && at < s.size;) {
             if (std::binary_search(relocated.begin(), relocated.end(), s.rva + at)) {

@@ -114,7 +114,7 @@ static bool same_import(const std::string &dll, const std::string &function, con
            wanted.substr(bang + 1) == function;
 }
 
-static const ImportRow *import_row(const CheckImport &import)
+static const ImportRow *import_row(const ModuleImport &import)
 {
     for (const ImportRow &row : import_rows)
         if (row.function == import.function && (!*row.dll || lower(import.dll) == row.dll))
@@ -122,10 +122,10 @@ static const ImportRow *import_row(const CheckImport &import)
     return nullptr;
 }
 
-void check_imports(const CheckImage &image, const std::vector<std::string> &allowed, CheckFindings &findings)
+void check_imports(const ModuleImage &image, const std::vector<std::string> &allowed, CheckFindings &findings)
 {
     ShapeFindings out(findings, "");
-    for (const CheckImport &import : image.imports()) {
+    for (const ModuleImport &import : image.imports()) {
         std::string name = import.dll + "!" + import.function;
         const ImportRow *row = import_row(import);
         bool allowed_here = std::any_of(allowed.begin(), allowed.end(), [&](const std::string &a) {

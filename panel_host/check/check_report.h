@@ -7,18 +7,18 @@
 #define PANEL_HOST_CHECK_REPORT_H
 
 #include "check/check_output.h"
-#include "check/check_pe_image.h"
 #include "check/check_shape.h"
+#include "loader/module_image.h"
 
 #include <string>
 #include <vector>
 
 /* The page; throws HostError when the file cannot be written. */
-void check_write_report(const std::string &path, const CheckImage &image, const std::vector<CheckGauge> &gauges,
+void check_write_report(const std::string &path, const ModuleImage &image, const std::vector<CheckGauge> &gauges,
                         const CheckOutcome &outcome);
 
 /* The gauge drawn at rest from its records, with the listed elements
 ** (1-based indexes) outlined; 0 x 0 when it has no drawable background. */
-RenderImage check_draw_gauge(const CheckImage &image, const CheckGauge &gauge, const std::vector<int> &outlined);
+RenderImage check_draw_gauge(const ModuleImage &image, const CheckGauge &gauge, const std::vector<int> &outlined);
 
 #endif

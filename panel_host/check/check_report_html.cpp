@@ -20,7 +20,7 @@ static const char *const report_style =
     "figure{display:inline-block;margin:0 1.5em 1em 0}figcaption{font-size:14px}"
     "img{image-rendering:pixelated;border:1px solid #888}";
 
-static std::string gauge_figure(const CheckImage &image, const CheckGauge &gauge, const CheckOutcome &outcome)
+static std::string gauge_figure(const ModuleImage &image, const CheckGauge &gauge, const CheckOutcome &outcome)
 {
     std::vector<int> outlined;
     for (const CheckFinding &f : outcome.findings.items)
@@ -53,7 +53,7 @@ static std::string finding_row(const CheckFinding &f)
            html_escaped(f.detail) + "</td><td>" + html_escaped(f.why) + "</td></tr>\n";
 }
 
-void check_write_report(const std::string &path, const CheckImage &image, const std::vector<CheckGauge> &gauges,
+void check_write_report(const std::string &path, const ModuleImage &image, const std::vector<CheckGauge> &gauges,
                         const CheckOutcome &outcome)
 {
     std::string page = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>check " +

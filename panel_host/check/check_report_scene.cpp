@@ -36,7 +36,7 @@ public:
 
 } // namespace
 
-static std::unique_ptr<CopiedElement> copy_element(const CheckImage &image, const CheckElement &e)
+static std::unique_ptr<CopiedElement> copy_element(const ModuleImage &image, const CheckElement &e)
 {
     const ElementKindInfo *kind = element_kind_info(e.kind);
     if (!kind || !image.in_data(e.address, kind->words * 4u))
@@ -55,7 +55,7 @@ static std::unique_ptr<CopiedElement> copy_element(const CheckImage &image, cons
         StringElement *s = (StringElement *)h;
         s->font_face[sizeof s->font_face - 1] = '\0'; /* the renderer reads it as a text */
     }
-    for (std::optional<HostBitmap> &b : check_load_element_bitmaps(image, e, nullptr)) {
+    for (std::optional<HostBitmap> &b : load_element_bitmaps(image, e, nullptr)) {
         if (!b)
             return copy; /* drawn without a state: left out, its children drawn */
         copy->bitmaps.push_back(std::move(*b));
@@ -78,7 +78,7 @@ static void outline(RenderImage &img, int x, int y, int w, int h)
                 img.pixels[(size_t)yy * (size_t)img.width + (size_t)xx] = 0x00FF2020u;
 }
 
-RenderImage check_draw_gauge(const CheckImage &image, const CheckGauge &gauge, const std::vector<int> &outlined)
+RenderImage check_draw_gauge(const ModuleImage &image, const CheckGauge &gauge, const std::vector<int> &outlined)
 {
     std::vector<std::unique_ptr<CopiedElement>> copies;
     CopiedScene scene;

@@ -2,41 +2,15 @@
 #include "check/check_runtime_child.h"
 #include "check/check_worker.h"
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include "base/child_run.h"
+#include "base/exit_status.h"
 
-#include <windows.h>
+#include <cstdlib>
+#include <sstream>
 
 /* A worker that writes nothing for this long (a gauge that loops through
 ** the host, which the per-call watchdog cannot see) is ended. */
 #define SILENT_WORKER_MS 20000
-#define POLL_MS          100
-
-static std::string this_program(void)
-{
-    char path[MAX_PATH];
-    DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
-    return std::string(path, n < sizeof path ? n : 0);
-}
-
-static std::string temp_file(const char *what)
-{
-    static int serial = 0;
-    char dir[MAX_PATH];
-    DWORD n = GetTempPathA(sizeof dir, dir);
-    std::string base = n ? std::string(dir, n) : std::string(".\\");
-    return base + "panelhost_check_" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(serial++) + "_" +
-           what + ".txt";
-}
-
-static std::string read_file(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 static void add_argument(std::string &line, const std::string &arg)
 {
@@ -50,7 +24,7 @@ static void add_argument(std::string &line, const std::string &arg)
 static std::string command_line(const CheckRunOptions &o, int gauge_index, int from_case)
 {
     std::string line;
-    add_argument(line, o.worker_program.empty() ? this_program() : o.worker_program);
+    add_argument(line, o.worker_program.empty() ? child_this_program() : o.worker_program);
     add_argument(line, "check-worker");
     add_argument(line, o.module_path);
     if (!o.gauge.empty()) {
@@ -90,52 +64,18 @@ static std::string command_line(const CheckRunOptions &o, int gauge_index, int f
     return line;
 }
 
-static HANDLE inheritable_file(const std::string &path)
-{
-    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-    return CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, CREATE_ALWAYS,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
-}
-
 ChildResult check_run_worker(const CheckRunOptions &o, int gauge_index, int from_case)
 {
-    std::string out_path = temp_file("out"), err_path = temp_file("err");
-    HANDLE out = inheritable_file(out_path), err = inheritable_file(err_path);
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = out;
-    startup.hStdError = err;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    PROCESS_INFORMATION process = {};
+    ChildRunOptions run;
+    run.command_line = command_line(o, gauge_index, from_case);
+    run.silent_limit_ms = SILENT_WORKER_MS;
+    run.ended_status = CHECK_HANG_EXIT_CODE;
+    ChildRunResult r = child_run(run);
     ChildResult result;
-    std::string line = command_line(o, gauge_index, from_case);
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
-        result.status = 9999;
-        result.err = "cannot start the check worker: " + line;
-    } else {
-        DWORD silent = 0, last_size = 0;
-        while (WaitForSingleObject(process.hProcess, POLL_MS) == WAIT_TIMEOUT) {
-            DWORD size = GetFileSize(out, nullptr);
-            silent = size == last_size ? silent + POLL_MS : 0;
-            last_size = size;
-            if (silent > SILENT_WORKER_MS) {
-                TerminateProcess(process.hProcess, CHECK_HANG_EXIT_CODE);
-                WaitForSingleObject(process.hProcess, 5000);
-                result.timed_out = true;
-                break;
-            }
-        }
-        GetExitCodeProcess(process.hProcess, &result.status);
-        CloseHandle(process.hProcess);
-        CloseHandle(process.hThread);
-    }
-    CloseHandle(out);
-    CloseHandle(err);
-    result.out = read_file(out_path);
-    result.err += read_file(err_path);
-    DeleteFileA(out_path.c_str());
-    DeleteFileA(err_path.c_str());
+    result.status = r.started ? r.status : (unsigned long)EXIT_HOST_FAILED;
+    result.timed_out = r.ended_by_limit;
+    result.out = r.out;
+    result.err = r.started ? r.err : "cannot start the check worker: " + r.failure + ": " + run.command_line;
     return result;
 }
 

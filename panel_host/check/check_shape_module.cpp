@@ -1,48 +1,71 @@
 /* check_shape_module.cpp: the static checks in their order: what the
-** file is, the module's records, each selected gauge, the PE form, the
-** imports and the code. */
+** file is, the module's records and each selected gauge (the loader's
+** walk, each of its notes a finding), the PE form, the imports and the
+** code. */
 #include "check/check_shape.h"
 
-static std::string exports_text(const CheckImage &image)
+#include "base/host_text.h"
+
+/* ORDER: NoteSeverity and CheckSeverity list the same three levels. */
+static NoteSeverity note_severity(CheckSeverity s)
 {
-    std::string names;
-    for (const CheckExport &e : image.exports())
-        names += (names.empty() ? "" : ", ") + (e.name.empty() ? "\"\"" : e.name);
-    return names.empty() ? "it exports nothing" : "its exports: " + names;
+    return s == CheckSeverity::Error     ? NoteSeverity::Error
+           : s == CheckSeverity::Warning ? NoteSeverity::Warning
+                                         : NoteSeverity::Note;
 }
 
-CheckShapeResult check_shape(const CheckImage &image, const std::string &gauge_name,
+static CheckSeverity severity_of(NoteSeverity s)
+{
+    return s == NoteSeverity::Error     ? CheckSeverity::Error
+           : s == NoteSeverity::Warning ? CheckSeverity::Warning
+                                        : CheckSeverity::Note;
+}
+
+CheckFinding check_finding_of(RecordNote note)
+{
+    CheckFinding f;
+    f.severity = severity_of(note.severity);
+    f.code = std::move(note.code);
+    f.gauge = std::move(note.gauge);
+    f.where = std::move(note.where);
+    f.module_offset = note.module_offset;
+    f.element_index = note.element_index;
+    f.detail = std::move(note.detail);
+    f.why = std::move(note.why);
+    return f;
+}
+
+void ShapeFindings::add(CheckSeverity severity, const char *code, std::string where, uint32_t module_offset,
+                        std::string detail, std::string why, int element_index)
+{
+    out_.add(note_severity(severity), code, std::move(where), module_offset, std::move(detail), std::move(why),
+             element_index);
+}
+
+ShapeFindings::~ShapeFindings()
+{
+    for (RecordNote &n : notes_)
+        findings_.add(check_finding_of(std::move(n)));
+}
+
+std::string check_offset_text(uint32_t module_offset)
+{
+    return host_hex(module_offset);
+}
+
+CheckShapeResult check_shape(const ModuleImage &image, const std::string &gauge_name,
                              const std::vector<std::string> &allowed_imports, CheckFindings &findings)
 {
+    ModuleRecords records = read_module_records(image, gauge_name, true);
     CheckShapeResult result;
-    if (!image.problem().empty()) {
-        result.not_a_module = image.problem();
+    result.not_a_module = records.not_a_module;
+    result.all_names = records.all_names;
+    result.unknown_gauge = records.unknown_gauge;
+    result.gauges = std::move(records.gauges);
+    if (!result.not_a_module.empty() || result.unknown_gauge)
         return result;
-    }
-    if (!image.export_address("Linkage")) {
-        bool named = false;
-        for (const CheckExport &e : image.exports())
-            named = named || e.name == "Linkage";
-        result.not_a_module =
-            named ? "a DLL whose Linkage export leads to no address in the module"
-                  : "a DLL, but not a gauge module: it exports no Linkage (" + exports_text(image) + ")";
-        return result;
-    }
-    bool followable = true;
-    std::vector<CheckGauge> gauges = check_linkage(image, findings, followable);
-    for (const CheckGauge &g : gauges)
-        result.all_names.push_back(g.name);
-    for (CheckGauge &g : gauges) {
-        if (!gauge_name.empty() && g.name != gauge_name)
-            continue;
-        check_gauge(image, g, findings);
-        g.followable = g.followable && followable;
-        result.gauges.push_back(std::move(g));
-    }
-    if (!gauge_name.empty() && result.gauges.empty()) {
-        result.unknown_gauge = true;
-        return result;
-    }
+    for (RecordNote &n : records.notes)
+        findings.add(check_finding_of(std::move(n)));
     check_pe_form(image, findings);
     check_imports(image, allowed_imports, findings);
     check_instructions(image, findings);

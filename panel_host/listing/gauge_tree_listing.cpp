@@ -1,10 +1,10 @@
 /* gauge_tree_listing.cpp: a gauge's element tree as `panelhost list` shows
-** it, read from the records without installing anything.
+** it, from the module's reading (loader/module_records.h): nothing is
+** loaded, no pointer of the module followed.
 **
 ** Elements are numbered as the host numbers them (1 for the root, each
 ** element before its children), so the numbers are those a script uses.
-** A tree that reaches an element twice, or is deeper or larger than the
-** host accepts, is listed up to that point with a line saying so.
+** A tree the reader found unsafe never comes here: the module is refused.
 */
 #include "listing/module_listing.h"
 
@@ -17,38 +17,26 @@
 #include <algorithm>
 #include <cstring>
 #include <iomanip>
-#include <set>
 #include <sstream>
 #include <vector>
 
-/* The same bounds as the host's install walk. */
-#define LIST_TREE_DEPTH    64
-#define LIST_TREE_ELEMENTS 1024
+/* The largest element record; a record is copied from the image whole
+** (the reader has found it whole in the module's data). */
+#define LISTED_RECORD_BYTES 1024
 
-struct ListedElement {
-    ElementHeader *record;
-    int parent; /* its parent's number, 0 for the root */
+/* Element e's record, copied out of the image: its fields are read from
+** the copy, its pointers never followed. */
+struct RecordCopy {
+    alignas(8) uint8_t bytes[LISTED_RECORD_BYTES] = {};
+    RecordCopy(const ModuleImage &image, const RecordElement &e)
+    {
+        uint32_t at = image.offset_of(e.address);
+        uint32_t n = image.size() - at < LISTED_RECORD_BYTES ? image.size() - at : LISTED_RECORD_BYTES;
+        if (const uint8_t *p = image.bytes_at_rva(at, n))
+            std::memcpy(bytes, p, n);
+    }
+    ElementHeader *record() { return (ElementHeader *)(void *)bytes; }
 };
-
-/* Walks the tree in the host's order; a broken chain sets problem. */
-static void collect(ElementHeader *record, int parent, int depth, std::vector<ListedElement> &out,
-                    std::set<const ElementHeader *> &seen, std::string &problem)
-{
-    if (!problem.empty())
-        return;
-    if (depth > LIST_TREE_DEPTH || out.size() >= LIST_TREE_ELEMENTS) {
-        problem = "the tree is deeper or larger than the host accepts; listed up to here";
-        return;
-    }
-    if (!seen.insert(record).second) {
-        problem = "element " + host_hex((uintptr_t)record) + " is reached twice (a loop or a shared child)";
-        return;
-    }
-    out.push_back({record, parent});
-    int number = (int)out.size();
-    for (ElementHeader *const *child = record->children; child && *child; child++)
-        collect(*child, number, depth + 1, out, seen, problem);
-}
 
 /* What source n of a kind is for: the label of the shift or turn its
 ** callback moves ("y"); else, of a kind with several sources, its number
@@ -97,23 +85,17 @@ static std::string element_details(ElementHeader *record)
     return line.str();
 }
 
-void list_gauge_elements(const GaugeHeader *gauge, std::ostream &out)
+void list_gauge_elements(const ModuleImage &image, const RecordGauge &gauge, std::ostream &out)
 {
-    std::vector<ListedElement> elements;
-    std::set<const ElementHeader *> seen;
-    std::string problem;
-    ElementHeader *root = gauge->element_list ? gauge->element_list[0] : nullptr;
-    if (!root) {
+    if (gauge.elements.empty()) {
         out << "  no root element\n";
         return;
     }
-    collect(root, 0, 0, elements, seen, problem);
-
-    const CatalogueGauge *named = catalogue_element_names(gauge->name);
+    const CatalogueGauge *named = catalogue_element_names(gauge.name.c_str());
     std::vector<std::string> names = named ? named->names : std::vector<std::string>();
-    if (!names.empty() && names.size() != elements.size()) {
+    if (!names.empty() && names.size() != gauge.elements.size()) {
         out << "  (" << named->file << " names " << names.size() << " elements for this gauge, this tree has "
-            << elements.size() << ": numbers only)\n";
+            << gauge.elements.size() << ": numbers only)\n";
         names.clear();
     }
     size_t name_width = 4;
@@ -123,14 +105,13 @@ void list_gauge_elements(const GaugeHeader *gauge, std::ostream &out)
     out << "    " << std::left << std::setw(4) << "#" << std::setw(7) << "parent" << std::setw((int)name_width + 2)
         << "name" << std::setw(14) << "kind"
         << "position, bitmaps, sources\n";
-    for (size_t k = 0; k < elements.size(); k++) {
-        ElementHeader *record = elements[k].record;
-        std::string parent = elements[k].parent ? std::to_string(elements[k].parent) : "-";
+    for (size_t k = 0; k < gauge.elements.size(); k++) {
+        const RecordElement &e = gauge.elements[k];
+        RecordCopy copy(image, e);
+        std::string parent = e.parent ? std::to_string(e.parent) : "-";
         out << "    " << std::setw(4) << (k + 1) << std::setw(7) << parent << std::setw((int)name_width + 2)
-            << (names.empty() ? "-" : names[k]) << std::setw(14) << element_kind_name(record->element_kind)
-            << element_details(record) << "\n";
+            << (names.empty() ? "-" : names[k]) << std::setw(14) << element_kind_name(e.kind)
+            << element_details(copy.record()) << "\n";
     }
     out << std::right;
-    if (!problem.empty())
-        out << "  " << problem << "\n";
 }

@@ -1,20 +1,20 @@
-/* module_listing.cpp: `panelhost list`: the module, its gauges, and what
-** its first gauge binds, registers and calls when the host drives it once.
+/* module_listing.cpp: `panelhost list`: the module and its gauges from its
+** reading, and what each gauge binds, registers and calls when the host
+** drives it once (in a child process of the command's).
 */
 #include "listing/module_listing.h"
 
+#include "base/exit_status.h"
 #include "base/host_error.h"
 #include "base/host_text.h"
-#include "loader/module_imports.h"
+#include "loader/module_image.h"
 #include "services/gauge_session.h"
+#include "services/service_table.h"
 #include "services/var_catalogue.h"
 
 #include <functional>
 #include <map>
 #include <vector>
-
-/* Gauge headers beyond this many are taken as a missing end entry. */
-#define MAX_LISTED_GAUGES 64
 
 std::string module_offset_text(const std::string &module_name, uintptr_t base, uintptr_t address)
 {
@@ -30,13 +30,14 @@ static std::string file_name_of(const std::string &path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-static void list_exports_and_imports(const LoadedModule &module, std::ostream &out)
+/* From the file's reading, as the system loader will see them. */
+static void list_exports_and_imports(const ModuleImage &image, std::ostream &out)
 {
     out << "  exports:";
-    for (const std::string &name : module_export_names(module.handle()))
-        out << " " << name;
+    for (const ImageExport &e : image.exports())
+        out << " " << e.name;
     out << "\n  DLL imports:";
-    std::vector<ModuleImport> imports = module_imports(module.handle());
+    std::vector<ModuleImport> imports = image.imports();
     if (imports.empty())
         out << " none";
     /* One line per DLL, its functions in table order. */
@@ -151,38 +152,57 @@ static bool drive_gauge(GaugeSession &session, std::ostream &out)
     return ok;
 }
 
-/* The gauge headers of the Linkage, up to its null entry. */
-static std::vector<GaugeHeader *> gauge_headers(const LoadedModule &module)
+bool list_drive_gauge(const std::string &path, int gauge_index, std::ostream &out)
 {
-    std::vector<GaugeHeader *> gauges;
-    GaugeHeader *const *headers = module.linkage()->gauge_headers;
-    while (gauges.size() < MAX_LISTED_GAUGES && *(headers + gauges.size()))
-        gauges.push_back(*(headers + gauges.size()));
-    return gauges;
+    catalogue_read_beside(path);
+    LoadedModule module(path);
+    std::vector<GaugeHeader *> gauges = module.gauges();
+    if (gauge_index < 0 || gauge_index >= (int)gauges.size())
+        throw HostError(path + ": no gauge number " + std::to_string(gauge_index + 1));
+    module.check_gauge(gauges[(size_t)gauge_index]);
+    module.connect(host_service_table());
+    /* Each gauge with variables of its own, as the simulator gives a
+    ** gauge of a panel window. */
+    VariableStore vars;
+    GaugeSession session(module, gauges[(size_t)gauge_index], vars);
+    return drive_gauge(session, out);
 }
 
-bool list_module(const std::string &path, std::ostream &out)
+/* The header words the listing shows, read from the image. */
+static void list_gauge_header(const ModuleImage &image, const RecordGauge &gauge, size_t k, size_t n, std::ostream &out)
 {
-    LoadedModule module(path);
-    module.connect(host_service_table());
+    uint32_t words[12] = {};
+    image.read(gauge.header_address, words);
+    out << "gauge " << (k + 1) << " of " << n << ": " << host_quoted(gauge.name.c_str()) << ", version " << words[0]
+        << ", " << words[11] << " mm wide by default\n";
+}
+
+int list_module(const std::string &path, std::ostream &out, const std::function<int(int gauge_index)> &drive)
+{
+    ModuleImage image(path);
+    ModuleRecords records = read_module_records(image, "", false);
+    /* Every gauge is listed: a module with one the host cannot follow is
+    ** refused whole, before anything is printed. */
+    std::string refusal = module_refusal(records);
+    for (const RecordGauge &g : records.gauges)
+        if (refusal.empty())
+            refusal = gauge_refusal(records, g.name);
+    if (!refusal.empty())
+        throw HostError(path + ": " + refusal);
     std::string catalogue = catalogue_read_beside(path);
     out << "module " << path << "\n";
     if (!catalogue.empty())
         out << "  names from " << catalogue << "\n";
-    list_exports_and_imports(module, out);
-    std::vector<GaugeHeader *> gauges = gauge_headers(module);
-    bool ok = true;
-    for (size_t g = 0; g < gauges.size(); g++) {
-        GaugeHeader *gauge = gauges[g];
-        out << "gauge " << (g + 1) << " of " << gauges.size() << ": "
-            << (gauge->name ? host_quoted(gauge->name) : std::string("(no name)")) << ", version " << gauge->version
-            << ", " << gauge->size_mm << " mm wide by default\n";
-        list_gauge_elements(gauge, out);
-        /* Each gauge with variables of its own, as the simulator gives a
-        ** gauge of a panel window. */
-        VariableStore vars;
-        GaugeSession session(module, gauge, vars);
-        ok = drive_gauge(session, out) && ok;
+    list_exports_and_imports(image, out);
+    int status = EXIT_DONE;
+    for (size_t g = 0; g < records.gauges.size(); g++) {
+        list_gauge_header(image, records.gauges[g], g, records.gauges.size(), out);
+        list_gauge_elements(image, records.gauges[g], out);
+        out.flush();
+        int driven = drive((int)g);
+        if (driven != EXIT_DONE && driven != EXIT_FINDINGS)
+            return driven;
+        status = driven == EXIT_FINDINGS ? EXIT_FINDINGS : status;
     }
-    return ok;
+    return status;
 }

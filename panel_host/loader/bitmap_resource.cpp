@@ -1,6 +1,8 @@
 /* bitmap_resource.cpp: finding and decoding 8-bit bitmap resources. */
 #include "loader/bitmap_resource.h"
 #include "base/host_error.h"
+#include "loader/module_loader.h"
+#include "loader/module_records.h"
 
 #include <cstring>
 #include <string>
@@ -69,6 +71,11 @@ HostBitmap decode_dib8(const uint8_t *data, size_t size)
 
 std::optional<HostBitmap> load_bitmap_resource(HMODULE module, int id)
 {
+    /* A module loaded by LoadedModule: its resource directory is read
+    ** through the bounds-checked image, never by the system's
+    ** FindResource, which trusts every entry. */
+    if (const ModuleImage *placed = LoadedModule::placed_image(module))
+        return image_bitmap_resource(*placed, id);
     /* Numeric resource ids are 16-bit; anything else would be read as a
     ** pointer to a resource name. */
     if (id <= 0 || id > 0xFFFF)

@@ -21,7 +21,8 @@
 HostBitmap decode_dib8(const uint8_t *data, size_t size);
 
 /* The bitmap resource id of module, decoded; nothing when the module has
-** no such resource.  A resource that is there but not decodable throws. */
+** no such resource.  A resource that is there but not decodable throws.
+** A module loaded by LoadedModule is read through its image. */
 std::optional<HostBitmap> load_bitmap_resource(HMODULE module, int id);
 
 #endif

@@ -25,7 +25,10 @@ int panelhost_help_command(const PanelhostArgs &)
             line = *end ? end + 1 : end;
         }
     }
+    std::cout << "\nexit statuses:\n";
+    for (const ExitStatusRow &row : exit_status_table)
+        std::cout << "  " << row.status << "  " << row.meaning << "\n";
     std::cout << "\nScenario scripts are described in scenarios/README.md and their variables, elements and\n"
                  "click areas in scenarios/reference.md.\n";
-    return 0;
+    return EXIT_DONE;
 }

@@ -46,7 +46,7 @@ static int usage(const std::string &why)
     std::cerr << "panelhost live: " << why << "\nusage: panelhost live "
               << "(MODULE.gau [--build-dir DIR] | PANEL.CFG [--window N] [--gauges DIR])\n"
               << "                      [--script SCENARIO] [--speed N] [--zoom N] [--out DIR] [--set VAR=VALUE]...\n";
-    return 2;
+    return EXIT_USAGE;
 }
 
 /* A whole number from low to high, else -1. */
@@ -154,7 +154,7 @@ int panelhost_live_command(const PanelhostArgs &given)
 {
     PanelhostArgs args = given;
     if (!panelhost_take_vars("live", args))
-        return 2;
+        return EXIT_USAGE;
     LiveArgs a;
     std::string wrong = parse_live_args(args, a);
     if (!wrong.empty())
@@ -168,7 +168,7 @@ int panelhost_live_command(const PanelhostArgs &given)
     } catch (const std::exception &e) {
         std::cout.flush();
         std::cerr << e.what() << "\n";
-        return 2;
+        return EXIT_USAGE;
     }
     LiveWindowOptions window_options{a.zoom ? a.zoom : 2, a.zoom == 0, a.speed, a.dump_prefix, a.out_dir};
     try {
@@ -182,6 +182,6 @@ int panelhost_live_command(const PanelhostArgs &given)
         target->finish(); /* the gauges were started: their kill is due */
         std::cout.flush();
         std::cerr << e.what() << "\n";
-        return 2;
+        return EXIT_USAGE;
     }
 }

@@ -7,12 +7,12 @@
 */
 #include "panelhost/panel_fault_retry.h"
 
+#include "base/child_run.h"
+#include "base/exit_status.h"
 #include "base/fault_report.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <sstream>
 
 #include <windows.h>
@@ -41,44 +41,24 @@ FaultedGauges faulted_from_environment(void)
     return list;
 }
 
-/* The child's output, its status in *status (9999: not started). */
-static std::string run_child_preview(const FaultedGauges &faulted, DWORD *status)
+/* The child's run, its standard output and error together. */
+static ChildRunResult run_child_preview(const FaultedGauges &faulted)
 {
     std::string list;
     for (const auto &[reference, reason] : faulted)
         list += reference + "\t" + reason + "\n";
     SetEnvironmentVariableA(CHILD_MARK, "1");
     SetEnvironmentVariableA(FAULTED_LIST, list.c_str());
-    char folder[MAX_PATH], file[MAX_PATH];
-    GetTempPathA(sizeof folder, folder);
-    GetTempFileNameA(folder, "pnl", 0, file);
-    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-    HANDLE out =
-        CreateFileA(file, GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = startup.hStdError = out;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    PROCESS_INFORMATION child = {};
-    std::string command = GetCommandLineA();
-    *status = 9999;
-    if (CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &child)) {
-        WaitForSingleObject(child.hProcess, INFINITE);
-        GetExitCodeProcess(child.hProcess, status);
-        CloseHandle(child.hProcess);
-        CloseHandle(child.hThread);
-    }
-    CloseHandle(out);
-    std::ifstream in(file, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    in.close();
-    DeleteFileA(file);
+    ChildRunOptions o;
+    o.command_line = GetCommandLineA();
+    o.errors_into_output = true;
+    ChildRunResult r = child_run(o);
     std::string plain;
-    for (char c : text)
+    for (char c : r.out)
         if (c != '\r')
             plain += c;
-    return plain;
+    r.out = plain;
+    return r;
 }
 
 /* From a fault report: the gauge it names and what happened to it. */
@@ -103,8 +83,13 @@ int preview_in_children(void)
 {
     FaultedGauges faulted;
     for (int k = 0;; k++) {
-        DWORD status = 0;
-        std::string output = run_child_preview(faulted, &status);
+        ChildRunResult child = run_child_preview(faulted);
+        if (!child.started) {
+            std::cerr << "panelhost panel: the preview's child process: " << child.failure << "\n";
+            return EXIT_HOST_FAILED;
+        }
+        const std::string &output = child.out;
+        unsigned long status = child.status;
         std::string reference, reason;
         bool again =
             status == GAUGE_FAULT_EXIT_CODE && k < MAX_FAULT_RETRIES && faulted_gauge(output, &reference, &reason);

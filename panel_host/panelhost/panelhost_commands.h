@@ -4,12 +4,14 @@
 **   panelhost COMMAND ARGS...      (the rows of panelhost_command_table)
 **
 ** A command's entry gets the arguments after its name and returns the
-** process's exit status.  A first argument that names no command is taken
+** process's exit status, one of base/exit_status.h.  A first argument that names no command is taken
 ** as the script of `run`, so that `panelhost SCRIPT` keeps working;
 ** `--help` and `-h` are `help`.
 */
 #ifndef PANELHOST_COMMANDS_H
 #define PANELHOST_COMMANDS_H
+
+#include "base/exit_status.h"
 
 #include <functional>
 #include <string>
@@ -51,10 +53,10 @@ std::string panelhost_option_hint(const char *command, const std::string &option
 bool panelhost_take_vars(const char *command, PanelhostArgs &args);
 
 class ScriptRun;
-/* Runs steps on run and finishes it (every open file written); a failure
-** goes to standard error, the host's own memory failure said as such.
-** Returns the exit status: 0, or 1 when a step or a file failed
-** (run_command.cpp). */
+/* Runs steps on run and finishes it (every open file written, also after
+** a step failed); a failure goes to standard error, the host's own memory
+** failure said as such.  Returns the exit status of the first failure
+** (failure_status, script.h), or 0 (run_command.cpp). */
 int run_to_end(ScriptRun &run, const std::function<void()> &steps);
 int panelhost_list_command(const PanelhostArgs &args);
 int panelhost_help_command(const PanelhostArgs &args);
@@ -62,5 +64,9 @@ int panelhost_check_command(const PanelhostArgs &args);
 int panelhost_panel_command(const PanelhostArgs &args);
 int panelhost_live_command(const PanelhostArgs &args);
 int panelhost_check_worker_command(const PanelhostArgs &args);
+int panelhost_load_trial_command(const PanelhostArgs &args);
+int panelhost_list_drive_command(const PanelhostArgs &args);
+int panelhost_pack_command(const PanelhostArgs &args);
+int panelhost_new_command(const PanelhostArgs &args);
 
 #endif

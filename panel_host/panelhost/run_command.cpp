@@ -11,22 +11,28 @@
 ** a script that names none).  Relative output files (csv, png, strip,
 ** report) go under --out; without it, the trace says which folder that is.
 ** --smooth off draws turned and scaled bitmaps unfiltered (render/).
-** Exit status: 0 done, 1 a step failed (or the host ran out of memory or
-** disk: the message says it was the host), 2 bad usage or a bad script
-** (one with no commands included), 3 the
-** gauge called a service slot the host does not implement, 4 the gauge
-** faulted (an access violation, an illegal instruction, ...; standard error
-** names the routine, callback or handler it was in: fault_report.h).
+** Exit status (exit_status.h): 0 done, 1 a step failed, 2 bad usage or a
+** bad script (one with no commands included, a file outside --out, two
+** outputs naming one file, a count past its bound) or a --module that
+** cannot be loaded, 3 the gauge called a
+** service slot the host does not implement, 4 the gauge faulted (an access
+** violation, an illegal instruction, ...; standard error names the
+** routine, callback or handler it was in: fault_report.h), 5 an output
+** could not be written (a full disk, a folder that cannot be made), 6 the
+** host ran out of memory (the message says it was the host).
 */
 #include "panelhost/panelhost_commands.h"
 
 #include "base/exit_status.h"
+#include "loader/module_loader.h"
 #include "render/panel_render.h"
 #include "report/report_commands.h"
 #include "script/script.h"
+#include "script/script_run.h"
 #include "script/user_paths.h"
 
 #include <cstdlib>
+#include <exception>
 #include <iostream>
 #include <new>
 
@@ -36,24 +42,41 @@ static int usage(void)
 {
     std::cerr << "usage: panelhost [--module FILE.gau] [--build-dir DIR] [--out DIR] [--smooth on|off] SCRIPT\n"
                  "       (panelhost --help lists every command)\n";
-    return 2;
+    return EXIT_USAGE;
+}
+
+/* Tells failure; returns its exit status. */
+static int told_failure(const std::exception_ptr &failure)
+{
+    std::cout.flush();
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::bad_alloc &) {
+        std::cerr << HOST_OUT_OF_MEMORY << "\n";
+        return EXIT_HOST_FAILED;
+    } catch (const std::exception &e) {
+        std::cerr << e.what() << "\n";
+        return failure_status(e);
+    }
 }
 
 int run_to_end(ScriptRun &run, const std::function<void()> &steps)
 {
+    int status = EXIT_DONE;
     try {
         steps();
-        run.finish();
-    } catch (const std::bad_alloc &) {
-        std::cout.flush();
-        std::cerr << HOST_OUT_OF_MEMORY << "\n";
-        return 1;
-    } catch (const std::exception &e) {
-        std::cout.flush();
-        std::cerr << e.what() << "\n";
-        return 1;
+    } catch (const std::exception &) {
+        status = told_failure(std::current_exception());
     }
-    return 0;
+    /* The files a failed step leaves open are written all the same; the
+    ** first failure gives the status. */
+    try {
+        run.finish();
+    } catch (const std::exception &) {
+        int finish_status = told_failure(std::current_exception());
+        status = status ? status : finish_status;
+    }
+    return status;
 }
 
 /* The folder of a script path, or "" for one in the current folder. */
@@ -113,13 +136,25 @@ int panelhost_run_command(const PanelhostArgs &given)
         script = parser.parse_file(script_path);
     } catch (const std::exception &e) {
         std::cerr << e.what() << "\n";
-        return 2;
+        return EXIT_USAGE;
     }
     if (script.steps.empty()) {
         std::cerr << shown_path(script_path) << ": the script has no commands; nothing was done\n";
-        return 2;
+        return EXIT_USAGE;
     }
     ScriptRun run(std::cout, options);
+    /* A --module that cannot be loaded is bad usage, found before any step
+    ** runs; the script's own module line is a step that fails. */
+    if (std::string found =
+            options.module_override.empty() ? "" : find_module_file(options.module_override, options, nullptr);
+        !found.empty()) {
+        try {
+            LoadedModule::vet(found);
+        } catch (const std::exception &e) {
+            std::cerr << e.what() << "\n";
+            return EXIT_USAGE;
+        }
+    }
     return run_to_end(run, [&] {
         if (!options.module_override.empty() && !script.names_module)
             run.load(options.module_override);

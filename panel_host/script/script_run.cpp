@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <exception>
 #include <iostream>
 #include <new>
 
@@ -112,11 +113,12 @@ void ScriptRun::load(const std::string &name)
     session_.reset();
     seen_.clear();
     keys_taken_ = 0;
-    path = shown_path(path);
+    /* Loaded by the path found (Wine's Z: form included, which holds
+    ** whatever the current drive), shown as the user's. */
     session_ = std::make_unique<GaugeSession>(path);
     session_->fail_allocations_in_update(options_.fail_allocation_at_update);
     const GaugeHeader *h = session_->gauge();
-    say("module " + path + ": gauge \"" + h->name + "\", version " + std::to_string(h->version) + ", " +
+    say("module " + shown_path(path) + ": gauge \"" + h->name + "\", version " + std::to_string(h->version) + ", " +
         std::to_string(h->size_mm) + " mm");
 }
 
@@ -194,19 +196,19 @@ void ScriptRun::finish()
     if (finished_)
         return;
     finished_ = true;
-    std::string first_failure;
+    std::exception_ptr first_failure;
     for (auto &part : parts_) {
         if (!part)
             continue;
         try {
             part->finish(*this);
-        } catch (const std::exception &e) {
-            if (first_failure.empty())
-                first_failure = e.what();
+        } catch (const std::exception &) {
+            if (!first_failure)
+                first_failure = std::current_exception();
         }
     }
-    if (!first_failure.empty())
-        throw HostError(first_failure);
+    if (first_failure)
+        std::rethrow_exception(first_failure);
 }
 
 /* ---------------------------------------------------------------------

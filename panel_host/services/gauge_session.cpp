@@ -34,6 +34,7 @@ GaugeSession::GaugeSession(const std::string &module_path)
 {
     if (serving)
         throw HostError(module_path + ": another gauge session is still open (the host serves one at a time)");
+    module_->check_gauge(gauge_);
     catalogue_read_beside(module_path);
     serving = this;
     module_->connect(host_service_table());
@@ -42,6 +43,7 @@ GaugeSession::GaugeSession(const std::string &module_path)
 GaugeSession::GaugeSession(LoadedModule &module, GaugeHeader *gauge, VariableStore &vars)
     : module_(&module), gauge_(gauge), vars_(vars)
 {
+    module.check_gauge(gauge);
 }
 
 void GaugeSession::bind_var(ModuleVar &var)

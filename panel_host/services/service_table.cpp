@@ -87,7 +87,15 @@ ModuleVar &not_null(ModuleVar *var, const char *service)
 struct SessionPieces {
     // clang-format off
     static void query_elements(GaugeSession &s, ElementHeader *root)                       { s.elements().query(root); }
-    static void install_elements(GaugeSession &s, ElementHeader *root, uint32_t arg)       { s.elements().install(root, arg); }
+    static void install_elements(GaugeSession &s, ElementHeader *root, uint32_t arg)
+    {
+        try {
+            s.module().check_tree(root, s.gauge());
+        } catch (const HostError &e) {
+            throw HostError(std::string("install_elements: ") + e.what());
+        }
+        s.elements().install(root, arg);
+    }
     static void initialize_elements(GaugeSession &s, ElementHeader *root)                  { s.elements().initialize(root); }
     static void update_elements(GaugeSession &s, ElementHeader *root)                      { s.elements().update(root); }
     static void generate_elements(GaugeSession &s, ElementHeader *root, uint32_t arg)      { s.elements().generate(root, arg); }
@@ -114,15 +122,15 @@ FaultFrame service_frame(const char *name)
     return frame;
 }
 
-template <typename Body>
-void serve(ServiceId id, const FaultFrame &frame, const ServiceWords &words, uint32_t token, Body body)
+template <typename Token, typename Body>
+void serve(ServiceId id, const FaultFrame &frame, const ServiceWords &words, Token token, Body body)
 {
     GaugeSession *session = current_session();
     if (!session)
         stop_host("service called with no gauge session current: slot", (int)id);
     FaultScope in_service(&frame);
     try {
-        session->call_log().record(id, words, token);
+        session->call_log().record(id, words, token()); /* inside the frame: it reads the gauge's record */
         if (session->allocation_fails_now())
             throw std::bad_alloc();
         body(*session);
@@ -147,8 +155,9 @@ struct HostServices {
     {                                                                                                                  \
         TimedCall in_host(CallSide::host);                                                                             \
         static const FaultFrame frame = service_frame(#name);                                                          \
-        serve(ServiceId::name, frame, service_words arguments, SERVICE_TOKEN_##logs arguments,                         \
-              [&](GaugeSession &s) { SessionPieces::name(s, SERVICE_ARGUMENTS arguments); });                          \
+        serve(                                                                                                         \
+            ServiceId::name, frame, service_words arguments, [&] { return SERVICE_TOKEN_##logs arguments; },           \
+            [&](GaugeSession &s) { SessionPieces::name(s, SERVICE_ARGUMENTS arguments); });                            \
     }
     PANEL_SERVICE_LIST(HOST_SERVICE, PANEL_SERVICE_SKIP)
 #undef HOST_SERVICE

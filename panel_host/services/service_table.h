@@ -32,10 +32,11 @@
 #ifndef PANEL_HOST_SERVICE_TABLE_H
 #define PANEL_HOST_SERVICE_TABLE_H
 
+#include "base/exit_status.h"
 #include "gauge_records.h"
 #include "panel_services.h"
 
-#define UNIMPLEMENTED_SLOT_EXIT_CODE 3
+#define UNIMPLEMENTED_SLOT_EXIT_CODE EXIT_MISSING_SLOT
 
 /* A service, by its slot. */
 enum class ServiceId : int {

@@ -124,7 +124,7 @@ const std::vector<CommandCase> &command_cases()
         {"NoSuchFile", {fixture("nothing_here.gau")}, 2, {"not a gauge module: no such file"}},
         {"Program", {built_file("panelhost.exe")}, 2, {"not a gauge module: a PE program (an .exe), not a DLL"}},
         {"DllWithoutLinkage", {std::string(PANEL_HOST_FIXTURE_DIR) + "/fake_no_linkage.gau"}, 2,
-         {"not a gauge module: a DLL, but not a gauge module: it exports no Linkage (its exports: ImportTable)"}},
+         {"not a gauge module: it exports no Linkage (its exports: ImportTable)"}},
         {"TruncatedInHeaders", {fixture("truncated_headers.gau")}, 2, {"not a gauge module: truncated: the file is 200 bytes"}},
         {"TruncatedInSections", {fixture("truncated_sections.gau")}, 2,
          {"not a gauge module: truncated: the file is 4000 bytes, its section"}},

@@ -59,7 +59,7 @@ TEST(CheckDamagedFile, EveryCutIsNoGaugeModule)
     ASSERT_LE(loaded_part(module), module.size());
     for (size_t n = 2; n < loaded_part(module); n += 61) {
         write_bytes(damaged_path, module.substr(0, n));
-        CheckImage image(damaged_path);
+        ModuleImage image(damaged_path);
         EXPECT_EQ(image.problem().rfind("truncated: the file is " + std::to_string(n) + " bytes", 0), 0u)
             << n << " bytes: " << image.problem();
     }
@@ -76,7 +76,7 @@ TEST(CheckDamagedFile, ChangedBytesEndInFindings)
         for (int k = 0; k < changes; k++)
             damaged[0x400 + random() % (damaged.size() - 0x400)] = (char)(random() & 0xFF);
         write_bytes(damaged_path, damaged);
-        CheckImage image(damaged_path);
+        ModuleImage image(damaged_path);
         CheckFindings findings;
         CheckShapeResult shape = check_shape(image, "", {}, findings);
         for (const CheckGauge &g : shape.gauges)

@@ -2,12 +2,16 @@
 ** lines of both gauges and of a gauge the host has no names for), what it
 ** says about files that are not gauge modules, and `panelhost --help`.
 */
+#include "base/exit_status.h"
 #include "build_paths.h"
 #include "child_process.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 static ProgramResult panelhost(const std::vector<std::string> &args, const char *output_name)
@@ -150,7 +154,7 @@ TEST(PanelhostList, FilesThatAreNotGaugeModulesAreRefusedWithStatus2)
     // clang-format off
     const Case cases[] = {
         {{"list", "no_such_module.gau"}, "no_such_module.gau: no such file"},
-        {{"list", "README.md"}, "README.md: cannot be loaded as a library"},
+        {{"list", "README.md"}, "README.md: not a gauge module: a text file"},
         {{"list", NO_LINKAGE_GAU}, "exports no Linkage"},
         {{"list"}, "usage: panelhost list [--vars FILE] MODULE.gau | --variables"},
         {{"list", "a.gau", "b.gau"}, "usage: panelhost list [--vars FILE] MODULE.gau | --variables"},
@@ -195,5 +199,18 @@ TEST(PanelhostHelp, ListsEveryCommandWithItsOptions)
                                    {"  list [--vars FILE] MODULE.gau", {"--variables"}        },
                                    {"  help",                          {}                     },
         });
+    }
+}
+
+TEST(PanelhostHelp, HelpAndReadmeGiveTheOneExitStatusTable)
+{
+    ProgramResult r = panelhost({"--help"}, "help.out");
+    r.output.erase(std::remove(r.output.begin(), r.output.end(), '\r'), r.output.end());
+    std::ifstream in("README.md", std::ios::binary);
+    std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const ExitStatusRow &row : exit_status_table) {
+        std::string n = std::to_string((int)row.status);
+        EXPECT_NE(r.output.find("  " + n + "  " + row.meaning + "\n"), std::string::npos) << n << "\n" << r.output;
+        EXPECT_NE(readme.find("| " + n + " | " + row.meaning + " |"), std::string::npos) << "README row " << n;
     }
 }

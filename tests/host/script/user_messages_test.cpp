@@ -50,35 +50,35 @@ struct MessageRow {
 
 static const MessageRow message_rows[] = {
     /* what                     script                                                  status  says */
-    {"empty script",            "",                                                                              2, "s.txt: the script has no commands; nothing was done"       },
-    {"only comments",           "# a plan\n\n   # for later\n",                                                  2, "the script has no commands; nothing was done"              },
+    {"empty script",            "",                                                                              2, "s.txt: the script has no commands; nothing was done"      },
+    {"only comments",           "# a plan\n\n   # for later\n",                                                  2, "the script has no commands; nothing was done"             },
     {"update before install",   "module qorvand.gau\nupdate\n",                                                  1,
-     "s.txt:2: update: the gauge is not installed (run 'install' first"                                                                                                         },
-    {"not a library",           "module not_a_library.gau\n",                                                    1, "cannot be loaded as a library: it is not a Windows library"},
-    {"module is a folder",      "module .\n",                                                                    1, "s.txt:1: module '.' is a folder, not a module file"        },
+     "s.txt:2: update: the gauge is not installed (run 'install' first"                                                                                                        },
+    {"not a library",           "module not_a_library.gau\n",                                                    1, "not a gauge module: a text file"                          },
+    {"module is a folder",      "module .\n",                                                                    1, "s.txt:1: module '.' is a folder, not a module file"       },
     {"module like a device",    "module con.gau\n",                                                              2,
-     "s.txt:1: the module 'con.gau' is named like the Windows device con"                                                                                                       },
+     "s.txt:1: the module 'con.gau' is named like the Windows device con"                                                                                                      },
     {"csv named like a device", "module qorvand.gau\ncsv COM1.csv update\n",                                     2,
-     "s.txt:2: the CSV file 'COM1.csv' is named like the Windows device com1"                                                                                                   },
+     "s.txt:2: the CSV file 'COM1.csv' is named like the Windows device com1"                                                                                                  },
     {"png named like a device", "png out/nul\n",                                                                 2,
-     "s.txt:1: the PNG file 'out/nul' is named like the Windows device nul"                                                                                                     },
+     "s.txt:1: the PNG file 'out/nul' is named like the Windows device nul"                                                                                                    },
     {"report like a device",    "report Lpt3.html\n",                                                            2,
-     "the report file 'Lpt3.html' is named like the Windows device lpt3"                                                                                                        },
+     "the report file 'Lpt3.html' is named like the Windows device lpt3"                                                                                                       },
     {"strip like a device",     "strip \"aux .png\"\n",                                                          2,
-     "the strip's PNG file 'aux .png' is named like the Windows device aux"                                                                                                     },
-    {"output under a file",     "module qorvand.gau\ninstall\ncsv s.txt/x.csv update\n",                         1,
-     "/s.txt is a file, not a folder"                                                                                                                                           },
-    {"command misspelt",        "modul qorvand.gau\n",                                                           2, "s.txt:1: unknown command 'modul' (did you mean 'module'?)" },
+     "the strip's PNG file 'aux .png' is named like the Windows device aux"                                                                                                    },
+    {"output under a file",     "module qorvand.gau\ninstall\ncsv s.txt/x.csv update\n",                         5,
+     "/s.txt is a file, not a folder"                                                                                                                                          },
+    {"command misspelt",        "modul qorvand.gau\n",                                                           2, "s.txt:1: unknown command 'modul' (did you mean 'module'?)"},
     {"variable misspelt",       "module velkaro.gau\nset haeding 3\n",                                           2,
-     "s.txt:2: unknown variable 'haeding' (did you mean 'heading'?)"                                                                                                            },
+     "s.txt:2: unknown variable 'haeding' (did you mean 'heading'?)"                                                                                                           },
     {"element misspelt",        "module qorvand.gau\ncsv x.csv arm_lmap.value\n",                                2,
-     "s.txt:2: unknown element 'arm_lmap' (did you mean 'arm_lamp'?)"                                                                                                           },
+     "s.txt:2: unknown element 'arm_lmap' (did you mean 'arm_lamp'?)"                                                                                                          },
     {"no catalogue for a name", "set heading 3\n",                                                               2,
-     "s.txt:1: unknown variable 'heading' (no variable catalogue is read: give the token, or a NAME.vars beside"                                                                },
+     "s.txt:1: unknown variable 'heading' (no variable catalogue is read: give the token, or a NAME.vars beside"                                                               },
     {"kind name, other kind",   "module velkaro.gau\ninstall\ncsv x.csv needle11.value needle3.value\nupdate\n", 1,
-     "s.txt:4: element needle3: element 3 is a static image (rose_overlay), not a needle"                                                                                       },
+     "s.txt:4: element needle3: element 3 is a static image (rose_overlay), not a needle"                                                                                      },
     {"repeat of a misspelt",    "repeat 3 clik 5 5\n",                                                           2,
-     "s.txt:1: repeat: unknown command 'clik' (did you mean 'click'?)"                                                                                                          },
+     "s.txt:1: repeat: unknown command 'clik' (did you mean 'click'?)"                                                                                                         },
 };
 
 TEST(UserMessages, BadCasesSayWhatInTheUsersTerms)
@@ -182,6 +182,8 @@ TEST(UserMessages, ScriptBesideItsModuleFromAnotherFolder)
     std::string cwd = here;
     for (char &c : cwd)
         c = c == '\\' ? '/' : c;
+    if (cwd.rfind("Z:/", 0) == 0) /* shown natively: Wine's Z: is the root */
+        cwd.erase(0, 2);
     r = panelhost(dir + "/mine", "module gone.gau\n", {}, "usegone.txt");
     EXPECT_EQ(r.status, 1u) << r.output;
     EXPECT_NE(r.output.find("module 'gone.gau' not found (looked in " + dir + "/mine, " + cwd + ", "),
@@ -198,7 +200,7 @@ TEST(UserMessages, HostOutOfMemoryIsTheHosts)
     ProgramResult r =
         panelhost(dir, "module qorvand.gau\ninstall\necho before\nupdate 5\necho after\n", {"--out", dir});
     SetEnvironmentVariableA("PANELHOST_TEST_FAIL_ALLOCATION_AT_UPDATE", nullptr);
-    EXPECT_EQ(r.status, 1u) << r.output;
+    EXPECT_EQ(r.status, 6u) << r.output;
     EXPECT_NE(r.output.find("s.txt:4: panelhost ran out of memory (a failure of the host, not of the gauge)"),
               std::string::npos)
         << r.output;
@@ -228,6 +230,9 @@ TEST(UserMessages, OutputsMakeTheirFoldersAndSayWhere)
     std::string folder = here;
     for (char &c : folder)
         c = c == '\\' ? '/' : c;
+    /* Wine's drive Z: is the native root, and the trace says it natively. */
+    if (folder.rfind("Z:/", 0) == 0)
+        folder.erase(0, 2);
     r = panelhost(dir, "module qorvand.gau\ninstall\ncsv out/values.csv update\npng pic.png\n");
     SetCurrentDirectoryA(previous);
     EXPECT_EQ(r.status, 0u) << r.output;

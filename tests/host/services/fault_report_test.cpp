@@ -16,18 +16,23 @@ static const FaultRow fault_rows[] = {
      "install\nset 0x901 1\nupdate\n",            {"the gauge faulted: access violation (0xC0000005) writing address 0x00000000 at 0x", "(fault_fixture.gau+0x",
       "  in the value callback of needle element 2\n"
       "  in the host service update_elements\n"
-      "  in the update routine (update 1)\n"}                           },
+      "  in the update routine (update 1)\n"}                                                   },
     {"string callback, ud2",
      "install\nupdate 2\nset 0x902 2\nupdate\n",  {"the gauge faulted: illegal instruction (0xC000001D) at 0x", "(fault_fixture.gau+0x",
       "  in the string callback of string element 3\n"
       "  in the host service update_elements\n"
-      "  in the update routine (update 3)\n"}                 },
+      "  in the update routine (update 3)\n"}                                         },
     {"mouse handler, division by zero",
      "set 0x903 3\ninstall\nupdate\nclick 5 5\n", {"the gauge faulted: integer divide by zero (0xC0000094) at 0x", "(fault_fixture.gau+0x",
-      "  in the mouse handler of click area 2 (0,0 10x10)\n"}},
+      "  in the mouse handler of click area 2 (0,0 10x10)\n"}                        },
+    {"value callback, call through a null pointer",
+     "install\nset 0x901 5\nupdate\n",            {"the gauge faulted: access violation (0xC0000005) executing address 0x00000000 at 0x00000000 (in no loaded "
+      "module)\n"
+      "  the gauge called address 0 from fault_fixture.gau+0x",
+      ": a null function pointer of its own\n", "  in the value callback of needle element 2\n"}},
     {"initialize routine, stack overflow",
      "set 0x904 4\ninstall\ninitialize\n",        {"the gauge faulted: stack overflow (0xC00000FD) at 0x", "(fault_fixture.gau+0x",
-      "  in the initialize routine\n"}                              },
+      "  in the initialize routine\n"}                                                      },
 };
 
 TEST(FaultReport, NamesWhereTheGaugeFaultedAndExitsWithFour)
@@ -45,6 +50,7 @@ TEST(FaultReport, NamesWhereTheGaugeFaultedAndExitsWithFour)
             EXPECT_NE(found, std::string::npos) << "missing, in order: " << fragment << "\n" << r.output;
             at = found == std::string::npos ? at : found;
         }
+        EXPECT_EQ(r.output.find("panelhost.exe+"), std::string::npos) << "never blames the host\n" << r.output;
         /* What ran before the fault is all there. */
         EXPECT_NE(r.output.find("install (install_arg "), std::string::npos) << r.output;
     }

@@ -12,14 +12,13 @@ struct LoaderRow {
 
 static const LoaderRow loader_rows[] = {
     /* file                       message after "PATH: " */
-    {"no_such_module.gau",     "no such file"                                                                     },
-    {"not_a_library.gau",
-     "cannot be loaded as a library: it is not a Windows library (a 32-bit DLL such as a .gau); Windows error 193"},
-    {"fake_no_exports.gau",    "not a gauge module: it exports neither Linkage nor ImportTable"                   },
-    {"fake_no_linkage.gau",    "not a gauge module: it exports no Linkage"                                        },
-    {"fake_bad_module_id.gau", "Linkage module_id is 0x12, not 0x13"                                              },
-    {"fake_bad_import_id.gau", "ImportTable has no entry with import_id 0xF (first entry has 0xE)"                },
-    {"fake_bad_version.gau",   "gauge header version is 600, not 610"                                             },
+    {"no_such_module.gau",     "no such file"                                                                          },
+    {"not_a_library.gau",      "not a gauge module: a text file (it starts \"this is a text f\"), not a Windows module"},
+    {"fake_no_exports.gau",    "not a gauge module: it exports no Linkage (it exports nothing)"                        },
+    {"fake_no_linkage.gau",    "not a gauge module: it exports no Linkage (its exports: ImportTable)"                  },
+    {"fake_bad_module_id.gau", "not a gauge module: Linkage module_id: module_id is 0x12, not 0x13"                    },
+    {"fake_bad_import_id.gau", "not a gauge module: ImportTable: 0 entries have import_id 0xF, not one"                },
+    {"fake_bad_version.gau",   "not a gauge module: gauge fake: gauge header: version is 600, not 610"                 },
 };
 
 TEST(ModuleLoader, NamesTheFileAndTheFault)

@@ -1,6 +1,7 @@
 /* record_watch.cpp: the copy of a module's data and its comparison. */
 #include "record_watch.h"
 #include "element_kinds.h"
+#include "loader/module_image.h"
 
 #include <cstddef>
 #include <cstring>
@@ -51,20 +52,16 @@ void RecordWatch::take(GaugeSession &session)
     records_.clear();
     state_changes_.clear();
 
-    /* The writable sections, from the loaded image's own headers. */
+    /* The writable sections, from the placed image's reading. */
     HMODULE module = session.module().handle();
     base_ = (uintptr_t)module;
-    const IMAGE_DOS_HEADER *dos = (const IMAGE_DOS_HEADER *)module;
-    const IMAGE_NT_HEADERS32 *nt = (const IMAGE_NT_HEADERS32 *)(base_ + (uintptr_t)dos->e_lfanew);
-    const IMAGE_SECTION_HEADER *section = IMAGE_FIRST_SECTION(nt);
-    for (unsigned k = 0; k < nt->FileHeader.NumberOfSections; k++, section++) {
-        char name[IMAGE_SIZEOF_SHORT_NAME + 1] = "";
-        std::memcpy(name, section->Name, IMAGE_SIZEOF_SHORT_NAME);
-        if (!(section->Characteristics & IMAGE_SCN_MEM_WRITE) || !strcmp(name, ".rsrc") || !strcmp(name, ".reloc"))
+    ModuleImage image(module);
+    for (const ImageSection &section : image.sections()) {
+        if (!section.writable() || section.name == ".rsrc" || section.name == ".reloc")
             continue;
         Range r;
-        r.start = (const uint32_t *)(base_ + section->VirtualAddress);
-        r.words = section->Misc.VirtualSize / 4;
+        r.start = (const uint32_t *)(base_ + section.rva);
+        r.words = section.size / 4;
         r.copy.assign(r.start, r.start + r.words);
         r.may_change.assign(r.words, 0);
         r.owner.assign(r.words, -1);

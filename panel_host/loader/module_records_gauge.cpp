@@ -1,89 +1,93 @@
-/* check_shape_gauge.cpp: one gauge header (version, name, element list,
+/* module_records_gauge.cpp: one gauge header (version, name, element list,
 ** the seven routines, size_mm, reserved words), then its tree and the
 ** tree's bitmaps. */
-#include "check/check_shape.h"
+#include "loader/module_records.h"
 
 #include "base/host_text.h"
 #include "gauge_records.h"
 
 /* A default width beyond this is taken as a mistake (a metre). */
-#define CHECK_MAX_SIZE_MM 1000u
+#define RECORD_SIZE_MM_WARNED 1000u
 
 /* Keep in the order of GaugeHeader's routine words 3 to 9. */
 static const char *const routine_names[7] = {"query", "install", "initialize", "update", "generate", "draw", "kill"};
 
-static void check_routines(const CheckImage &image, const uint32_t *words, uint32_t header, ShapeFindings &out)
+static void check_routines(const ModuleImage &image, const uint32_t *words, uint32_t header, RecordNotes &out)
 {
     for (int k = 0; k < 7; k++) {
         uint32_t routine = words[3 + k];
         if (image.in_code(routine))
             continue;
-        out.add(CheckSeverity::Error, "routine", std::string(routine_names[k]) + " routine",
+        out.add(NoteSeverity::Error, "routine", std::string(routine_names[k]) + " routine",
                 image.offset_of(header) + 4u * (3 + k),
                 std::string(routine_names[k]) + "_routine is " + host_hex(routine) +
                     (routine ? ", not an address in the module's code" : " (null)"),
                 "the simulator calls each of the seven routines without testing the pointer");
+        /* The host calls a null one too, and its fault report names it. */
+        if (routine == 0)
+            out.tolerate_last();
     }
 }
 
-static void check_words(const CheckImage &image, const uint32_t *words, uint32_t header, ShapeFindings &out)
+static void check_words(const ModuleImage &image, const uint32_t *words, uint32_t header, RecordNotes &out)
 {
     if (words[0] != GAUGE_VERSION)
-        out.add(CheckSeverity::Error, "version", "gauge header", image.offset_of(header),
+        out.add(NoteSeverity::Error, "version", "gauge header", image.offset_of(header),
                 "version is " + std::to_string(words[0]) + ", not " + std::to_string(GAUGE_VERSION),
                 "the simulator reads the header's fields by this version's layout");
     uint32_t size_mm = words[11];
-    if (size_mm == 0 || size_mm > CHECK_MAX_SIZE_MM)
-        out.add(CheckSeverity::Warning, "size-mm", "gauge header size_mm", image.offset_of(header) + 44,
+    if (size_mm == 0 || size_mm > RECORD_SIZE_MM_WARNED)
+        out.add(NoteSeverity::Warning, "size-mm", "gauge header size_mm", image.offset_of(header) + 44,
                 "size_mm is " + std::to_string(size_mm) + " mm",
                 "a panel line without a width shows the gauge this wide; 0 or more than a metre is no width");
     for (int k = 10; k < 22; k++)
         if (k != 11 && words[k] != 0)
-            out.add(CheckSeverity::Warning, "reserved-word", "gauge header word " + std::to_string(k + 1),
+            out.add(NoteSeverity::Warning, "reserved-word", "gauge header word " + std::to_string(k + 1),
                     image.offset_of(header) + 4u * k, "reserved word is " + host_hex(words[k]) + ", not 0",
                     "reserved words belong to the simulator, which may read or write them");
 }
 
 /* The root from the element list; 0 when there is none to follow. */
-static uint32_t root_of(const CheckImage &image, const uint32_t *words, uint32_t header, ShapeFindings &out)
+static uint32_t root_of(const ModuleImage &image, const uint32_t *words, uint32_t header, RecordNotes &out)
 {
     uint32_t list = words[2], list_words[2] = {0, 0};
     if (!image.in_data(list, 4) || !image.read(list, list_words[0]) || list_words[0] == 0) {
-        out.add(CheckSeverity::Error, "element-list", "gauge header element_list", image.offset_of(header) + 8,
+        out.add(NoteSeverity::Error, "element-list", "gauge header element_list", image.offset_of(header) + 8,
                 "element_list " + host_hex(list) + " leads to no root element in the module's data",
                 "every element service is given the list's first entry, the root");
         return 0;
     }
     if (image.read(list + 4, list_words[1]) && list_words[1] != 0)
-        out.add(CheckSeverity::Warning, "element-list", "gauge header element_list", image.offset_of(list) + 4,
+        out.add(NoteSeverity::Warning, "element-list", "gauge header element_list", image.offset_of(list) + 4,
                 "the list holds more than the root (its second entry is " + host_hex(list_words[1]) + ")",
                 "the simulator hands only the root to its services; further entries are never drawn");
     return list_words[0];
 }
 
-void check_gauge(const CheckImage &image, CheckGauge &gauge, CheckFindings &findings)
+void read_gauge(const ModuleImage &image, RecordGauge &gauge, std::vector<RecordNote> &notes)
 {
-    ShapeFindings out(findings, gauge.name);
+    RecordNotes out(notes, gauge.name);
     uint32_t header = gauge.header_address, words[22];
     if (!image.read(header, words)) {
         gauge.followable = false;
         return;
     }
     bool terminated = false;
-    std::string name = image.text_at(words[1], 63, &terminated);
+    std::string name = image.text_at(words[1], RECORD_MAX_NAME_LENGTH, &terminated);
     if (!terminated || name.empty())
-        out.add(CheckSeverity::Error, "gauge-name", "gauge header name", image.offset_of(header) + 4,
+        out.add(NoteSeverity::Error, "gauge-name", "gauge header name", image.offset_of(header) + 4,
                 "the name at " + host_hex(words[1]) + " is " +
-                    (terminated ? "empty" : "not a NUL-terminated text of at most 63 characters in the module"),
+                    (terminated ? "empty"
+                                : "not a NUL-terminated text of at most " + std::to_string(RECORD_MAX_NAME_LENGTH) +
+                                      " characters in the module"),
                 "a panel places a gauge by its name");
     check_words(image, words, header, out);
     check_routines(image, words, header, out);
     uint32_t root = root_of(image, words, header, out);
     if (root)
-        check_element_tree(image, root, gauge, out);
+        read_element_tree(image, root, gauge, out);
     /* A fault in the records keeps the run-time checks off the gauge; a
     ** bad bitmap does not, the host's install reports it. */
     if (!root || out.errors() > 0)
         gauge.followable = false;
-    check_element_bitmaps(image, gauge, out);
 }

@@ -1,15 +1,13 @@
-/* check_pe_image.cpp: reading a module's file, saying what it is when it
-** is not a 32-bit x86 DLL, and laying its sections out at their RVAs. */
-#include "check/check_pe_image.h"
+/* module_image.cpp: reading a module's file, saying what it is when it
+** is not a 32-bit x86 DLL, and laying its sections out at their RVAs; or
+** copying the image of a module already placed in this process. */
+#include "loader/module_image.h"
 
 #include "base/host_text.h"
 
 #include <algorithm>
 #include <fstream>
 #include <iterator>
-
-/* No gauge module comes near this; a larger image is taken as garbage. */
-#define CHECK_MAX_IMAGE_BYTES (64u << 20)
 
 /* What a file that is not a PE module starts like, for the message. */
 static std::string describe_start(const std::vector<uint8_t> &file)
@@ -29,7 +27,7 @@ static std::string describe_start(const std::vector<uint8_t> &file)
     return "not a Windows module: it starts with bytes " + bytes + ", not \"MZ\"";
 }
 
-CheckImage::CheckImage(const std::string &path)
+ModuleImage::ModuleImage(const std::string &path)
 {
     DWORD attributes = GetFileAttributesA(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
@@ -40,13 +38,20 @@ CheckImage::CheckImage(const std::string &path)
         read_file(path);
 }
 
-void CheckImage::read_file(const std::string &path)
+void ModuleImage::read_file(const std::string &path)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) {
         problem_ = "cannot be opened for reading";
         return;
     }
+    std::streamoff length = in.tellg();
+    if (length > (std::streamoff)MODULE_MAX_FILE_BYTES) {
+        problem_ = "a file of " + std::to_string((long long)length) + " bytes, larger than any module (" +
+                   std::to_string(MODULE_MAX_FILE_BYTES >> 20) + " MiB)";
+        return;
+    }
+    in.seekg(0);
     std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), {});
     uint64_t table_at = 0;
     if (read_headers(file, table_at) && read_sections(file, table_at))
@@ -55,7 +60,7 @@ void CheckImage::read_file(const std::string &path)
 
 /* The MS-DOS, PE and optional headers; false (with problem_ set) for a
 ** file that is not a whole 32-bit x86 DLL.  table_at: the section table. */
-bool CheckImage::read_headers(const std::vector<uint8_t> &file, uint64_t &table_at)
+bool ModuleImage::read_headers(const std::vector<uint8_t> &file, uint64_t &table_at)
 {
     std::string size_text = "the file is " + std::to_string(file.size()) + " bytes";
     IMAGE_DOS_HEADER dos{};
@@ -90,9 +95,10 @@ bool CheckImage::read_headers(const std::vector<uint8_t> &file, uint64_t &table_
     if (!problem_.empty())
         return false;
     std::memcpy(&optional_, file.data() + optional_at, sizeof optional_);
+    base_ = optional_.ImageBase;
     if (!(file_header_.Characteristics & IMAGE_FILE_DLL))
         problem_ = "a PE program (an .exe), not a DLL";
-    else if (optional_.SizeOfImage > CHECK_MAX_IMAGE_BYTES || optional_.SizeOfImage < optional_.SizeOfHeaders)
+    else if (optional_.SizeOfImage > MODULE_MAX_IMAGE_BYTES || optional_.SizeOfImage < optional_.SizeOfHeaders)
         problem_ = "a DLL whose image size " + std::to_string(optional_.SizeOfImage) + " is not a module's";
     table_at = optional_at + file_header_.SizeOfOptionalHeader;
     return problem_.empty();
@@ -100,7 +106,7 @@ bool CheckImage::read_headers(const std::vector<uint8_t> &file, uint64_t &table_
 
 /* The section table; false (with problem_ set) when it or a section's
 ** bytes lie beyond the end of the file. */
-bool CheckImage::read_sections(const std::vector<uint8_t> &file, uint64_t table_at)
+bool ModuleImage::read_sections(const std::vector<uint8_t> &file, uint64_t table_at)
 {
     std::string size_text = "the file is " + std::to_string(file.size()) + " bytes";
     for (unsigned k = 0; k < file_header_.NumberOfSections; k++) {
@@ -110,7 +116,7 @@ bool CheckImage::read_sections(const std::vector<uint8_t> &file, uint64_t table_
             return false;
         }
         std::memcpy(&s, file.data() + table_at + (uint64_t)k * sizeof s, sizeof s);
-        CheckSection section;
+        ImageSection section;
         section.name = std::string((const char *)s.Name, strnlen((const char *)s.Name, 8));
         if ((uint64_t)s.PointerToRawData + s.SizeOfRawData > file.size() && s.SizeOfRawData) {
             problem_ = "truncated: " + size_text + ", its section " + section.name + " needs " +
@@ -119,6 +125,8 @@ bool CheckImage::read_sections(const std::vector<uint8_t> &file, uint64_t table_
         }
         section.rva = s.VirtualAddress;
         section.size = s.Misc.VirtualSize ? s.Misc.VirtualSize : s.SizeOfRawData;
+        section.raw_at = s.PointerToRawData;
+        section.raw_size = s.SizeOfRawData;
         section.characteristics = s.Characteristics;
         sections_.push_back(section);
     }
@@ -127,7 +135,7 @@ bool CheckImage::read_sections(const std::vector<uint8_t> &file, uint64_t table_
 
 /* Headers, then each section's raw bytes at its RVA; the rest stays zero,
 ** as the loader leaves it. */
-void CheckImage::lay_out(const std::vector<uint8_t> &file)
+void ModuleImage::lay_out(const std::vector<uint8_t> &file)
 {
     image_.assign(optional_.SizeOfImage, 0);
     std::copy_n(file.begin(), std::min<size_t>({file.size(), optional_.SizeOfHeaders, image_.size()}), image_.begin());
@@ -145,49 +153,62 @@ void CheckImage::lay_out(const std::vector<uint8_t> &file)
     }
 }
 
-IMAGE_DATA_DIRECTORY CheckImage::directory(unsigned k) const
+IMAGE_DATA_DIRECTORY ModuleImage::directory(unsigned k) const
 {
     if (k >= optional_.NumberOfRvaAndSizes || k >= IMAGE_NUMBEROF_DIRECTORY_ENTRIES)
         return IMAGE_DATA_DIRECTORY{0, 0};
     return optional_.DataDirectory[k];
 }
 
-bool CheckImage::holds(uint32_t address, uint32_t bytes) const
+bool ModuleImage::holds(uint32_t address, uint32_t bytes) const
 {
     uint64_t rva = (uint64_t)address - base();
     return address >= base() && rva + bytes <= image_.size();
 }
 
-const CheckSection *CheckImage::section_at(uint32_t rva) const
+int64_t ModuleImage::file_offset(uint32_t address) const
 {
-    for (const CheckSection &s : sections_)
+    if (!holds(address, 1))
+        return -1;
+    uint32_t rva = offset_of(address);
+    if (rva < optional_.SizeOfHeaders)
+        return rva;
+    const ImageSection *s = section_at(rva);
+    if (!s || rva - s->rva >= s->raw_size)
+        return -1;
+    return (int64_t)s->raw_at + (rva - s->rva);
+}
+
+const ImageSection *ModuleImage::section_at(uint32_t rva) const
+{
+    for (const ImageSection &s : sections_)
         if (rva >= s.rva && rva - s.rva < s.size)
             return &s;
     return nullptr;
 }
 
-bool CheckImage::in_code(uint32_t address) const
+bool ModuleImage::in_code(uint32_t address) const
 {
-    const CheckSection *s = holds(address, 1) ? section_at(offset_of(address)) : nullptr;
+    const ImageSection *s = holds(address, 1) ? section_at(offset_of(address)) : nullptr;
     return s && s->executable();
 }
 
-bool CheckImage::in_data(uint32_t address, uint32_t bytes) const
+bool ModuleImage::in_data(uint32_t address, uint32_t bytes) const
 {
     if (!holds(address, bytes))
         return false;
-    const CheckSection *s = section_at(offset_of(address));
+    const ImageSection *s = section_at(offset_of(address));
     return s && !s->executable() && offset_of(address) + (uint64_t)bytes <= (uint64_t)s->rva + s->size;
 }
 
-const uint8_t *CheckImage::bytes_at_rva(uint32_t rva, uint32_t bytes) const
+const uint8_t *ModuleImage::bytes_at_rva(uint32_t rva, uint32_t bytes) const
 {
     if ((uint64_t)rva + bytes > image_.size())
         return nullptr;
     return image_.data() + rva;
 }
 
-std::string CheckImage::text_at(uint32_t address, size_t max_chars, bool *terminated) const
+std::string ModuleImage::text_at(uint32_t address, size_t max_chars, bool *terminated) const
 {
     std::string out;
     *terminated = false;
@@ -205,8 +226,58 @@ std::string CheckImage::text_at(uint32_t address, size_t max_chars, bool *termin
     return out;
 }
 
-std::string CheckImage::text_at_rva(uint32_t rva) const
+std::string ModuleImage::text_at_rva(uint32_t rva) const
 {
     bool terminated;
     return text_at(base() + rva, 256, &terminated);
+}
+
+/* ---------------------------------------------------------------------
+** A module already placed by the system loader
+*/
+ModuleImage::ModuleImage(HMODULE loaded)
+{
+    MEMORY_BASIC_INFORMATION info;
+    if (!loaded || !VirtualQuery(loaded, &info, sizeof info)) {
+        problem_ = "not a module placed in this process";
+        return;
+    }
+    std::vector<uint8_t> headers(info.RegionSize < 4096 ? info.RegionSize : 4096);
+    SIZE_T got = 0;
+    if (!ReadProcessMemory(GetCurrentProcess(), loaded, headers.data(), headers.size(), &got) ||
+        got != headers.size()) {
+        problem_ = "its headers cannot be read in memory";
+        return;
+    }
+    uint64_t table_at = 0;
+    if (!read_headers(headers, table_at))
+        return;
+    base_ = (uint32_t)(uintptr_t)loaded;
+    image_.assign(optional_.SizeOfImage, 0);
+    for (uint32_t at = 0; at < image_.size(); at += 4096) {
+        SIZE_T n = image_.size() - at < 4096 ? image_.size() - at : 4096;
+        if (!ReadProcessMemory(GetCurrentProcess(), (const uint8_t *)loaded + at, image_.data() + at, n, &got))
+            std::fill_n(image_.begin() + at, n, 0);
+    }
+    read_placed_sections(table_at);
+}
+
+/* The section table of a placed image, whose sections already lie at
+** their RVAs. */
+void ModuleImage::read_placed_sections(uint64_t table_at)
+{
+    for (unsigned k = 0; k < file_header_.NumberOfSections; k++) {
+        IMAGE_SECTION_HEADER s{};
+        if (table_at + (uint64_t)(k + 1) * sizeof s > image_.size()) {
+            problem_ = "its section table lies outside its image";
+            return;
+        }
+        std::memcpy(&s, image_.data() + table_at + (uint64_t)k * sizeof s, sizeof s);
+        ImageSection section;
+        section.name = std::string((const char *)s.Name, strnlen((const char *)s.Name, 8));
+        section.rva = s.VirtualAddress;
+        section.size = s.Misc.VirtualSize ? s.Misc.VirtualSize : s.SizeOfRawData;
+        section.characteristics = s.Characteristics;
+        sections_.push_back(section);
+    }
 }

@@ -1,10 +1,10 @@
-/* check_shape_bitmaps.cpp: every bitmap an element needs (an icon's
+/* module_records_bitmaps.cpp: every bitmap an element needs (an icon's
 ** image n at resource_id + 3n, a sprite's window at resource_id + 3) is a
 ** bitmap resource of the module, found as the host's FindResource finds
 ** it, and decodes as the host decodes it (8 bits per pixel, a colour
 ** table, uncompressed).  Also gives each element its box on the
 ** background, for the report's outline. */
-#include "check/check_shape.h"
+#include "loader/module_records.h"
 
 #include "base/host_error.h"
 #include "base/host_text.h"
@@ -14,25 +14,25 @@
 
 #include <optional>
 
-#define CHECK_RT_BITMAP 2
+#define RECORD_RT_BITMAP 2
 
 /* The copy FindResource takes when several languages hold the id: the
 ** neutral one, else the user's language, else US English, else the
 ** first listed. */
-static const CheckResource &host_choice(const std::vector<CheckResource> &copies)
+static const ImageResource &host_choice(const std::vector<ImageResource> &copies)
 {
     const uint16_t order[] = {MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL), GetUserDefaultLangID(),
                               MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)};
     for (uint16_t language : order)
-        for (const CheckResource &c : copies)
+        for (const ImageResource &c : copies)
             if (c.language == language)
                 return c;
     return copies.front();
 }
 
 /* The bitmap ids an element needs, in image order, as the element-kind
-** table gives them (a count read from the record is held to 64). */
-static std::vector<int32_t> needed_ids(const CheckImage &image, const CheckElement &e, int32_t resource_id)
+** table gives them (a count read from the record is held to RECORD_MAX_BITMAPS). */
+static std::vector<int32_t> needed_ids(const ModuleImage &image, const RecordElement &e, int32_t resource_id)
 {
     const ElementKindInfo *kind = element_kind_info(e.kind);
     if (!kind)
@@ -41,43 +41,57 @@ static std::vector<int32_t> needed_ids(const CheckImage &image, const CheckEleme
     if (kind->bitmap_count_at)
         image.read(e.address + 4 * kind->bitmap_count_at, count);
     std::vector<int32_t> ids;
-    for (int32_t n = 0; n < count && n < 64; n++)
+    for (int32_t n = 0; n < count && n < RECORD_MAX_BITMAPS; n++)
         ids.push_back(resource_id + BITMAP_ID_STEP * n);
     return ids;
 }
 
-/* Bitmap id of element e, decoded; nothing (and a finding) when the host
-** could not load it. */
-static std::optional<HostBitmap> load_bitmap(const CheckImage &image, const CheckElement &e, int32_t id, size_t n,
-                                             ShapeFindings *out)
+std::optional<HostBitmap> image_bitmap_resource(const ModuleImage &image, int id)
 {
-    std::string label = check_element_label(e);
+    std::vector<ImageResource> copies =
+        id > 0 && id <= 0xFFFF ? image.resources(RECORD_RT_BITMAP, (uint16_t)id) : std::vector<ImageResource>{};
+    if (copies.empty())
+        return std::nullopt;
+    const ImageResource &copy = host_choice(copies);
+    const uint8_t *bytes = image.bytes_at_rva(copy.rva, copy.size);
+    if (!bytes)
+        throw HostError("its data lies outside the module");
+    return decode_dib8(bytes, copy.size);
+}
+
+/* Bitmap id of element e, decoded; nothing (and a note) when the host
+** could not load it. */
+static std::optional<HostBitmap> load_bitmap(const ModuleImage &image, const RecordElement &e, int32_t id, size_t n,
+                                             RecordNotes *out)
+{
+    std::string label = element_label(e);
     std::string which = "bitmap " + host_hex((uint32_t)id) + (n ? " (image " + std::to_string(n) + ")" : "");
     uint32_t at = image.offset_of(e.address) + 4 * GAUGE_WORD_AT(ElementHeader, resource_id);
-    std::vector<CheckResource> copies =
-        id > 0 && id <= 0xFFFF ? image.resources(CHECK_RT_BITMAP, (uint16_t)id) : std::vector<CheckResource>{};
+    std::vector<ImageResource> copies =
+        id > 0 && id <= 0xFFFF ? image.resources(RECORD_RT_BITMAP, (uint16_t)id) : std::vector<ImageResource>{};
     if (copies.empty()) {
         if (out)
-            out->add(CheckSeverity::Error, "missing-bitmap", label, at,
+            out->add(NoteSeverity::Error, "missing-bitmap", label, at,
                      which + " is not a bitmap resource of the module",
                      "the host loads every bitmap at install and cannot install the gauge without it", e.index);
+        if (out) /* install refuses the gauge in words of its own */
+            out->tolerate_last();
         return std::nullopt;
     }
-    const CheckResource &copy = host_choice(copies);
+    const ImageResource &copy = host_choice(copies);
     if (copies.size() > 1 && copy.language != 0 && out)
-        out->add(CheckSeverity::Warning, "bitmap-language", label, copy.rva,
+        out->add(NoteSeverity::Warning, "bitmap-language", label, copy.rva,
                  which + " exists in " + std::to_string(copies.size()) + " languages and none is neutral",
                  "which copy the simulator draws depends on the language of the machine it runs on", e.index);
-    const uint8_t *bytes = image.bytes_at_rva(copy.rva, copy.size);
     try {
-        if (!bytes)
-            throw HostError("its data lies outside the module");
-        return decode_dib8(bytes, copy.size);
+        return image_bitmap_resource(image, id);
     } catch (const HostError &bad) {
         if (out)
-            out->add(CheckSeverity::Error, "bitmap-format", label, copy.rva, which + ": " + bad.what(),
+            out->add(NoteSeverity::Error, "bitmap-format", label, copy.rva, which + ": " + bad.what(),
                      "the host draws 8-bit bitmaps with a colour table only and cannot install the gauge with this one",
                      e.index);
+        if (out)
+            out->tolerate_last();
     }
     return std::nullopt;
 }
@@ -110,7 +124,7 @@ static const KindPlace kind_places[] = {
 static_assert(sizeof kind_places / sizeof kind_places[0] == ELEMENT_KIND_COUNT, "a place per kind");
 
 /* The element's box on the background from its record and bitmaps. */
-static void place(const CheckImage &image, CheckElement &e, const std::vector<std::optional<HostBitmap>> &bitmaps)
+static void place(const ModuleImage &image, RecordElement &e, const std::vector<std::optional<HostBitmap>> &bitmaps)
 {
     ElementHeader h;
     if (!image.read(e.address, h))
@@ -138,8 +152,8 @@ static void place(const CheckImage &image, CheckElement &e, const std::vector<st
     }
 }
 
-std::vector<std::optional<HostBitmap>> check_load_element_bitmaps(const CheckImage &image, const CheckElement &e,
-                                                                  ShapeFindings *out)
+std::vector<std::optional<HostBitmap>> load_element_bitmaps(const ModuleImage &image, const RecordElement &e,
+                                                            RecordNotes *out)
 {
     std::vector<std::optional<HostBitmap>> bitmaps;
     if (!e.known_kind || !image.in_data(e.address, sizeof(ElementHeader)))
@@ -156,15 +170,15 @@ std::vector<std::optional<HostBitmap>> check_load_element_bitmaps(const CheckIma
 
 /* Elements that do not move (static images, icons, strings) drawn wholly
 ** off the background never show. */
-static void check_on_background(const CheckImage &image, const CheckGauge &gauge, ShapeFindings &out)
+static void warn_off_background(const ModuleImage &image, const RecordGauge &gauge, RecordNotes &out)
 {
-    for (const CheckElement &e : gauge.elements) {
+    for (const RecordElement &e : gauge.elements) {
         if (e.index == 1 || !e.known_kind || !kind_places[e.kind].still || e.w <= 0 || e.h <= 0 ||
             gauge.background_w == 0)
             continue;
         if (e.x + e.w > 0 && e.y + e.h > 0 && e.x < gauge.background_w && e.y < gauge.background_h)
             continue;
-        out.add(CheckSeverity::Warning, "outside-background", check_element_label(e),
+        out.add(NoteSeverity::Warning, "outside-background", element_label(e),
                 image.offset_of(e.address) + 4 * GAUGE_WORD_AT(ElementHeader, position_x),
                 "its box (" + std::to_string(e.x) + ", " + std::to_string(e.y) + ") " + std::to_string(e.w) + " x " +
                     std::to_string(e.h) + " lies wholly off the " + std::to_string(gauge.background_w) + " x " +
@@ -173,15 +187,15 @@ static void check_on_background(const CheckImage &image, const CheckGauge &gauge
     }
 }
 
-void check_element_bitmaps(const CheckImage &image, CheckGauge &gauge, ShapeFindings &out)
+void read_element_bitmaps(const ModuleImage &image, RecordGauge &gauge, RecordNotes &out)
 {
-    for (CheckElement &e : gauge.elements) {
-        std::vector<std::optional<HostBitmap>> bitmaps = check_load_element_bitmaps(image, e, &out);
+    for (RecordElement &e : gauge.elements) {
+        std::vector<std::optional<HostBitmap>> bitmaps = load_element_bitmaps(image, e, &out);
         place(image, e, bitmaps);
         if (e.index == 1 && !bitmaps.empty() && bitmaps[0]) {
             gauge.background_w = bitmaps[0]->width;
             gauge.background_h = bitmaps[0]->height;
         }
     }
-    check_on_background(image, gauge, out);
+    warn_off_background(image, gauge, out);
 }

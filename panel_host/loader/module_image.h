@@ -1,6 +1,8 @@
-/* check_pe_image.h: a gauge module as the checker reads it: from its file,
-** laid out in memory as the loader would place it at its preferred base,
-** without running a byte of it.
+/* module_image.h: a gauge module as the host reads it before anything
+** runs: from its file, laid out in memory as the system loader would place
+** it at its preferred base, without running a byte of it.  Every command
+** reads a module through this (loader/module_records.h walks its records);
+** the checker reports on the same reading.
 **
 ** The module's own pointers (in Linkage, the gauge headers, the element
 ** trees) hold addresses at the preferred base, since the file is not
@@ -8,12 +10,12 @@
 ** access bounds-checked, so a record pointing anywhere at all reads as
 ** "not in the module", never as a fault of the checker.
 **
-**     CheckImage image(path);
+**     ModuleImage image(path);
 **     if (!image.problem().empty()) ... // not a gauge module: say what it is
 **     uint32_t word; if (image.read(image.export_address("Linkage"), word)) ...
 */
-#ifndef PANEL_HOST_CHECK_PE_IMAGE_H
-#define PANEL_HOST_CHECK_PE_IMAGE_H
+#ifndef PANEL_HOST_MODULE_IMAGE_H
+#define PANEL_HOST_MODULE_IMAGE_H
 
 #include <cstdint>
 #include <cstring>
@@ -22,33 +24,47 @@
 
 #include <windows.h>
 
-struct CheckSection {
+/* No gauge module comes near these: a larger file or image is taken as
+** garbage and never read whole into memory; a longer export, import,
+** resource or relocation table as damaged, and cut there. */
+#define MODULE_MAX_FILE_BYTES    (64u << 20)
+#define MODULE_MAX_IMAGE_BYTES   (64u << 20)
+#define MODULE_MAX_TABLE_ENTRIES 4096u
+
+struct ImageSection {
     std::string name;
-    uint32_t rva = 0, size = 0; /* in memory */
+    uint32_t rva = 0, size = 0;        /* in memory */
+    uint32_t raw_at = 0, raw_size = 0; /* in the file */
     uint32_t characteristics = 0;
     bool executable() const { return characteristics & (IMAGE_SCN_MEM_EXECUTE | IMAGE_SCN_CNT_CODE); }
     bool writable() const { return characteristics & IMAGE_SCN_MEM_WRITE; }
 };
 
-struct CheckExport {
+struct ImageExport {
     std::string name;
     uint32_t rva;
 };
 
-struct CheckImport {
+struct ModuleImport {
     std::string dll;
-    std::string function; /* "#n" for one imported by ordinal */
+    std::string function;  /* "#n" for one imported by ordinal */
+    uint32_t slot_rva = 0; /* its word in the import address table */
 };
 
 /* One language's copy of a resource. */
-struct CheckResource {
+struct ImageResource {
     uint16_t language;
     uint32_t rva, size;
 };
 
-class CheckImage {
+class ModuleImage {
 public:
-    explicit CheckImage(const std::string &path);
+    explicit ModuleImage(const std::string &path);
+    /* The image of a module the system loader has placed in this process,
+    ** copied page by page (a page that cannot be read stays zero), with
+    ** base() where it was placed: its pointers are then the relocated
+    ** ones, and the same record walk checks them. */
+    explicit ModuleImage(HMODULE loaded);
 
     /* Empty for a readable 32-bit x86 DLL; else what the file is instead
     ** ("not a file: a directory", "a PE program, not a DLL", ...). */
@@ -57,9 +73,9 @@ public:
     const IMAGE_FILE_HEADER &file_header() const { return file_header_; }
     const IMAGE_OPTIONAL_HEADER32 &optional_header() const { return optional_; }
     IMAGE_DATA_DIRECTORY directory(unsigned k) const;
-    const std::vector<CheckSection> &sections() const { return sections_; }
+    const std::vector<ImageSection> &sections() const { return sections_; }
 
-    uint32_t base() const { return optional_.ImageBase; }
+    uint32_t base() const { return base_; }
     uint32_t size() const { return (uint32_t)image_.size(); }
     /* The module offset of an address the module holds. */
     uint32_t offset_of(uint32_t address) const { return address - base(); }
@@ -69,7 +85,10 @@ public:
     bool holds(uint32_t address, uint32_t bytes) const;
     bool in_code(uint32_t address) const;
     bool in_data(uint32_t address, uint32_t bytes) const;
-    const CheckSection *section_at(uint32_t rva) const;
+    const ImageSection *section_at(uint32_t rva) const;
+    /* Where the bytes at address come from in the file; -1 for bytes the
+    ** file does not hold (beyond a section's raw data, or not in one). */
+    int64_t file_offset(uint32_t address) const;
 
     /* Copies the bytes at address into out; false when they are not all
     ** in the image. */
@@ -87,27 +106,29 @@ public:
     /* bytes bytes at rva, or null when not all in the image. */
     const uint8_t *bytes_at_rva(uint32_t rva, uint32_t bytes) const;
 
-    std::vector<CheckExport> exports() const;
+    std::vector<ImageExport> exports() const;
     /* The address (at the preferred base) of a named export; 0 if none. */
     uint32_t export_address(const std::string &name) const;
-    std::vector<CheckImport> imports() const;
+    std::vector<ModuleImport> imports() const;
     size_t relocation_count() const;
     /* The RVAs of the words the base relocations adjust, in order. */
     std::vector<uint32_t> relocated_words() const;
     /* Every language's copy of resource (type, id). */
-    std::vector<CheckResource> resources(uint16_t type, uint16_t id) const;
+    std::vector<ImageResource> resources(uint16_t type, uint16_t id) const;
 
 private:
     void read_file(const std::string &path);
     bool read_headers(const std::vector<uint8_t> &file, uint64_t &table_at);
     bool read_sections(const std::vector<uint8_t> &file, uint64_t table_at);
     void lay_out(const std::vector<uint8_t> &file);
+    void read_placed_sections(uint64_t table_at);
     std::string text_at_rva(uint32_t rva) const;
 
     std::string problem_;
     IMAGE_FILE_HEADER file_header_{};
     IMAGE_OPTIONAL_HEADER32 optional_{};
-    std::vector<CheckSection> sections_;
+    std::vector<ImageSection> sections_;
+    uint32_t base_ = 0;
     std::vector<uint8_t> image_; /* SizeOfImage bytes, sections at their RVAs */
 };
 

@@ -1,10 +1,10 @@
-/* check_shape_tree.cpp: the walk of one gauge's element tree from its
+/* module_records_tree.cpp: the walk of one gauge's element tree from its
 ** root: each record a known kind, whole in the module's data, its
 ** pointers (children, failures, callbacks) inside the module, no element
 ** reached twice (a loop back to an ancestor, or a child shared by two
 ** parents), the depth and size bounded as the host bounds them.  The walk
 ** never follows a pointer it has not checked, so it always ends. */
-#include "check/check_shape.h"
+#include "loader/module_records.h"
 
 #include "base/host_text.h"
 #include "element_kinds.h"
@@ -13,13 +13,7 @@
 #include <algorithm>
 #include <set>
 
-/* The host's own limits on a tree (element services). */
-#define CHECK_MAX_TREE_DEPTH    64
-#define CHECK_MAX_TREE_ELEMENTS 1024
-#define CHECK_MAX_FAILURES      64u
-#define CHECK_MAX_TEXT_LENGTH   4096
-
-std::string check_element_label(const CheckElement &e)
+std::string element_label(const RecordElement &e)
 {
     const ElementKindInfo *kind = element_kind_info(e.kind);
     return "element " + std::to_string(e.index) + " (" + (kind ? kind->name : "kind " + std::to_string(e.kind)) + ")";
@@ -51,26 +45,26 @@ namespace {
 
 class TreeWalk {
 public:
-    TreeWalk(const CheckImage &image, CheckGauge &gauge, ShapeFindings &out) : image_(image), gauge_(gauge), out_(out)
+    TreeWalk(const ModuleImage &image, RecordGauge &gauge, RecordNotes &out) : image_(image), gauge_(gauge), out_(out)
     {
     }
     void walk(uint32_t address, int parent, const std::string &reached_from, uint32_t from_offset, int depth);
 
 private:
-    void check_record(const CheckElement &e, const uint32_t *words, const ElementKindInfo &kind);
-    void check_string(const CheckElement &e, const std::string &label);
-    void check_failures(const CheckElement &e, uint32_t failures, const std::string &label);
-    void walk_children(const CheckElement &e, uint32_t children, int depth);
-    void error(const char *code, const CheckElement *e, std::string where, uint32_t address, std::string detail,
+    void check_record(const RecordElement &e, const uint32_t *words, const ElementKindInfo &kind);
+    void check_string(const RecordElement &e, const std::string &label);
+    void check_failures(const RecordElement &e, uint32_t failures, const std::string &label);
+    void walk_children(const RecordElement &e, uint32_t children, int depth);
+    void error(const char *code, const RecordElement *e, std::string where, uint32_t address, std::string detail,
                std::string why)
     {
-        out_.add(CheckSeverity::Error, code, std::move(where), image_.offset_of(address), std::move(detail),
+        out_.add(NoteSeverity::Error, code, std::move(where), image_.offset_of(address), std::move(detail),
                  std::move(why), e ? e->index : 0);
     }
 
-    const CheckImage &image_;
-    CheckGauge &gauge_;
-    ShapeFindings &out_;
+    const ModuleImage &image_;
+    RecordGauge &gauge_;
+    RecordNotes &out_;
     std::vector<uint32_t> path_; /* the records from the root to here */
     std::set<uint32_t> seen_;
     bool too_large_ = false;
@@ -81,13 +75,13 @@ private:
 void TreeWalk::walk(uint32_t address, int parent, const std::string &reached_from, uint32_t from_offset, int depth)
 {
     uint32_t from = image_.base() + from_offset;
-    const CheckElement *parent_element = parent ? &gauge_.elements[(size_t)parent - 1] : nullptr;
-    if (gauge_.elements.size() >= CHECK_MAX_TREE_ELEMENTS || depth > CHECK_MAX_TREE_DEPTH) {
+    const RecordElement *parent_element = parent ? &gauge_.elements[(size_t)parent - 1] : nullptr;
+    if (gauge_.elements.size() >= RECORD_MAX_TREE_ELEMENTS || depth > RECORD_MAX_TREE_DEPTH) {
         if (!too_large_)
             error("tree-depth", parent_element, reached_from, from,
-                  depth > CHECK_MAX_TREE_DEPTH
-                      ? "the tree is deeper than " + std::to_string(CHECK_MAX_TREE_DEPTH)
-                      : "the tree has more than " + std::to_string(CHECK_MAX_TREE_ELEMENTS) + " elements",
+                  depth > RECORD_MAX_TREE_DEPTH
+                      ? "the tree is deeper than " + std::to_string(RECORD_MAX_TREE_DEPTH)
+                      : "the tree has more than " + std::to_string(RECORD_MAX_TREE_ELEMENTS) + " elements",
                   "the host's walk of the tree has to end somewhere; this one goes on too long");
         too_large_ = true;
         return;
@@ -101,7 +95,7 @@ void TreeWalk::walk(uint32_t address, int parent, const std::string &reached_fro
     if (seen_.count(address)) {
         bool loop = std::find(path_.begin(), path_.end(), address) != path_.end();
         auto first = std::find_if(gauge_.elements.begin(), gauge_.elements.end(),
-                                  [&](const CheckElement &e) { return e.address == address; });
+                                  [&](const RecordElement &e) { return e.address == address; });
         std::string which = "element " + std::to_string(first->index);
         if (loop)
             error("tree-loop", parent_element, reached_from, from,
@@ -115,7 +109,7 @@ void TreeWalk::walk(uint32_t address, int parent, const std::string &reached_fro
         return;
     }
     seen_.insert(address);
-    CheckElement e;
+    RecordElement e;
     e.address = address;
     e.index = (int)gauge_.elements.size() + 1;
     e.depth = depth;
@@ -126,7 +120,7 @@ void TreeWalk::walk(uint32_t address, int parent, const std::string &reached_fro
     const ElementKindInfo *kind = element_kind_info(e.kind);
     e.known_kind = kind != nullptr;
     gauge_.elements.push_back(e);
-    std::string label = check_element_label(e);
+    std::string label = element_label(e);
     if (!kind)
         error("unknown-kind", &e, label, address, "element_kind is " + std::to_string(e.kind),
               "the host knows kinds " + known_kind_numbers() + " only and cannot tell this record's size or fields");
@@ -138,9 +132,9 @@ void TreeWalk::walk(uint32_t address, int parent, const std::string &reached_fro
     path_.pop_back();
 }
 
-void TreeWalk::check_record(const CheckElement &e, const uint32_t *words, const ElementKindInfo &kind)
+void TreeWalk::check_record(const RecordElement &e, const uint32_t *words, const ElementKindInfo &kind)
 {
-    std::string label = check_element_label(e);
+    std::string label = element_label(e);
     if (!image_.in_data(e.address, kind.words * 4u)) {
         error("element-size", &e, label, e.address,
               std::string("a ") + kind.name + " record is " + std::to_string(kind.words * 4u) +
@@ -148,11 +142,20 @@ void TreeWalk::check_record(const CheckElement &e, const uint32_t *words, const 
               "the host reads the whole record in place and would read past the module");
         return;
     }
-    if (words[GAUGE_WORD_AT(ElementHeader, gauge)] != gauge_.header_address)
-        out_.add(CheckSeverity::Warning, "element-gauge", label,
+    uint32_t gauge = words[GAUGE_WORD_AT(ElementHeader, gauge)], name = 0;
+    bool named = false;
+    if (gauge && image_.in_data(gauge, sizeof(GaugeHeader)) && image_.read(gauge + 4, name))
+        image_.text_at(name, RECORD_MAX_NAME_LENGTH, &named);
+    /* The host names the tree's elements by the root's gauge: it reads
+    ** the header there and its name. */
+    if (e.index == 1 && gauge && !named)
+        error("element-gauge", &e, label, e.address + 4 * GAUGE_WORD_AT(ElementHeader, gauge),
+              "its gauge word is " + host_hex(gauge) + ", not a gauge header with a name in the module's data",
+              "the host reads the gauge's name through the root's gauge word");
+    else if (gauge != gauge_.header_address)
+        out_.add(NoteSeverity::Warning, "element-gauge", label,
                  image_.offset_of(e.address) + 4 * GAUGE_WORD_AT(ElementHeader, gauge),
-                 "its gauge word is " + host_hex(words[GAUGE_WORD_AT(ElementHeader, gauge)]) +
-                     ", not the gauge header " + host_hex(gauge_.header_address),
+                 "its gauge word is " + host_hex(gauge) + ", not the gauge header " + host_hex(gauge_.header_address),
                  "the host may find the element's gauge through this word", e.index);
     for (unsigned c = 0; c < kind.callback_count; c++) {
         uint32_t at = e.address + 4 * kind.callbacks[c].callback_at, callback = 0;
@@ -171,16 +174,16 @@ void TreeWalk::check_record(const CheckElement &e, const uint32_t *words, const 
               "image_count is " + std::to_string(images), "an icon shows one of its images; it needs at least one");
 }
 
-void TreeWalk::check_string(const CheckElement &e, const std::string &label)
+void TreeWalk::check_string(const RecordElement &e, const std::string &label)
 {
     StringElement s;
     image_.read(e.address, s);
-    if (s.max_length < 0 || s.max_length > CHECK_MAX_TEXT_LENGTH)
+    if (s.max_length < 0 || s.max_length > RECORD_MAX_TEXT_LENGTH)
         error("element-size", &e, label + " max_length", e.address + 4 * GAUGE_WORD_AT(StringElement, max_length),
               "max_length is " + std::to_string(s.max_length),
               "the host gives the text a buffer of max_length + 1 bytes; this is no length");
     if (s.box_width <= 0 || s.box_height <= 0)
-        out_.add(CheckSeverity::Warning, "element-size", label + " box",
+        out_.add(NoteSeverity::Warning, "element-size", label + " box",
                  image_.offset_of(e.address) + 4 * GAUGE_WORD_AT(StringElement, box_width),
                  "the text box is " + std::to_string(s.box_width) + " x " + std::to_string(s.box_height),
                  "a text drawn in an empty box never shows", e.index);
@@ -190,11 +193,11 @@ void TreeWalk::check_string(const CheckElement &e, const std::string &label)
               "the host reads it as a NUL-terminated face name and would read on into the next fields");
 }
 
-void TreeWalk::check_failures(const CheckElement &e, uint32_t failures, const std::string &label)
+void TreeWalk::check_failures(const RecordElement &e, uint32_t failures, const std::string &label)
 {
     for (uint32_t k = 0; failures; k++) {
         uint32_t pair[2];
-        if (k == CHECK_MAX_FAILURES || !image_.in_data(failures + 8 * k, 8) || !image_.read(failures + 8 * k, pair)) {
+        if (k == RECORD_MAX_FAILURES || !image_.in_data(failures + 8 * k, 8) || !image_.read(failures + 8 * k, pair)) {
             error("failure-list", &e, label + " failures", e.address + 4 * GAUGE_WORD_AT(ElementHeader, failures),
                   "the failure list at " + host_hex(failures) + " has no (0, 0) end in the module's data",
                   "the host reads failure pairs until (0, 0) and would read past the list");
@@ -205,12 +208,12 @@ void TreeWalk::check_failures(const CheckElement &e, uint32_t failures, const st
     }
 }
 
-void TreeWalk::walk_children(const CheckElement &e, uint32_t children, int depth)
+void TreeWalk::walk_children(const RecordElement &e, uint32_t children, int depth)
 {
-    std::string label = check_element_label(e);
+    std::string label = element_label(e);
     for (uint32_t k = 0; children; k++) {
         uint32_t child = 0, at = children + 4 * k;
-        if (k == CHECK_MAX_TREE_ELEMENTS || !image_.in_data(at, 4) || !image_.read(at, child)) {
+        if (k == RECORD_MAX_TREE_ELEMENTS || !image_.in_data(at, 4) || !image_.read(at, child)) {
             error("pointer-outside", &e, label + " children", e.address + 4 * GAUGE_WORD_AT(ElementHeader, children),
                   "the children array at " + host_hex(children) + " has no null end in the module's data",
                   "the host reads children until a null pointer and would read past the array");
@@ -222,13 +225,13 @@ void TreeWalk::walk_children(const CheckElement &e, uint32_t children, int depth
     }
 }
 
-void check_element_tree(const CheckImage &image, uint32_t root, CheckGauge &gauge, ShapeFindings &out)
+void read_element_tree(const ModuleImage &image, uint32_t root, RecordGauge &gauge, RecordNotes &out)
 {
     TreeWalk walk(image, gauge, out);
     walk.walk(root, 0, "gauge header element_list", image.offset_of(gauge.header_address) + 8, 0);
     if (!gauge.elements.empty() && gauge.elements[0].kind != ELEMENT_STATIC_IMAGE)
         out.add(
-            CheckSeverity::Warning, "root-kind", check_element_label(gauge.elements[0]), image.offset_of(root),
+            NoteSeverity::Warning, "root-kind", element_label(gauge.elements[0]), image.offset_of(root),
             "the root is not a static image",
             "the records allow it, but the root's first bitmap is drawn as the gauge's opaque background, unturned, "
             "and a root without an image record has none to hand to install_mouse_rects",

@@ -1,70 +1,68 @@
-/* check_shape_linkage.cpp: the module's exports and its two records,
+/* module_records_linkage.cpp: the module's exports and its two records,
 ** Linkage (module id, module routines, reserved words, the null-ended
 ** list of gauge headers) and ImportTable (entries ended by two zero
 ** words, one of id 0x0F whose services word is null in the file). */
-#include "check/check_shape.h"
+#include "loader/module_records.h"
 
 #include "base/host_text.h"
 #include "gauge_records.h"
 
-/* Lists longer than this are taken as not ended. */
-#define CHECK_MAX_GAUGES         64u
-#define CHECK_MAX_IMPORT_ENTRIES 64u
-
-void ShapeFindings::add(CheckSeverity severity, const char *code, std::string where, uint32_t module_offset,
-                        std::string detail, std::string why, int element_index)
+void RecordNotes::add(NoteSeverity severity, const char *code, std::string where, uint32_t module_offset,
+                      std::string detail, std::string why, int element_index)
 {
-    if (severity == CheckSeverity::Error)
+    if (severity == NoteSeverity::Error)
         errors_++;
-    CheckFinding f;
-    f.severity = severity;
-    f.code = code;
-    f.gauge = gauge_;
-    f.where = std::move(where);
-    f.module_offset = module_offset;
-    f.element_index = element_index;
-    f.detail = std::move(detail);
-    f.why = std::move(why);
-    findings_.add(std::move(f));
+    RecordNote n;
+    n.severity = severity;
+    n.code = code;
+    n.gauge = gauge_;
+    n.where = std::move(where);
+    n.module_offset = module_offset;
+    n.element_index = element_index;
+    n.detail = std::move(detail);
+    n.why = std::move(why);
+    n.unsafe = severity == NoteSeverity::Error;
+    notes_.push_back(std::move(n));
 }
 
-std::string check_offset_text(uint32_t module_offset)
+void RecordNotes::tolerate_last()
 {
-    return host_hex(module_offset);
+    if (!notes_.empty())
+        notes_.back().unsafe = false;
 }
 
-static void check_exports(const CheckImage &image, ShapeFindings &out)
+static void check_exports(const ModuleImage &image, RecordNotes &out)
 {
-    for (const CheckExport &e : image.exports()) {
+    for (const ImageExport &e : image.exports()) {
         if (e.name == "Linkage" || e.name == "ImportTable")
             continue;
-        out.add(CheckSeverity::Warning, "exports", "export " + e.name, e.rva, "the module exports " + e.name,
+        out.add(NoteSeverity::Warning, "exports", "export " + e.name, e.rva, "the module exports " + e.name,
                 "a gauge module exports only its Linkage and ImportTable records; anything else is unused by the "
                 "simulator and widens what can go wrong");
     }
 }
 
 /* Module routine word k of Linkage: null or in the module's code. */
-static void check_module_routine(const CheckImage &image, uint32_t linkage, const uint32_t *words, int k,
-                                 ShapeFindings &out)
+static void check_module_routine(const ModuleImage &image, uint32_t linkage, const uint32_t *words, int k,
+                                 RecordNotes &out)
 {
     const char *name = k == 1 ? "module_init" : "module_deinit";
     if (words[k] == 0 || image.in_code(words[k]))
         return;
-    out.add(CheckSeverity::Error, "linkage", std::string("Linkage ") + name, image.offset_of(linkage) + 4u * k,
+    out.add(NoteSeverity::Error, "linkage", std::string("Linkage ") + name, image.offset_of(linkage) + 4u * k,
             std::string(name) + " is " + host_hex(words[k]) + ", not an address in the module's code",
             "the simulator calls it when it loads or unloads the module and would jump into data or nowhere");
 }
 
 /* The gauge_headers list from word 6 of Linkage on. */
-static std::vector<CheckGauge> read_gauge_list(const CheckImage &image, uint32_t linkage, ShapeFindings &out,
-                                               bool &followable)
+static std::vector<RecordGauge> read_gauge_list(const ModuleImage &image, uint32_t linkage, RecordNotes &out,
+                                                bool &followable)
 {
-    std::vector<CheckGauge> gauges;
+    std::vector<RecordGauge> gauges;
     for (uint32_t k = 0;; k++) {
         uint32_t at = linkage + 24 + 4 * k, header = 0;
-        if (k == CHECK_MAX_GAUGES || !image.read(at, header)) {
-            out.add(CheckSeverity::Error, "linkage", "Linkage gauge_headers", image.offset_of(linkage) + 24,
+        if (k == RECORD_MAX_GAUGES || !image.read(at, header)) {
+            out.add(NoteSeverity::Error, "linkage", "Linkage gauge_headers", image.offset_of(linkage) + 24,
                     "the list of gauge headers has no null end within " + std::to_string(k) + " entries",
                     "the simulator reads gauge headers until a null pointer and would run off the list");
             followable = false;
@@ -73,7 +71,7 @@ static std::vector<CheckGauge> read_gauge_list(const CheckImage &image, uint32_t
         if (header == 0)
             break;
         if (!image.in_data(header, sizeof(GaugeHeader))) {
-            out.add(CheckSeverity::Error, "linkage", "Linkage gauge_headers[" + std::to_string(k) + "]",
+            out.add(NoteSeverity::Error, "linkage", "Linkage gauge_headers[" + std::to_string(k) + "]",
                     image.offset_of(at),
                     "entry " + std::to_string(k) + " is " + host_hex(header) +
                         ", not a gauge header in the module's data (or the list lacks its null end)",
@@ -81,35 +79,35 @@ static std::vector<CheckGauge> read_gauge_list(const CheckImage &image, uint32_t
             followable = false;
             break;
         }
-        CheckGauge g;
+        RecordGauge g;
         g.header_address = header;
         uint32_t name = 0;
         bool terminated = false;
         if (image.read(header + 4, name))
-            g.name = image.text_at(name, 63, &terminated);
+            g.name = image.text_at(name, RECORD_MAX_NAME_LENGTH, &terminated);
         if (!terminated)
             g.name = "gauge " + std::to_string(k + 1);
         gauges.push_back(g);
     }
     if (gauges.empty() && followable) {
-        out.add(CheckSeverity::Error, "linkage", "Linkage gauge_headers", image.offset_of(linkage) + 24,
+        out.add(NoteSeverity::Error, "linkage", "Linkage gauge_headers", image.offset_of(linkage) + 24,
                 "the list of gauge headers is empty", "the simulator finds no gauge in the module");
         followable = false;
     }
     return gauges;
 }
 
-static void check_linkage_record(const CheckImage &image, uint32_t linkage, ShapeFindings &out, bool &followable)
+static void check_linkage_record(const ModuleImage &image, uint32_t linkage, RecordNotes &out, bool &followable)
 {
     uint32_t words[8];
     if (!image.in_data(linkage, sizeof words) || !image.read(linkage, words)) {
-        out.add(CheckSeverity::Error, "linkage", "Linkage", image.offset_of(linkage),
+        out.add(NoteSeverity::Error, "linkage", "Linkage", image.offset_of(linkage),
                 "Linkage does not lie in the module's data", "the simulator reads the record in place");
         followable = false;
         return;
     }
     if (words[0] != GAUGE_MODULE_ID) {
-        out.add(CheckSeverity::Error, "linkage", "Linkage module_id", image.offset_of(linkage),
+        out.add(NoteSeverity::Error, "linkage", "Linkage module_id", image.offset_of(linkage),
                 "module_id is " + host_hex(words[0]) + ", not " + host_hex(GAUGE_MODULE_ID),
                 "the simulator takes this word as the mark of a gauge module of this form");
         followable = false;
@@ -118,23 +116,23 @@ static void check_linkage_record(const CheckImage &image, uint32_t linkage, Shap
     check_module_routine(image, linkage, words, 2, out);
     for (int k = 3; k < 6; k++)
         if (words[k] != 0)
-            out.add(CheckSeverity::Warning, "reserved-word", "Linkage word " + std::to_string(k + 1),
+            out.add(NoteSeverity::Warning, "reserved-word", "Linkage word " + std::to_string(k + 1),
                     image.offset_of(linkage) + 4u * k, "reserved word is " + host_hex(words[k]) + ", not 0",
                     "reserved words belong to the simulator, which may read or write them");
 }
 
-static void check_import_table(const CheckImage &image, ShapeFindings &out, bool &followable)
+static void check_import_table(const ModuleImage &image, RecordNotes &out, bool &followable)
 {
     uint32_t table = image.export_address("ImportTable");
     if (!table) {
-        out.add(CheckSeverity::Error, "import-table", "ImportTable", 0, "the module exports no ImportTable",
+        out.add(NoteSeverity::Error, "import-table", "ImportTable", 0, "the module exports no ImportTable",
                 "the simulator hands the module its services through this record");
         followable = false;
         return;
     }
-    const CheckSection *section = image.section_at(image.offset_of(table));
+    const ImageSection *section = image.section_at(image.offset_of(table));
     if (!image.in_data(table, 8) || !section->writable()) {
-        out.add(CheckSeverity::Error, "import-table", "ImportTable", image.offset_of(table),
+        out.add(NoteSeverity::Error, "import-table", "ImportTable", image.offset_of(table),
                 "ImportTable does not lie in writable data of the module",
                 "the simulator writes the services pointer into it and would fault");
         followable = false;
@@ -144,8 +142,8 @@ static void check_import_table(const CheckImage &image, ShapeFindings &out, bool
     for (uint32_t k = 0;; k++) {
         uint32_t entry[2];
         uint32_t at = table + 8 * k;
-        if (k == CHECK_MAX_IMPORT_ENTRIES || !image.in_data(at, 8) || !image.read(at, entry)) {
-            out.add(CheckSeverity::Error, "import-table", "ImportTable", image.offset_of(table),
+        if (k == RECORD_MAX_IMPORT_ENTRIES || !image.in_data(at, 8) || !image.read(at, entry)) {
+            out.add(NoteSeverity::Error, "import-table", "ImportTable", image.offset_of(table),
                     "no entry of two zero words ends the table within " + std::to_string(k) + " entries",
                     "the simulator walks the entries until two zero words and would run past the record");
             followable = false;
@@ -157,12 +155,12 @@ static void check_import_table(const CheckImage &image, ShapeFindings &out, bool
             continue;
         services_entries++;
         if (entry[1] != 0)
-            out.add(CheckSeverity::Warning, "import-table", "ImportTable entry " + std::to_string(k + 1),
+            out.add(NoteSeverity::Warning, "import-table", "ImportTable entry " + std::to_string(k + 1),
                     image.offset_of(at) + 4, "the services word is " + host_hex(entry[1]) + " in the file, not null",
                     "the simulator fills it before any routine runs; a value there is a pointer nobody gave");
     }
     if (services_entries != 1) {
-        out.add(CheckSeverity::Error, "import-table", "ImportTable", image.offset_of(table),
+        out.add(NoteSeverity::Error, "import-table", "ImportTable", image.offset_of(table),
                 std::to_string(services_entries) + " entries have import_id " + host_hex(GAUGE_IMPORT_ID) + ", not one",
                 "the simulator gives its services through the one entry of that id; without it every service "
                 "call of the gauge goes through a null pointer");
@@ -170,9 +168,9 @@ static void check_import_table(const CheckImage &image, ShapeFindings &out, bool
     }
 }
 
-std::vector<CheckGauge> check_linkage(const CheckImage &image, CheckFindings &findings, bool &followable)
+std::vector<RecordGauge> read_linkage(const ModuleImage &image, std::vector<RecordNote> &notes, bool &followable)
 {
-    ShapeFindings out(findings, "");
+    RecordNotes out(notes, "");
     followable = true;
     check_exports(image, out);
     check_import_table(image, out, followable);
@@ -180,11 +178,11 @@ std::vector<CheckGauge> check_linkage(const CheckImage &image, CheckFindings &fi
     check_linkage_record(image, linkage, out, followable);
     if (!followable && !image.in_data(linkage, 32))
         return {};
-    std::vector<CheckGauge> gauges = read_gauge_list(image, linkage, out, followable);
+    std::vector<RecordGauge> gauges = read_gauge_list(image, linkage, out, followable);
     for (size_t a = 0; a < gauges.size(); a++)
         for (size_t b = 0; b < a; b++)
             if (gauges[a].name == gauges[b].name)
-                out.add(CheckSeverity::Warning, "gauge-name", "gauge header " + std::to_string(a + 1),
+                out.add(NoteSeverity::Warning, "gauge-name", "gauge header " + std::to_string(a + 1),
                         image.offset_of(gauges[a].header_address), "two gauges are named \"" + gauges[a].name + "\"",
                         "a panel places a gauge by its name, so only one of them can be placed");
     return gauges;
