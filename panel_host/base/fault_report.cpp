@@ -20,6 +20,7 @@ static const FaultFrame *frames[MAX_FAULT_FRAMES];
 static FaultFrame copies[MAX_FAULT_FRAMES];
 static int depth = 0;
 static void (*fault_note)(char *out, size_t size) = nullptr;
+static void (*fault_cleanup)(void) = nullptr;
 
 FaultScope::FaultScope(const FaultFrame &frame)
 {
@@ -55,6 +56,11 @@ const FaultFrame *fault_frame(int at)
 void set_fault_note(void (*note)(char *out, size_t size))
 {
     fault_note = note;
+}
+
+void set_fault_cleanup(void (*cleanup)(void))
+{
+    fault_cleanup = cleanup;
 }
 
 /* ---------------------------------------------------------------------
@@ -286,6 +292,8 @@ static HANDLE reporter_thread = nullptr;
     HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
     WriteFile(err, report, (DWORD)std::strlen(report), &written, nullptr);
     FlushFileBuffers(err);
+    if (fault_cleanup)
+        fault_cleanup();
     ExitProcess(GAUGE_FAULT_EXIT_CODE);
 }
 

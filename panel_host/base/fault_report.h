@@ -75,6 +75,11 @@ void set_fault_note(void (*note)(char *out, size_t size));
 ** that the host itself detects in a call into the gauge. */
 [[noreturn]] void report_gauge_fault(const EXCEPTION_RECORD &exception);
 
+/* cleanup, if set, runs after the report, before the process ends (the
+** files the host has open are settled: output_file.h); it must only make
+** system calls, as the heap may be what the gauge broke. */
+void set_fault_cleanup(void (*cleanup)(void));
+
 /* The name of an exception code ("access violation"), or null. */
 const char *fault_exception_name(DWORD code);
 

@@ -8,8 +8,10 @@
 ** The static checks (check_shape.h) read the module's file; the run-time
 ** checks (check_runtime.h) run the gauges whose records can be followed.
 ** Standard output gets one line per finding and a total (standard error
-** when the JSON goes to standard output).  Exit status: 0 no error, 1
-** errors, 2 bad usage or a file that is not a gauge module.
+** when the JSON goes to standard output); the files of --report and
+** --json have their names only once complete (report/output_file.h).
+** Exit status: 0 no error, 1 errors, 2 bad usage or a file that is not a
+** gauge module, 5 the report or the JSON could not be written.
 */
 #include "panelhost/panelhost_commands.h"
 
@@ -22,6 +24,7 @@
 #include "report/file_bytes.h"
 #include "services/var_catalogue.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <iostream>
 
@@ -94,6 +97,19 @@ static void parse_option(const std::string &a, const std::string &value, CheckCo
         throw UsageError{"unknown option " + a + panelhost_option_hint("check", a)};
 }
 
+/* Two paths as Windows compares them: in any case, either separator. */
+static bool same_file_name(const std::string &a, const std::string &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t k = 0; k < a.size(); k++) {
+        char x = (char)std::tolower((unsigned char)a[k]), y = (char)std::tolower((unsigned char)b[k]);
+        if (x != y && !((x == '/' || x == '\\') && (y == '/' || y == '\\')))
+            return false;
+    }
+    return true;
+}
+
 static CheckCommandOptions parse_check_args(const PanelhostArgs &args)
 {
     CheckCommandOptions o;
@@ -112,6 +128,8 @@ static CheckCommandOptions parse_check_args(const PanelhostArgs &args)
     }
     if (o.run.module_path.empty())
         throw UsageError{"which module? name a .gau file"};
+    if (!o.report_path.empty() && same_file_name(o.report_path, o.json_path))
+        throw UsageError{"--report and --json name one file, \"" + o.json_path + "\": give each its own"};
     return o;
 }
 
@@ -181,6 +199,6 @@ int panelhost_check_command(const PanelhostArgs &given)
     if (!o.run.runnable_gauges.empty())
         check_runtime(o.run, outcome.findings);
     if (!write_outputs(o, image, shape, outcome))
-        return EXIT_USAGE;
+        return EXIT_OUTPUT_FAILED;
     return outcome.findings.has_error() ? EXIT_FINDINGS : EXIT_DONE;
 }

@@ -27,7 +27,9 @@
 ** Exit status: 0 every gauge drawn, 1 some placeholders, gauges off their
 ** window, a background that could not be read or problems in the cfg, 2 bad usage (a bad
 ** --set), a cfg that cannot be read, is past a bound or lacks the window
-** asked for.
+** asked for (or, with --script, a script whose outputs name the command's
+** own picture or page), 5 a picture or the page could not be written.
+** Each file has its name only once complete.
 */
 #include "panelhost/panelhost_commands.h"
 
@@ -136,6 +138,13 @@ static std::string file_stem(const std::string &path)
     return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
+static std::string window_picture_name(const std::string &stem, int window)
+{
+    char number[8];
+    std::snprintf(number, sizeof number, "%02d", window);
+    return stem + "_window" + number + ".png";
+}
+
 /* 0x00RRGGBB as the cfg writes it: "R,G,B". */
 static std::string color_text(uint32_t c)
 {
@@ -162,9 +171,7 @@ static int write_outputs(const PanelArgs &a, const PanelCfg &cfg, PanelView &vie
     std::string stem = file_stem(a.cfg);
     std::vector<PanelPagePicture> pictures;
     for (const PanelWindowView &w : view.windows()) {
-        char number[8];
-        std::snprintf(number, sizeof number, "%02d", w.cfg->number);
-        std::string file = stem + "_window" + number + ".png";
+        std::string file = window_picture_name(stem, w.cfg->number);
         RenderImage picture = view.picture(w);
         if ((long long)picture.width * a.scale > MAX_PICTURE_SIDE ||
             (long long)picture.height * a.scale > MAX_PICTURE_SIDE)
@@ -179,13 +186,17 @@ static int write_outputs(const PanelArgs &a, const PanelCfg &cfg, PanelView &vie
     return EXIT_DONE;
 }
 
-/* The script of --script, checked whole; throws its errors. */
-static Script read_panel_script(const std::string &path)
+/* The script of --script, checked whole, the command's own picture of
+** the window and page among its outputs; throws its errors. */
+static Script read_panel_script(const std::string &path, const std::string &stem, int window)
 {
     ScriptCommands commands = builtin_script_commands();
     add_report_commands(commands);
     add_panel_script_commands(commands);
     ScriptParser parser(commands);
+    std::string picture = window_picture_name(stem, window), page = stem + ".html";
+    parser.claim_output(picture, "panelhost panel's picture of the window, " + picture + ",");
+    parser.claim_output(page, "panelhost panel's page, " + page + ",");
     Script script = parser.parse_file(path);
     if (script.steps.empty())
         throw HostError(shown_path(path) + ": the script has no commands; nothing was done");
@@ -262,7 +273,7 @@ int panelhost_panel_command(const PanelhostArgs &given)
     Script script;
     try {
         if (!a.script.empty())
-            script = read_panel_script(a.script);
+            script = read_panel_script(a.script, file_stem(a.cfg), window);
     } catch (const std::exception &e) {
         std::cerr << e.what() << "\n";
         return EXIT_USAGE;
@@ -290,7 +301,7 @@ int panelhost_panel_command(const PanelhostArgs &given)
     } catch (const std::exception &e) {
         std::cerr << e.what() << "\n";
         view.kill();
-        return EXIT_USAGE;
+        return dynamic_cast<const OutputError *>(&e) ? EXIT_OUTPUT_FAILED : EXIT_USAGE;
     }
     view.kill();
     bool background_missing = false;

@@ -53,10 +53,10 @@ std::string panelhost_option_hint(const char *command, const std::string &option
 bool panelhost_take_vars(const char *command, PanelhostArgs &args);
 
 class ScriptRun;
-/* Runs steps on run and finishes it (every open file written); a failure
-** goes to standard error, the host's own memory failure said as such.
-** Returns the exit status: 0, or 1 when a step or a file failed
-** (run_command.cpp). */
+/* Runs steps on run and finishes it (every open file written, also after
+** a step failed); a failure goes to standard error, the host's own memory
+** failure said as such.  Returns the exit status of the first failure
+** (failure_status, script.h), or 0 (run_command.cpp). */
 int run_to_end(ScriptRun &run, const std::function<void()> &steps);
 int panelhost_list_command(const PanelhostArgs &args);
 int panelhost_help_command(const PanelhostArgs &args);

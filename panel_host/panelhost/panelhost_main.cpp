@@ -4,11 +4,15 @@
 #include "panelhost/panelhost_commands.h"
 
 #include "base/child_run.h"
+#include "base/exit_status.h"
 #include "base/fault_report.h"
 #include "loader/module_trial.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <iostream>
+#include <new>
 
 #include <windows.h>
 
@@ -97,15 +101,51 @@ std::string panelhost_exe_directory(void)
     return slash == std::string::npos ? "." : dir.substr(0, slash);
 }
 
+/* An exception that no command caught, or one that met a noexcept: said
+** as the host's failure (never as "terminate called" and MinGW's abort,
+** whose status 3 means a missing service slot). */
+static void host_failed(void)
+{
+    const char *what = "an internal error";
+    try {
+        if (std::exception_ptr e = std::current_exception())
+            std::rethrow_exception(e);
+    } catch (const std::bad_alloc &) {
+        what = "out of memory";
+    } catch (...) {
+    }
+    std::cout.flush();
+    std::cerr << "panelhost: the host failed: " << what << " (a failure of the host, not of the gauge)\n";
+    std::cerr.flush();
+    std::_Exit(EXIT_HOST_FAILED);
+}
+
+static int run_command(const PanelhostArgs &args);
+
 int main(int argc, char **argv)
 {
     install_fault_report();
+    std::set_terminate(host_failed);
     PanelhostArgs args(argv + 1, argv + argc);
     /* Every module is first loaded in a child, except by the children
     ** that do the loading, or whose parent has (a check worker is a child
     ** with limits of its own; list tries the module before its drives). */
     if (args.empty() || (args[0] != "load-trial" && args[0] != "check-worker" && args[0] != "list-drive"))
         set_module_trial_command({child_this_program(), "load-trial"});
+    try {
+        return run_command(args);
+    } catch (const std::bad_alloc &) {
+        std::cout.flush();
+        std::cerr << "panelhost ran out of memory (a failure of the host, not of the gauge)\n";
+    } catch (const std::exception &e) {
+        std::cout.flush();
+        std::cerr << "panelhost: the host failed: " << e.what() << "\n";
+    }
+    return EXIT_HOST_FAILED;
+}
+
+static int run_command(const PanelhostArgs &args)
+{
     if (!args.empty()) {
         if (args[0] == "--help" || args[0] == "-h")
             return panelhost_help_command({});

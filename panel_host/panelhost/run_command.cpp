@@ -11,13 +11,15 @@
 ** a script that names none).  Relative output files (csv, png, strip,
 ** report) go under --out; without it, the trace says which folder that is.
 ** --smooth off draws turned and scaled bitmaps unfiltered (render/).
-** Exit status (base/exit_status.h): 0 done, 1 a step failed (or the host
-** ran out of memory or disk: the message says it was the host), 2 bad
-** usage, a bad script (one with no commands included) or a --module that
-** cannot be loaded, 3 the
-** gauge called a service slot the host does not implement, 4 the gauge
-** faulted (an access violation, an illegal instruction, ...; standard error
-** names the routine, callback or handler it was in: fault_report.h).
+** Exit status (exit_status.h): 0 done, 1 a step failed, 2 bad usage or a
+** bad script (one with no commands included, a file outside --out, two
+** outputs naming one file, a count past its bound) or a --module that
+** cannot be loaded, 3 the gauge called a
+** service slot the host does not implement, 4 the gauge faulted (an access
+** violation, an illegal instruction, ...; standard error names the
+** routine, callback or handler it was in: fault_report.h), 5 an output
+** could not be written (a full disk, a folder that cannot be made), 6 the
+** host ran out of memory (the message says it was the host).
 */
 #include "panelhost/panelhost_commands.h"
 
@@ -30,6 +32,7 @@
 #include "script/user_paths.h"
 
 #include <cstdlib>
+#include <exception>
 #include <iostream>
 #include <new>
 
@@ -42,21 +45,38 @@ static int usage(void)
     return EXIT_USAGE;
 }
 
+/* Tells failure; returns its exit status. */
+static int told_failure(const std::exception_ptr &failure)
+{
+    std::cout.flush();
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::bad_alloc &) {
+        std::cerr << HOST_OUT_OF_MEMORY << "\n";
+        return EXIT_HOST_FAILED;
+    } catch (const std::exception &e) {
+        std::cerr << e.what() << "\n";
+        return failure_status(e);
+    }
+}
+
 int run_to_end(ScriptRun &run, const std::function<void()> &steps)
 {
+    int status = EXIT_DONE;
     try {
         steps();
-        run.finish();
-    } catch (const std::bad_alloc &) {
-        std::cout.flush();
-        std::cerr << HOST_OUT_OF_MEMORY << "\n";
-        return EXIT_FINDINGS;
-    } catch (const std::exception &e) {
-        std::cout.flush();
-        std::cerr << e.what() << "\n";
-        return EXIT_FINDINGS;
+    } catch (const std::exception &) {
+        status = told_failure(std::current_exception());
     }
-    return EXIT_DONE;
+    /* The files a failed step leaves open are written all the same; the
+    ** first failure gives the status. */
+    try {
+        run.finish();
+    } catch (const std::exception &) {
+        int finish_status = told_failure(std::current_exception());
+        status = status ? status : finish_status;
+    }
+    return status;
 }
 
 /* The folder of a script path, or "" for one in the current folder. */

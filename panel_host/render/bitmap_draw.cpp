@@ -219,25 +219,22 @@ static inline void spread_weights(__m128i w, __m128i *lo, __m128i *hi)
 }
 
 /* sample_over for the four pixels out[0..3] whose sample points are
-** (x[k], y[k]), all with their texels inside the level; a pixel whose
-** mask texel (mask[k], when mask is given) is black is left alone.  The
-** same sums as sample_over, lane for lane. */
-static inline void sample_four_over(const TextureLevel &lv, __m128i x, __m128i y, uint32_t *out, const uint32_t *mask)
+** (x[k], y[k]), that is (tx + k sx, ty + k sy), all with their texels
+** inside the level; a pixel whose mask texel (mask[k], when mask is
+** given) is black is left alone.  The same sums as sample_over, lane for
+** lane. */
+static inline void sample_four_over(const TextureLevel &lv, __m128i x, __m128i y, uint32_t *out, const uint32_t *mask,
+                                    uint32_t tx, uint32_t ty, uint32_t sx, uint32_t sy)
 {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i low16 = _mm_set1_epi32(0xFFFF);
     const __m128i byte = _mm_set1_epi32(0xFF);
-    /* Texel index (iy + 1) stride + ix + 1 by one multiply-add of the
-    ** 16-bit pairs (ix, iy) with (1, stride). */
-    const __m128i cell =
-        _mm_or_si128(_mm_and_si128(_mm_srai_epi32(x, 16), low16), _mm_slli_epi32(_mm_srai_epi32(y, 16), 16));
-    const __m128i at =
-        _mm_add_epi32(_mm_madd_epi16(cell, _mm_set1_epi32(1 | lv.stride << 16)), _mm_set1_epi32(lv.stride + 1));
-    /* Read out lane by lane: a store and four loads would wait on the
-    ** store's forwarding. */
-    const int32_t index[4] = {_mm_cvtsi128_si32(at), _mm_cvtsi128_si32(_mm_shuffle_epi32(at, 0x55)),
-                              _mm_cvtsi128_si32(_mm_shuffle_epi32(at, 0xAA)),
-                              _mm_cvtsi128_si32(_mm_shuffle_epi32(at, 0xFF))};
+    /* Texel indices (iy + 1) stride + ix + 1 in scalar code, which works
+    ** beside the vector blend; from the lanes they would wait on moves
+    ** out of the SSE registers. */
+    auto index_of = [&](uint32_t k) {
+        return (((int32_t)(ty + k * sy) >> 16) + 1) * lv.stride + ((int32_t)(tx + k * sx) >> 16) + 1;
+    };
+    const int32_t index[4] = {index_of(0), index_of(1), index_of(2), index_of(3)};
     const uint32_t *t = lv.texels.data();
     const size_t stride = (size_t)lv.stride;
     auto pair = [&](int k, int j, size_t below) {
@@ -254,10 +251,20 @@ static inline void sample_four_over(const TextureLevel &lv, __m128i x, __m128i y
     spread_weights(_mm_and_si128(_mm_srli_epi32(x, 8), byte), &wx_lo, &wx_hi);
     spread_weights(_mm_and_si128(_mm_srli_epi32(y, 8), byte), &wy_lo, &wy_hi);
     const __m128i d = _mm_loadu_si128((const __m128i *)out);
-    const __m128i c_lo = lerp_lanes(lerp_lanes(_mm_unpacklo_epi8(ul, zero), _mm_unpacklo_epi8(dl, zero), wy_lo),
-                                    lerp_lanes(_mm_unpacklo_epi8(ur, zero), _mm_unpacklo_epi8(dr, zero), wy_lo), wx_lo);
-    const __m128i c_hi = lerp_lanes(lerp_lanes(_mm_unpackhi_epi8(ul, zero), _mm_unpackhi_epi8(dl, zero), wy_hi),
-                                    lerp_lanes(_mm_unpackhi_epi8(ur, zero), _mm_unpackhi_epi8(dr, zero), wy_hi), wx_hi);
+    /* The upper texels' (a << 8) + 128 comes as bytes (a, 128) unpacked. */
+    const __m128i half = _mm_set1_epi8((char)0x80);
+    auto lerp_bytes = [&](__m128i a16, __m128i a_half, __m128i b16, __m128i w) {
+        const __m128i v = _mm_add_epi16(a_half, _mm_mullo_epi16(_mm_sub_epi16(b16, a16), w));
+        return _mm_srli_epi16(v, 8);
+    };
+    const __m128i c_lo = lerp_lanes(
+        lerp_bytes(_mm_unpacklo_epi8(ul, zero), _mm_unpacklo_epi8(half, ul), _mm_unpacklo_epi8(dl, zero), wy_lo),
+        lerp_bytes(_mm_unpacklo_epi8(ur, zero), _mm_unpacklo_epi8(half, ur), _mm_unpacklo_epi8(dr, zero), wy_lo),
+        wx_lo);
+    const __m128i c_hi = lerp_lanes(
+        lerp_bytes(_mm_unpackhi_epi8(ul, zero), _mm_unpackhi_epi8(half, ul), _mm_unpackhi_epi8(dl, zero), wy_hi),
+        lerp_bytes(_mm_unpackhi_epi8(ur, zero), _mm_unpackhi_epi8(half, ur), _mm_unpackhi_epi8(dr, zero), wy_hi),
+        wx_hi);
     __m128i result = _mm_packus_epi16(c_lo, c_hi);
     const __m128i opaque = _mm_set1_epi32((int)0xFF000000u);
     if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(result, opaque), opaque)) != 0xFFFF)
@@ -300,8 +307,13 @@ template <bool smooth> static void walk(SampleRow &r, int from, int to)
     };
     const __m128i step4x = _mm_set1_epi32((int)(4 * (uint32_t)r.step_x));
     const __m128i step4y = _mm_set1_epi32((int)(4 * (uint32_t)r.step_y));
-    const __m128i below_x = _mm_set1_epi32(lv.width), below_y = _mm_set1_epi32(lv.height);
-    const __m128i minus_two = _mm_set1_epi32(-2);
+    /* Four pixels whose first and last sample points are inside have all
+    ** four inside: the points lie on a line and, with a level under 16384
+    ** texels a side and steps under 2^28, the last is reached without
+    ** wrapping. */
+    const bool four_fits = smooth && lv.width < 16384 && lv.height < 16384 && std::abs((int64_t)r.step_x) < (1 << 28) &&
+                           std::abs((int64_t)r.step_y) < (1 << 28);
+    const uint32_t step3_x = 3 * (uint32_t)r.step_x, step3_y = 3 * (uint32_t)r.step_y;
     __m128i vx = _mm_setzero_si128(), vy = _mm_setzero_si128();
     bool lanes_set = false;
     int32_t tx = r.tx, ty = r.ty;
@@ -320,20 +332,18 @@ template <bool smooth> static void walk(SampleRow &r, int from, int to)
                 ** texels along x and y. */
                 advance += (uint32_t)(((uint64_t)(d - 2) * r.skip_scale) >> 32);
                 advance = std::min(advance, (uint32_t)(to - x));
-            } else if (smooth && x + 4 <= to) {
-                if (!lanes_set) {
+            } else if (four_fits && x + 4 <= to) {
+                const int jx = (int32_t)((uint32_t)tx + step3_x) >> 16, jy = (int32_t)((uint32_t)ty + step3_y) >> 16;
+                four = (uint32_t)(jx + 1) < span_w && (uint32_t)(jy + 1) < span_h;
+                if (four && !lanes_set) {
                     vx = lanes(tx, r.step_x);
                     vy = lanes(ty, r.step_y);
                     lanes_set = true;
                 }
-                const __m128i jx = _mm_srai_epi32(vx, 16), jy = _mm_srai_epi32(vy, 16);
-                const __m128i inside =
-                    _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi32(jx, minus_two), _mm_cmplt_epi32(jx, below_x)),
-                                  _mm_and_si128(_mm_cmpgt_epi32(jy, minus_two), _mm_cmplt_epi32(jy, below_y)));
-                four = _mm_movemask_epi8(inside) == 0xFFFF;
             }
             if (four) {
-                sample_four_over(lv, vx, vy, r.out + x, r.mask ? r.mask + (x - r.mask_x) : nullptr);
+                sample_four_over(lv, vx, vy, r.out + x, r.mask ? r.mask + (x - r.mask_x) : nullptr, (uint32_t)tx,
+                                 (uint32_t)ty, (uint32_t)r.step_x, (uint32_t)r.step_y);
                 advance = 4;
             } else if (d < 2 && (!r.mask || r.mask[x - r.mask_x])) {
                 if (smooth) {

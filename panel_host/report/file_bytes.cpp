@@ -2,11 +2,8 @@
 #include "report/file_bytes.h"
 #include "base/host_error.h"
 #include "render/panel_render.h"
-#include "script/user_paths.h"
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include "report/output_bounds.h"
+#include "report/output_file.h"
 
 std::vector<unsigned char> png_file_bytes(const RenderImage &img)
 {
@@ -17,26 +14,18 @@ std::vector<unsigned char> png_file_bytes(const RenderImage &img)
     return png;
 }
 
-static void write_raw(const std::string &path, const void *data, size_t size)
-{
-    make_parent_folders(path);
-    FILE *f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        throw HostError("cannot write " + shown_path(path) + ": " + std::strerror(errno));
-    bool written = std::fwrite(data, 1, size, f) == size;
-    bool closed = std::fclose(f) == 0;
-    if (!written || !closed)
-        throw HostError("cannot write " + shown_path(path) + ": the write failed (is the disk full?)");
-}
-
 void write_whole_file(const std::string &path, const std::string &bytes)
 {
-    write_raw(path, bytes.data(), bytes.size());
+    OutputFile out(path);
+    out.write(bytes);
+    out.commit();
 }
 
 void write_whole_file(const std::string &path, const std::vector<unsigned char> &bytes)
 {
-    write_raw(path, bytes.data(), bytes.size());
+    OutputFile out(path);
+    out.write(bytes.data(), bytes.size());
+    out.commit();
 }
 
 std::string base64_of(const std::vector<unsigned char> &bytes)
@@ -85,4 +74,13 @@ std::string html_escaped(const std::string &text)
         }
     }
     return out;
+}
+
+void check_picture_bound(long long width, long long height, const std::string &what)
+{
+    if (width <= PICTURE_MAX_SIDE && height <= PICTURE_MAX_SIDE && width * height <= PICTURE_MAX_PIXELS)
+        return;
+    throw HostError(what + " would be " + std::to_string(width) + "x" + std::to_string(height) +
+                    " pixels, past the bound of a picture (" + std::to_string(PICTURE_MAX_SIDE) + " pixels a side, " +
+                    std::to_string(PICTURE_MAX_PIXELS) + " in all)");
 }

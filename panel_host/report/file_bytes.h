@@ -13,7 +13,8 @@
 std::vector<unsigned char> png_file_bytes(const RenderImage &img);
 
 /* Writes bytes to path (a Windows path; under Wine one that starts with /
-** lies on drive Z:), creating missing parent folders first. */
+** lies on drive Z:), creating missing parent folders first; the file has
+** its name only once it is complete (output_file.h).  Throws OutputError. */
 void write_whole_file(const std::string &path, const std::string &bytes);
 void write_whole_file(const std::string &path, const std::vector<unsigned char> &bytes);
 

@@ -2,6 +2,8 @@
 #include "report/html_report.h"
 #include "base/host_text.h"
 #include "report/file_bytes.h"
+#include "report/output_bounds.h"
+#include "script/user_paths.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -22,8 +24,9 @@ void HtmlReport::trace_line(int update, const std::string &text)
     if (!trace_.empty() && trace_.back().text == text) {
         trace_.back().count++;
         trace_.back().last_update = update;
-    } else if (trace_.size() < REPORT_TRACE_LINES_KEPT) {
+    } else if (trace_.size() < REPORT_TRACE_LINES_KEPT && trace_bytes_ + text.size() <= REPORT_TRACE_BYTES_KEPT) {
         trace_.push_back(TraceLine{update, text, 1, update});
+        trace_bytes_ += text.size();
     } else {
         trace_dropped_++;
     }
@@ -31,7 +34,29 @@ void HtmlReport::trace_line(int update, const std::string &text)
 
 void HtmlReport::add_picture(const std::string &caption, const RenderImage &img, int update)
 {
-    pictures_.push_back(Picture{caption, update, img.width, img.height, base64_of(png_file_bytes(img))});
+    if (pictures_.size() >= REPORT_MAX_PICTURES)
+        throw HostError("the report " + shown_path(path_) + " holds at most " + std::to_string(REPORT_MAX_PICTURES) +
+                        " pictures: this would be one more");
+    std::vector<unsigned char> png = png_file_bytes(img);
+    uint64_t kept = pictures_kept_ ? pictures_kept_->size() : 0;
+    if (kept + png.size() > REPORT_MAX_PICTURE_BYTES)
+        throw HostError("the report " + shown_path(path_) + "'s pictures would pass " +
+                        std::to_string(REPORT_MAX_PICTURE_BYTES >> 20) + " MB of PNG, their bound");
+    if (!pictures_kept_)
+        pictures_kept_ = std::make_unique<ScratchFile>(path_);
+    uint64_t offset = pictures_kept_->append(png.data(), png.size());
+    pictures_.push_back(Picture{caption, update, img.width, img.height, offset, png.size()});
+}
+
+void HtmlReport::check_room_for_series(size_t count) const
+{
+    size_t series = 0;
+    for (const ReportChart &chart : charts_)
+        series += chart.series.size();
+    if (series + count > REPORT_MAX_SERIES)
+        throw HostError("the report " + shown_path(path_) + " plots at most " + std::to_string(REPORT_MAX_SERIES) +
+                        " values over all its charts; it has " + std::to_string(series) + " and this plot adds " +
+                        std::to_string(count));
 }
 
 void HtmlReport::sample(ScriptRun &run, int update)
@@ -78,7 +103,7 @@ static std::string repeat_note(const HtmlReport::TraceLine &line)
            (line.last_update != line.update ? ", to update " + std::to_string(line.last_update) : "") + ")</span>";
 }
 
-std::string HtmlReport::html() const
+void HtmlReport::page(const std::function<void(const std::string &)> &put) const
 {
     std::string page = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
                        html_escaped(title_) + "</title>\n<style>" + page_style + "</style>\n</head>\n<body>\n";
@@ -102,16 +127,27 @@ std::string HtmlReport::html() const
 
     if (!pictures_.empty()) {
         page += "<h2>Pictures</h2>\n<div class=\"pictures\">\n";
-        for (const Picture &p : pictures_)
-            page += "<figure><img width=\"" + std::to_string(p.width) + "\" height=\"" + std::to_string(p.height) +
-                    "\" alt=\"" + html_escaped(p.caption) + "\" src=\"data:image/png;base64," + p.png_base64 +
-                    "\"><figcaption>" + html_escaped(p.caption) + " <span class=\"facts\">(after update " +
-                    std::to_string(p.update) + ")</span></figcaption></figure>\n";
+        put(page);
+        page.clear();
+        /* One picture in memory at a time. */
+        for (const Picture &p : pictures_) {
+            std::vector<unsigned char> png(p.size);
+            pictures_kept_->read(p.offset, png.data(), png.size());
+            put("<figure><img width=\"" + std::to_string(p.width) + "\" height=\"" + std::to_string(p.height) +
+                "\" alt=\"" + html_escaped(p.caption) + "\" src=\"data:image/png;base64,");
+            put(base64_of(png));
+            put("\"><figcaption>" + html_escaped(p.caption) + " <span class=\"facts\">(after update " +
+                std::to_string(p.update) + ")</span></figcaption></figure>\n");
+        }
         page += "</div>\n";
     }
 
     page += "<h2>Trace</h2>\n<table>\n<tr><th>update</th><th>line</th></tr>\n";
     for (const TraceLine &line : trace_) {
+        if (page.size() > (1u << 20)) {
+            put(page);
+            page.clear();
+        }
         const char *cls = trace_row_class(line.text);
         page += std::string("<tr") + (*cls ? std::string(" class=\"") + cls + "\"" : "") + "><td class=\"u\">" +
                 std::to_string(line.update) + "</td><td>" + html_escaped(line.text) + repeat_note(line) +
@@ -121,10 +157,19 @@ std::string HtmlReport::html() const
     if (trace_dropped_)
         page += "<p class=\"facts\">" + std::to_string(trace_dropped_) + " more trace lines not shown.</p>\n";
     page += "</body>\n</html>\n";
-    return page;
+    put(page);
+}
+
+std::string HtmlReport::html() const
+{
+    std::string text;
+    page([&](const std::string &piece) { text += piece; });
+    return text;
 }
 
 void HtmlReport::write() const
 {
-    write_whole_file(path_, html());
+    OutputFile out(path_);
+    page([&](const std::string &piece) { out.write(piece); });
+    out.commit();
 }

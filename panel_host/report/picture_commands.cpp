@@ -3,19 +3,24 @@
 ** gauge's current element state. */
 #include "render/panel_render.h"
 #include "report/file_bytes.h"
+#include "report/output_bounds.h"
 #include "report/report_commands.h"
 #include "report/run_parts.h"
+#include "script/user_paths.h"
 
-ScriptAction parse_png(const ScriptLine &line, ScriptParser &)
+ScriptAction parse_png(const ScriptLine &line, ScriptParser &parser)
 {
     ScriptParser::need_args(line, 1, 64);
-    std::string file = output_file_word(line, 0, "the PNG file");
+    std::string file = parser.output_file(line, 0, "the PNG file");
     size_t k = 1;
     int scale = 1;
     scale_option(line, &k, &scale);
     std::string caption = words_from(line, k);
     return [file, scale, caption](ScriptRun &run) {
-        RenderImage img = image_scaled(current_picture(run), scale);
+        RenderImage now = current_picture(run);
+        check_picture_bound((long long)now.width * scale, (long long)now.height * scale,
+                            "the PNG file " + shown_path(file));
+        RenderImage img = image_scaled(now, scale);
         write_whole_file(run.output_path(file), png_file_bytes(img));
         int update = run.session().update_number();
         run.say("png " + where_written(run, file) + " (" + std::to_string(img.width) + "x" +
@@ -42,7 +47,7 @@ static std::string strip_plan(const FrameStrip &s)
            (s.every == 1 ? " update" : " updates");
 }
 
-ScriptAction parse_strip(const ScriptLine &line, ScriptParser &)
+ScriptAction parse_strip(const ScriptLine &line, ScriptParser &parser)
 {
     ScriptParser::need_args(line, 1, 5);
     if (line.keyword(0, "end")) {
@@ -50,7 +55,7 @@ ScriptAction parse_strip(const ScriptLine &line, ScriptParser &)
         return [](ScriptRun &run) { run.set_part(RunPart::Strip, nullptr); };
     }
     FrameStrip strip;
-    strip.path = output_file_word(line, 0, "the strip's PNG file");
+    strip.path = parser.output_file(line, 0, "the strip's PNG file");
     size_t k = 1;
     if (k < line.args() && !line.keyword(k, "scale")) {
         if (k + 1 >= line.args())
@@ -59,6 +64,9 @@ ScriptAction parse_strip(const ScriptLine &line, ScriptParser &)
         strip.every = ScriptParser::integer(line.arg(k + 1));
         if (strip.count < 1 || strip.every < 1)
             throw ScriptError("strip COUNT and EVERY must be 1 or more");
+        if (strip.count > STRIP_MAX_FRAMES)
+            throw ScriptError("strip COUNT " + line.arg(k) + " is past the bound of " +
+                              std::to_string(STRIP_MAX_FRAMES) + " frames a strip holds");
         k += 2;
     }
     scale_option(line, &k, &strip.scale);

@@ -6,6 +6,7 @@
 ** runs; the actions keep their state in the run's parts (run_parts.h).
 */
 #include "report/report_commands.h"
+#include "report/output_bounds.h"
 #include "report/run_parts.h"
 #include "report/value_ref.h"
 #include "script/user_paths.h"
@@ -38,16 +39,10 @@ void scale_option(const ScriptLine &line, size_t *k, int *scale)
     *k += 2;
 }
 
-std::string output_file_word(const ScriptLine &line, size_t k, const std::string &what)
-{
-    refuse_device_path(line.arg(k), what);
-    return line.arg(k);
-}
-
 std::string where_written(const ScriptRun &run, const std::string &file)
 {
     std::string path = shown_path(run.output_path(file));
-    if (run.options().output_dir.empty() && !path_is_absolute(file))
+    if (run.options().output_dir.empty())
         path += " (in " + current_folder() + ")";
     return path;
 }
@@ -62,7 +57,7 @@ static ScriptAction parse_csv(const ScriptLine &line, ScriptParser &parser)
         return [](ScriptRun &run) { run.set_part(RunPart::Csv, nullptr); };
     if (line.args() < 2)
         throw ScriptError("csv needs a file and at least one column");
-    std::string file = output_file_word(line, 0, "the CSV file");
+    std::string file = parser.output_file(line, 0, "the CSV file");
     std::vector<ValueRef> columns;
     for (size_t k = 1; k < line.args(); k++)
         columns.push_back(parse_value_ref(line.arg(k), parser));
@@ -75,14 +70,14 @@ static ScriptAction parse_csv(const ScriptLine &line, ScriptParser &parser)
 /* ---------------------------------------------------------------------
 ** Report and charts
 */
-static ScriptAction parse_report(const ScriptLine &line, ScriptParser &)
+static ScriptAction parse_report(const ScriptLine &line, ScriptParser &parser)
 {
     ScriptParser::need_args(line, 1, 64);
     if (line.keyword(0, "end")) {
         ScriptParser::need_args(line, 1, 1);
         return [](ScriptRun &run) { run.set_part(RunPart::Report, nullptr); };
     }
-    std::string file = output_file_word(line, 0, "the report file");
+    std::string file = parser.output_file(line, 0, "the report file");
     std::string title = words_from(line, 1);
     std::string script = line.file;
     if (title.empty())
@@ -120,10 +115,15 @@ static ScriptAction parse_plot(const ScriptLine &line, ScriptParser &parser)
     }
     if (chart.series.empty())
         throw ScriptError("plot needs at least one value");
+    if ((long long)chart.series.size() * parser.repeat_count() > REPORT_MAX_SERIES)
+        throw ScriptError("plot: repeated, it would plot " +
+                          std::to_string((long long)chart.series.size() * parser.repeat_count()) +
+                          " values, and a report plots at most " + std::to_string(REPORT_MAX_SERIES));
     return [chart](ScriptRun &run) {
         HtmlReport *report = report_of(run);
         if (!report)
             throw HostError("plot: no report is open (start one with 'report FILE')");
+        report->check_room_for_series(chart.series.size());
         std::string names;
         for (const ChartSeries &s : chart.series)
             names += " " + s.value.label;

@@ -15,8 +15,9 @@
 **   engine throttle P | engine off
 **
 ** scenarios/README.md describes them for the script's writer.  Output
-** files are relative to panelhost's --out directory; missing folders are
-** made, and names of Windows devices are refused when the script is read.
+** files are relative paths inside panelhost's --out directory (checked
+** with the rest of the script: ScriptParser::output_file); missing
+** folders are made.
 */
 #ifndef PANEL_HOST_REPORT_COMMANDS_H
 #define PANEL_HOST_REPORT_COMMANDS_H
@@ -34,9 +35,6 @@ std::string words_from(const ScriptLine &line, size_t first);
 
 /* "scale N" at word k, if there: N into *scale and k moves past it. */
 void scale_option(const ScriptLine &line, size_t *k, int *scale);
-
-/* An output file's word: refused when it names a Windows device. */
-std::string output_file_word(const ScriptLine &line, size_t k, const std::string &what);
 
 /* Where the trace says an output went: the path, and without --out for a
 ** relative one also the folder it lies in. */

@@ -4,10 +4,10 @@
 #include "base/host_text.h"
 #include "render/panel_render.h"
 #include "report/file_bytes.h"
+#include "report/output_bounds.h"
 #include "script/user_paths.h"
 
-#include <cerrno>
-#include <cstring>
+#include <algorithm>
 
 #define TORQUE_1_TOKEN 0x88u
 #define TORQUE_2_TOKEN 0xABu
@@ -54,10 +54,7 @@ static std::string csv_cell(const std::string &text)
 
 CsvOutput::CsvOutput(std::string path, const std::vector<ValueRef> &columns) : path_(std::move(path)), columns_(columns)
 {
-    make_parent_folders(path_);
-    file_ = std::fopen(path_.c_str(), "wb");
-    if (!file_)
-        throw HostError("cannot write the CSV file " + shown_path(path_) + ": " + std::strerror(errno));
+    file_ = std::make_unique<OutputFile>(path_, true);
     std::string header;
     for (size_t k = 0; k < columns_.size(); k++) {
         if (k)
@@ -67,17 +64,17 @@ CsvOutput::CsvOutput(std::string path, const std::vector<ValueRef> &columns) : p
     put(header);
 }
 
-CsvOutput::~CsvOutput()
-{
-    if (file_)
-        std::fclose(file_);
-}
-
-/* Each row reaches the disk at once, so a run that fails leaves its rows. */
+/* Each row goes to the disk at once: a run that fails has its rows. */
 void CsvOutput::put(const std::string &line)
 {
-    if (std::fputs(line.c_str(), file_) < 0 || std::fputc('\n', file_) < 0 || std::fflush(file_) != 0)
-        throw HostError("cannot write the CSV file " + shown_path(path_) + ": the write failed (is the disk full?)");
+    if (!file_)
+        return;
+    try {
+        file_->write(line + "\n");
+    } catch (...) {
+        file_.reset(); /* the file is lost: nothing under its name */
+        throw;
+    }
 }
 
 void CsvOutput::after_update(ScriptRun &run)
@@ -93,10 +90,9 @@ void CsvOutput::after_update(ScriptRun &run)
 
 void CsvOutput::finish(ScriptRun &)
 {
-    FILE *f = file_;
-    file_ = nullptr;
-    if (f && std::fclose(f) != 0)
-        throw HostError("cannot write the CSV file " + shown_path(path_) + ": the write failed (is the disk full?)");
+    std::unique_ptr<OutputFile> file = std::move(file_);
+    if (file)
+        file->commit();
 }
 
 /* ---------------------------------------------------------------------
@@ -125,6 +121,8 @@ void take_frame(ScriptRun &run, const std::string &caption, int scale)
         throw HostError("frame: no strip or report is open (start one with 'strip FILE' or 'report FILE')");
     RenderImage img = current_picture(run);
     int update = run.session().update_number();
+    if (!strip)
+        check_picture_bound((long long)img.width * scale, (long long)img.height * scale, "the frame");
     /* Into the strip, which joins the report whole when it is written;
     ** straight into the report only when no strip is open. */
     if (strip)
@@ -135,8 +133,27 @@ void take_frame(ScriptRun &run, const std::string &caption, int scale)
     run.say("frame after update " + std::to_string(update) + (caption.empty() ? "" : ": " + caption));
 }
 
+#define STRIP_GAP 4 /* pixels between frames, image_strip's */
+
 void StripOutput::add_frame(RenderImage frame, int update)
 {
+    std::string what = "the strip " + shown_path(strip_.path);
+    if (frames_.size() >= STRIP_MAX_FRAMES)
+        throw HostError(what + " holds at most " + std::to_string(STRIP_MAX_FRAMES) +
+                        " frames: this would be one more");
+    /* The picture the strip will be, with this frame (an automatic strip:
+    ** with all COUNT frames of this size), refused before it is made. */
+    long long frames = (long long)frames_.size() + 1, width = frame.width, height = frame.height;
+    for (const RenderImage &f : frames_) {
+        width += f.width;
+        height = std::max(height, (long long)f.height);
+    }
+    if (strip_.every && strip_.count > frames) {
+        width += (long long)frame.width * (strip_.count - frames);
+        frames = strip_.count;
+    }
+    width += STRIP_GAP * (frames - 1);
+    check_picture_bound(width * strip_.scale, height * strip_.scale, what);
     frames_.push_back(std::move(frame));
     updates_.push_back(update);
 }
@@ -162,7 +179,7 @@ void StripOutput::finish(ScriptRun &run)
         run.say("strip " + shown_path(strip_.path) + ": no frames, nothing written");
         return;
     }
-    RenderImage img = image_scaled(image_strip(frames_), strip_.scale);
+    RenderImage img = image_scaled(image_strip(frames_, STRIP_GAP), strip_.scale);
     frames_.clear();
     write_whole_file(strip_.path, png_file_bytes(img));
     std::string updates;

@@ -14,19 +14,21 @@
 #include "render/render_scene.h"
 #include "report/engine_model.h"
 #include "report/html_report.h"
+#include "report/output_file.h"
 #include "report/value_ref.h"
 #include "script/script.h"
 
-#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
-/* One row per update, the columns' values as the gauge left them. */
+/* One row per update, the columns' values as the gauge left them; the
+** file gets its name when the CSV is closed (output_file.h), also after
+** a step failed or the gauge faulted, with the rows up to it. */
 class CsvOutput : public RunOutput {
 public:
-    /* Creates the file (and missing folders) and writes the header; throws HostError. */
+    /* Creates the file (and missing folders) and writes the header; throws OutputError. */
     CsvOutput(std::string path, const std::vector<ValueRef> &columns);
-    ~CsvOutput() override;
     const std::string &path() const { return path_; }
     void after_update(ScriptRun &run) override;
     void finish(ScriptRun &run) override;
@@ -35,7 +37,7 @@ private:
     void put(const std::string &line);
     std::string path_;
     std::vector<ValueRef> columns_;
-    FILE *file_ = nullptr;
+    std::unique_ptr<OutputFile> file_;
 };
 
 /* Frames side by side in one PNG file. */

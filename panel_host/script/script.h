@@ -18,6 +18,7 @@
 #ifndef PANEL_HOST_SCRIPT_H
 #define PANEL_HOST_SCRIPT_H
 
+#include "base/exit_status.h"
 #include "base/host_error.h"
 #include "script/script_run.h"
 
@@ -48,11 +49,25 @@ struct ScriptLine {
     bool keyword(size_t n, const char *word) const { return !words[n + 1].quoted && words[n + 1].text == word; }
 };
 
-/* A fault in a script line; the message says what, the runner says where. */
+/* A fault in a script line; the message says what, the runner says where.
+** A step that failed keeps the exit status of what failed (exit_status.h):
+** an output that could not be written, the host's own memory, else a
+** finding. */
 class ScriptError : public HostError {
 public:
-    explicit ScriptError(const std::string &message) : HostError(message) {}
+    explicit ScriptError(const std::string &message, int status = EXIT_FINDINGS) : HostError(message), status_(status)
+    {
+    }
+    int status() const { return status_; }
+
+private:
+    int status_;
 };
+
+/* The exit status a failure gives: EXIT_HOST_FAILED for the host's own
+** memory, EXIT_OUTPUT_FAILED for an OutputError, a ScriptError's own,
+** else EXIT_FINDINGS. */
+int failure_status(const std::exception &e);
 
 /* ---------------------------------------------------------------------
 ** Run (script_run.h)
@@ -115,6 +130,10 @@ public:
     const ScriptCommands &commands() const { return commands_; }
     /* The command a line names; throws ScriptError with suggestions. */
     const ScriptCommand &command_of(const ScriptLine &line) const;
+    /* How many times the line being parsed runs: a repeat's count, else
+    ** 1; for parsers that bound what each run adds. */
+    int32_t repeat_count() const { return repeat_count_; }
+    void set_repeat_count(int32_t count) { repeat_count_ = count; }
     /* A `module NAME` line: noted, and handed to the module hook, which
     ** reads the names that module's catalogue gives for the lines after
     ** it (its HostError is the line's error). */
@@ -127,16 +146,27 @@ public:
     bool module_named() const { return names_module_; }
     void set_module_hook(std::function<void(const std::string &)> hook) { module_hook_ = std::move(hook); }
 
+    /* Word k of line as a file the script writes: a path inside the
+    ** output folder (checked_output_name, user_paths.h) that no other
+    ** output of the script names; what is "the PNG file", ...  Throws
+    ** ScriptError. */
+    std::string output_file(const ScriptLine &line, size_t k, const std::string &what);
+    /* A file the command writes itself beside the script's (panel's
+    ** pictures), name relative to the output folder; by says what it is. */
+    void claim_output(const std::string &name, const std::string &by);
+
 private:
     const ScriptCommands &commands_;
     std::set<std::string> aliases_;
     bool names_module_ = false;
+    int32_t repeat_count_ = 1;
+    std::map<std::string, std::string> outputs_; /* name as compared: who writes it */
     std::function<void(const std::string &)> module_hook_;
 };
 
-/* Runs every step; a failure throws ScriptError("file:line: message").
-** A failure of the host itself (out of memory) says so, and that it was
-** not the gauge's. */
+/* Runs every step; a failure throws ScriptError("file:line: message")
+** with the failure's exit status.  A failure of the host itself (out of
+** memory) says so, and that it was not the gauge's. */
 void run_script(const Script &script, ScriptRun &run);
 
 /* Splits one line into words: blanks separate, "..." quotes (with \" and

@@ -297,7 +297,15 @@ static ScriptAction parse_repeat(const ScriptLine &line, ScriptParser &parser)
     } catch (const ScriptError &e) {
         throw ScriptError(std::string("repeat: ") + e.what());
     }
-    ScriptAction action = command->parse(inner, parser);
+    parser.set_repeat_count(count);
+    ScriptAction action;
+    try {
+        action = command->parse(inner, parser);
+    } catch (...) {
+        parser.set_repeat_count(1);
+        throw;
+    }
+    parser.set_repeat_count(1);
     return [count, action](ScriptRun &run) {
         for (int32_t k = 0; k < count; k++)
             action(run);

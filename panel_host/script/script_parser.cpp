@@ -19,6 +19,10 @@
 /* Lines longer than this are refused, not read: a script line is a
 ** command and a few words (a long identifier text fits). */
 #define MAX_SCRIPT_LINE   16384
+/* A script is at most this long and has at most this many commands (a
+** scenario is a page or two; a generated one repeats with `repeat`). */
+#define MAX_SCRIPT_BYTES  (4u << 20)
+#define MAX_SCRIPT_STEPS  100000
 /* How many faulty lines a message lists before it only counts them. */
 #define MAX_LISTED_ERRORS 20
 /* How much of a word a message shows. */
@@ -192,6 +196,23 @@ const ScriptCommand &ScriptParser::command_of(const ScriptLine &line) const
     throw ScriptError("unknown command " + script_quoted(line.words[0].text) + did_you_mean(line.words[0].text, names));
 }
 
+std::string ScriptParser::output_file(const ScriptLine &line, size_t k, const std::string &what)
+{
+    const std::string &path = line.arg(k);
+    std::string name = checked_output_name(path, what);
+    auto claimed = outputs_.find(name);
+    if (claimed != outputs_.end())
+        throw ScriptError(what + " " + script_quoted(shown_path(path)) + " is the file that " + claimed->second +
+                          " writes (names are compared as Windows does, in any case): give each output its own name");
+    outputs_[name] = "line " + std::to_string(line.number) + " (" + script_quoted(shown_path(path)) + ")";
+    return path;
+}
+
+void ScriptParser::claim_output(const std::string &name, const std::string &by)
+{
+    outputs_[checked_output_name(name, by)] = by;
+}
+
 /* ---------------------------------------------------------------------
 ** Whole scripts
 */
@@ -231,6 +252,9 @@ Script ScriptParser::parse_text(const std::string &file, const std::string &text
             line.words = split_script_line(raw);
             if (line.words.empty())
                 continue;
+            if (script.steps.size() >= MAX_SCRIPT_STEPS)
+                throw ScriptError("the script has more than " + std::to_string(MAX_SCRIPT_STEPS) +
+                                  " commands, the bound of a script (use 'repeat')");
             ScriptAction action = command_of(line).parse(line, *this);
             script.steps.push_back(ScriptStep{line, std::move(action)});
         } catch (const ScriptError &e) {
@@ -261,9 +285,13 @@ Script ScriptParser::parse_file(const std::string &path)
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw ScriptError(shown_path(path) + ": cannot read the script");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parse_text(shown_path(path), text.str());
+    std::string text(MAX_SCRIPT_BYTES + 1, '\0');
+    in.read(&text[0], (std::streamsize)text.size());
+    text.resize((size_t)in.gcount());
+    if (text.size() > MAX_SCRIPT_BYTES)
+        throw ScriptError(shown_path(path) + ": the script is longer than " + std::to_string(MAX_SCRIPT_BYTES >> 20) +
+                          " MB, the bound of a script");
+    return parse_text(shown_path(path), text);
 }
 
 /* ---------------------------------------------------------------------
@@ -288,15 +316,26 @@ const ScriptCommand *ScriptCommands::find(const std::string &name) const
     return nullptr;
 }
 
+int failure_status(const std::exception &e)
+{
+    if (dynamic_cast<const std::bad_alloc *>(&e))
+        return EXIT_HOST_FAILED;
+    if (dynamic_cast<const OutputError *>(&e))
+        return EXIT_OUTPUT_FAILED;
+    if (const auto *script_error = dynamic_cast<const ScriptError *>(&e))
+        return script_error->status();
+    return EXIT_FINDINGS;
+}
+
 void run_script(const Script &script, ScriptRun &run)
 {
     for (const ScriptStep &step : script.steps) {
         try {
             step.action(run);
         } catch (const std::bad_alloc &) {
-            throw ScriptError(step.line.where() + ": " + HOST_OUT_OF_MEMORY);
+            throw ScriptError(step.line.where() + ": " + HOST_OUT_OF_MEMORY, EXIT_HOST_FAILED);
         } catch (const std::exception &e) {
-            throw ScriptError(step.line.where() + ": " + e.what());
+            throw ScriptError(step.line.where() + ": " + e.what(), failure_status(e));
         }
     }
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <exception>
 #include <iostream>
 #include <new>
 
@@ -195,19 +196,19 @@ void ScriptRun::finish()
     if (finished_)
         return;
     finished_ = true;
-    std::string first_failure;
+    std::exception_ptr first_failure;
     for (auto &part : parts_) {
         if (!part)
             continue;
         try {
             part->finish(*this);
-        } catch (const std::exception &e) {
-            if (first_failure.empty())
-                first_failure = e.what();
+        } catch (const std::exception &) {
+            if (!first_failure)
+                first_failure = std::current_exception();
         }
     }
-    if (!first_failure.empty())
-        throw HostError(first_failure);
+    if (first_failure)
+        std::rethrow_exception(first_failure);
 }
 
 /* ---------------------------------------------------------------------

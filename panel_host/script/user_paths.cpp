@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <vector>
 
 #include <windows.h>
@@ -40,8 +41,8 @@ bool path_is_absolute(const std::string &path)
 /* The names Windows keeps for devices in every folder, with or without
 ** an extension. */
 static const char *const device_names[] = {
-    "con",  "prn",  "aux",  "nul",  "com1", "com2", "com3", "com4", "com5", "com6", "com7",
-    "com8", "com9", "lpt1", "lpt2", "lpt3", "lpt4", "lpt5", "lpt6", "lpt7", "lpt8", "lpt9",
+    "con",  "prn",  "aux",  "nul",  "com1", "com2", "com3", "com4", "com5", "com6", "com7",   "com8",
+    "com9", "lpt1", "lpt2", "lpt3", "lpt4", "lpt5", "lpt6", "lpt7", "lpt8", "lpt9", "conin$", "conout$",
 };
 
 std::string windows_device_in(const std::string &path)
@@ -68,6 +69,75 @@ void refuse_device_path(const std::string &path, const std::string &what)
     if (!device.empty())
         throw ScriptError(what + " '" + shown_path(path) + "' is named like the Windows device " + device +
                           ", which is no file: choose another name");
+}
+
+/* ---------------------------------------------------------------------
+** Output names
+*/
+
+/* Characters Windows refuses in a file name (besides ':' and the controls). */
+static const char refused_characters[] = "<>\"|?*";
+
+std::string checked_output_name(const std::string &path, const std::string &what)
+{
+    std::string shown = "'";
+    shown += shown_path(path);
+    shown += '\'';
+    auto refuse = [&](const std::string &why) {
+        throw ScriptError(what + " " + shown + " " + why + ": give a path inside the output folder (--out)");
+    };
+    if (path.empty())
+        throw ScriptError(what + " has an empty name");
+    if (path[0] == '/' || path[0] == '\\') {
+        bool network = path.size() > 1 && (path[1] == '/' || path[1] == '\\');
+        refuse(network ? "is a network or device path" : "starts at the root of a drive");
+    }
+    if (path.size() > 1 && path[1] == ':' && std::isalpha((unsigned char)path[0]))
+        refuse(path.size() > 2 && (path[2] == '/' || path[2] == '\\') ? "is on a drive (an absolute path)"
+                                                                      : "names a drive (a path on that drive)");
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (size_t k = 0; k <= path.size(); k++) {
+        if (k < path.size() && path[k] != '/' && path[k] != '\\')
+            continue;
+        std::string part = path.substr(start, k - start);
+        start = k + 1;
+        if (part.empty() || part == ".")
+            continue;
+        if (part == "..") {
+            if (parts.empty())
+                refuse("steps out of the output folder with '..'");
+            parts.pop_back();
+            continue;
+        }
+        size_t colon = part.find(':');
+        std::string device = windows_device_in(part.substr(0, colon)); /* "nul:" too */
+        if (!device.empty())
+            throw ScriptError(what + " " + shown + " is named like the Windows device " + device +
+                              ", which is no file: choose another name");
+        if (colon != std::string::npos)
+            refuse("holds a ':', which on Windows names a drive, a stream or a device");
+        for (char c : part) {
+            if ((unsigned char)c >= 0x20 && !std::strchr(refused_characters, c))
+                continue;
+            std::string which = "a control character";
+            if ((unsigned char)c >= 0x20)
+                which = std::string("'") + c + "'";
+            refuse("holds " + which + ", which Windows does not allow in a file name");
+        }
+        if (part.back() == '.' || part.back() == ' ')
+            refuse("has a part that ends in a dot or a blank, which Windows drops from a name");
+        std::string lower;
+        for (char c : part)
+            lower += (char)std::tolower((unsigned char)c);
+        parts.push_back(lower);
+    }
+    if (parts.empty() || path.back() == '/' || path.back() == '\\')
+        refuse("names a folder, not a file");
+    std::string name;
+    for (const std::string &part : parts)
+        name += (name.empty() ? "" : "/") + part;
+    return name;
 }
 
 static bool is_folder(DWORD attributes)
@@ -109,9 +179,9 @@ void make_parent_folders(const std::string &path)
         if (is_folder(attributes))
             continue;
         if (attributes != INVALID_FILE_ATTRIBUTES)
-            throw HostError("cannot write " + shown_path(path) + ": " + shown_path(dir) + " is a file, not a folder");
+            throw OutputError("cannot write " + shown_path(path) + ": " + shown_path(dir) + " is a file, not a folder");
         if (!CreateDirectoryA(dir.c_str(), nullptr) && !is_folder(GetFileAttributesA(dir.c_str())))
-            throw HostError("cannot write " + shown_path(path) + ": cannot make the folder " + shown_path(dir));
+            throw OutputError("cannot write " + shown_path(path) + ": cannot make the folder " + shown_path(dir));
     }
 }
 

@@ -7,6 +7,14 @@
 ** writing to one is silently lost or blocks and reading one never ends.
 ** Missing folders above an output are made; one that is a file is named
 ** as "not a folder".
+**
+** A file a script writes is a relative path inside the output folder
+** (--out, else the current folder): checked_output_name refuses, with the
+** reason, a path that is absolute, rooted ("\x"), on a drive ("C:x"), a
+** network or device path, one whose ".." steps leave the folder, a ':'
+** (a drive, a stream or a device), a character Windows does not allow, a
+** part named like a device or ending in a dot or a blank (which Windows
+** drops, so that two names would be one file).
 */
 #ifndef PANEL_HOST_USER_PATHS_H
 #define PANEL_HOST_USER_PATHS_H
@@ -31,7 +39,13 @@ std::string windows_device_in(const std::string &path);
 ** "the CSV file", ... */
 void refuse_device_path(const std::string &path, const std::string &what);
 
-/* Makes every missing folder above path; throws HostError naming the
+/* The output name path (as a script gives it) as two names of one file
+** compare: lower case, '/' between parts, "." and ".." resolved
+** ("Sub/../A.PNG" gives "a.png").  Throws ScriptError saying why a path
+** is refused; what is "the PNG file", "the report file", ... */
+std::string checked_output_name(const std::string &path, const std::string &what);
+
+/* Makes every missing folder above path; throws OutputError naming the
 ** first part of the path that is a file ("x.txt is not a folder"), or
 ** a folder that cannot be made. */
 void make_parent_folders(const std::string &path);

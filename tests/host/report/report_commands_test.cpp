@@ -75,9 +75,9 @@ TEST(ReportCommands, ParseErrorsNameFileAndLine)
 TEST(ReportCommands, GoodLinesParse)
 {
     EXPECT_NO_THROW(
-        parse_script("png a.png\npng a.png scale 3 Armed, the lamp lit\nframe\nframe scale 2 \"a caption\"\n"
-                     "strip s.png\nstrip s.png 4 10 scale 2\nstrip end\nreport r.html\n"
-                     "report r.html Title words\nreport end\nplot torque_1:percent\n"
+        parse_script("png a.png\npng b.png scale 3 Armed, the lamp lit\nframe\nframe scale 2 \"a caption\"\n"
+                     "strip s.png\nstrip t.png 4 10 scale 2\nstrip end\nreport r.html\n"
+                     "report q.html Title words\nreport end\nplot torque_1:percent\n"
                      "plot title \"T\" y 85 100 torque_1:percent target_readout.value+1 throttle 3.value\n"
                      "plot 0x88 heading-360 compass_rose.turn wind_arrow.hidden\n"
                      "engine on\nengine on throttle 30 lag 0 full 100\nengine throttle 0\nengine off\n"

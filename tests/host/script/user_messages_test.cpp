@@ -66,7 +66,7 @@ static const MessageRow message_rows[] = {
      "the report file 'Lpt3.html' is named like the Windows device lpt3"                                                                                                       },
     {"strip like a device",     "strip \"aux .png\"\n",                                                          2,
      "the strip's PNG file 'aux .png' is named like the Windows device aux"                                                                                                    },
-    {"output under a file",     "module qorvand.gau\ninstall\ncsv s.txt/x.csv update\n",                         1,
+    {"output under a file",     "module qorvand.gau\ninstall\ncsv s.txt/x.csv update\n",                         5,
      "/s.txt is a file, not a folder"                                                                                                                                          },
     {"command misspelt",        "modul qorvand.gau\n",                                                           2, "s.txt:1: unknown command 'modul' (did you mean 'module'?)"},
     {"variable misspelt",       "module velkaro.gau\nset haeding 3\n",                                           2,
@@ -200,7 +200,7 @@ TEST(UserMessages, HostOutOfMemoryIsTheHosts)
     ProgramResult r =
         panelhost(dir, "module qorvand.gau\ninstall\necho before\nupdate 5\necho after\n", {"--out", dir});
     SetEnvironmentVariableA("PANELHOST_TEST_FAIL_ALLOCATION_AT_UPDATE", nullptr);
-    EXPECT_EQ(r.status, 1u) << r.output;
+    EXPECT_EQ(r.status, 6u) << r.output;
     EXPECT_NE(r.output.find("s.txt:4: panelhost ran out of memory (a failure of the host, not of the gauge)"),
               std::string::npos)
         << r.output;
