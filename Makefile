@@ -29,6 +29,10 @@
 #               updates of each gauge in the panel host (make test runs the fast one),
 #               and script runs of ten million updates of each gauge in
 #               constant memory
+#   make exit-stress  about 1400 launches of the bench with usage errors,
+#               in parallel, in shared and in fresh Wine prefixes: every one
+#               must end with status 2 (scripts/exit-stress; rare faults in
+#               the way a process or its Wine server ends)
 # BUILD selects the build directory (default build/); the Wine prefix
 # lives inside it.
 
@@ -40,7 +44,7 @@ WITH_WINE := scripts/with-wine
 UBSAN_BUILD ?= build-ubsan
 COVERAGE_BUILD ?= build-coverage
 
-.PHONY: setup configure build test demo dist install reference art ubsan coverage bench soak fuzz lint format clean
+.PHONY: setup configure build test demo dist install reference art ubsan coverage bench soak fuzz exit-stress lint format clean
 
 setup:
 	@sh scripts/setup.sh
@@ -103,6 +107,9 @@ bench: configure
 soak: build
 	@SWEEP_TIER=soak GAUGE_BUILD_DIR=$(abspath $(BUILD)) $(WITH_WINE) scripts/wine-run $(BUILD)/tests/host/sweep/sweep_test.exe
 	@SCRIPT_SOAK=1 GAUGE_BUILD_DIR=$(abspath $(BUILD)) $(WITH_WINE) scripts/wine-run $(BUILD)/tests/host/script/flat_memory_test.exe
+
+exit-stress: build
+	@sh scripts/exit-stress
 
 fuzz: build
 	@FUZZ_TIER=long $(WITH_WINE) ctest --test-dir $(BUILD) -L fuzz --output-on-failure --timeout 10800

@@ -6,6 +6,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 /* Deeper nesting than this is counted but not kept; the gauges nest four
@@ -282,6 +283,7 @@ static EXCEPTION_RECORD pending_fault;
 static uintptr_t pending_caller = 0;
 static HANDLE fault_event = nullptr;
 static HANDLE reporter_thread = nullptr;
+static volatile LONG fault_pending = 0;
 
 [[noreturn]] static void write_report_and_exit(void)
 {
@@ -300,7 +302,24 @@ static HANDLE reporter_thread = nullptr;
 static DWORD WINAPI fault_reporter(void *)
 {
     WaitForSingleObject(fault_event, INFINITE);
-    write_report_and_exit();
+    if (fault_pending)
+        write_report_and_exit();
+    return 0;
+}
+
+/* At exit the reporter is woken with no fault and waited for: under Wine
+** a process that ends while another of its threads still waits now and
+** then dies of SIGSEGV in Wine's own exit, after our status was decided.
+** A fault later in the exit is reported by the faulting thread itself. */
+static void stop_fault_reporter(void)
+{
+    HANDLE thread = reporter_thread;
+    if (!thread)
+        return;
+    reporter_thread = nullptr;
+    SetEvent(fault_event);
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
 }
 
 [[noreturn]] static void hand_over_record(const EXCEPTION_RECORD *exception)
@@ -309,6 +328,7 @@ static DWORD WINAPI fault_reporter(void *)
     pending_fault.ExceptionRecord = nullptr;
     if (!reporter_thread)
         write_report_and_exit();
+    fault_pending = 1;
     SetEvent(fault_event);
     for (;;)
         WaitForSingleObject(reporter_thread, INFINITE);
@@ -352,6 +372,8 @@ void install_fault_report(void)
         fault_event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
         if (fault_event)
             reporter_thread = CreateThread(nullptr, 0, fault_reporter, nullptr, 0, nullptr);
+        if (reporter_thread)
+            std::atexit(stop_fault_reporter);
         AddVectoredExceptionHandler(1, report_stack_overflow);
     }
     SetUnhandledExceptionFilter(report_unhandled);
