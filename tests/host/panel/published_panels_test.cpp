@@ -62,18 +62,6 @@ static void make_simulator(void)
     FindClose(h);
 }
 
-static std::vector<std::string> lines_of(const std::string &text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 /* The command, run from the simulator's folder with the cfg's path as a
 ** user there types it. */
 static std::string full_path(const std::string &path)
@@ -123,7 +111,7 @@ TEST(PublishedPanels, EachPreviewsAsItsExpectationSays)
         std::ifstream expect(std::string(PANEL_CFG_DIR) + "/published/" + name + ".expect");
         ASSERT_TRUE(expect.good());
         ProgramResult r = preview(name);
-        std::vector<std::string> said = lines_of(r.output);
+        std::vector<std::string> said = child_lines(r.output);
         std::vector<RenderImage> windows = pictures(name);
         for (std::string line; std::getline(expect, line);) {
             std::string word = line.substr(0, line.find(' ')),
