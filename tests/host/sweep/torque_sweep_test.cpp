@@ -16,6 +16,7 @@
 */
 #include "gauge_sweep.h"
 #include "sweep_values.h"
+#include "torque_gauge.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +25,6 @@
 
 namespace {
 
-const uint32_t TORQUE_1 = 0x88, TORQUE_2 = 0xAB;
-enum { TARGET_READOUT = 2, ARM_LAMP = 3, ON_LAMP = 4 };
 /* Rows of the click areas in the gauge's list (row 1 is the parent). */
 enum { ROW_TARGET_UP = 2, ROW_TARGET_DOWN = 3, ROW_ARM = 4, ROW_ON = 5 };
 

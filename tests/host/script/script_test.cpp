@@ -5,7 +5,10 @@
 #include "panelhost_child.h"
 #include "report/report_commands.h"
 #include "script/script.h"
-#include "torque_fixture.h"
+#include "build_paths.h"
+#include "services/panel_host.h"
+
+#include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
