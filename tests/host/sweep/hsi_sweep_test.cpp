@@ -115,7 +115,7 @@ const char *const never_hidden[] = {"hsi_background", "compass_rose", "rose_over
 
 class HsiSweep : public GaugeSweep {
 public:
-    explicit HsiSweep(uint64_t seed) : GaugeSweep(sweep_built_file("velkaro.gau"), seed) {}
+    explicit HsiSweep(uint64_t seed) : GaugeSweep(built_file("velkaro.gau"), seed) {}
 
     bool round()
     {

@@ -106,7 +106,7 @@ const Box click_boxes[] = {
 
 class TorqueSweep : public GaugeSweep {
 public:
-    explicit TorqueSweep(uint64_t seed) : GaugeSweep(sweep_built_file("qorvand.gau"), seed) {}
+    explicit TorqueSweep(uint64_t seed) : GaugeSweep(built_file("qorvand.gau"), seed) {}
 
     /* One round: a few variable changes and clicks, now and then a kill
     ** and re-install or a lone routine, then an update. */
