@@ -134,7 +134,7 @@ TEST(PanelhostList, VariablesOfTheCatalogueInForce)
     EXPECT_NE(r.output.find("no variable catalogue is read"), std::string::npos) << r.output;
 
     r = run_panelhost_args({"list", "--variables", built_file("qorvand.gau"), "--vars", "hsi/velkaro.vars"},
-                  "list_variables.out");
+                           "list_variables.out");
     EXPECT_EQ(r.status, 0u) << r.output;
     expect_lines(r.output, {
                                {"variables of",   {"hsi/velkaro.vars", "qorvand.vars"}             },

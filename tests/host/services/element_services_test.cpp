@@ -1,9 +1,9 @@
 /* element_services_test.cpp: install, update, plot and kill of the
 ** element services, with the fixture gauge whose elements each show one
 ** case (fixtures/fixture_gauge.cpp lists them). */
+#include "build_paths.h"
 #include "fixture_paths.h"
 #include "hsi_gauge.h"
-#include "build_paths.h"
 #include "services/panel_host.h"
 
 #include <gtest/gtest.h>
@@ -92,11 +92,11 @@ TEST(FixtureGaugeFaults, MissingBitmapNamesElementAndResource)
 TEST_F(FixtureGauge, UpdateValuesPerKind)
 {
     start();
-    vars().set_double(tok::heading, 123.5); /* plain_needle, no callback */
-    vars().set_double(tok::dme_distance, 3.0);   /* filler writes 3 characters */
-    vars().set_double(tok::nav_signal, 1.0);   /* lamp, no callback */
-    vars().set_double(tok::glideslope_deviation, -2.5);  /* slide */
-    vars().set_double(tok::nav_deviation, 0.75);  /* card's y axis */
+    vars().set_double(tok::heading, 123.5);             /* plain_needle, no callback */
+    vars().set_double(tok::dme_distance, 3.0);          /* filler writes 3 characters */
+    vars().set_double(tok::nav_signal, 1.0);            /* lamp, no callback */
+    vars().set_double(tok::glideslope_deviation, -2.5); /* slide */
+    vars().set_double(tok::nav_deviation, 0.75);        /* card's y axis */
     session->update();
     EXPECT_EQ(element(PLAIN_NEEDLE).state.value, 123.5);
     EXPECT_EQ(element(COUNTER).state.value, 1.0) << "token 0: called anyway, with its own record";

@@ -23,16 +23,16 @@ struct NamedVariable {
 
 static const NamedVariable named_variables[] = {
     /* name                   token  kind              unit */
-    {"torque_1",           TORQUE_1, VarKind::Double,  "torque_raw"},
-    {"torque_2",           TORQUE_2, VarKind::Double,  "torque_raw"},
-    {"readout_trigger",    tok::readout_trigger, VarKind::Double,  ""          },
-    {"to_from",            tok::to_from, VarKind::Integer, ""          },
-    {"nav_ident",          tok::nav_ident, VarKind::Text,    ""          },
+    {"torque_1",           TORQUE_1,                VarKind::Double,  "torque_raw"},
+    {"torque_2",           TORQUE_2,                VarKind::Double,  "torque_raw"},
+    {"readout_trigger",    tok::readout_trigger,    VarKind::Double,  ""          },
+    {"to_from",            tok::to_from,            VarKind::Integer, ""          },
+    {"nav_ident",          tok::nav_ident,          VarKind::Text,    ""          },
     {"gps_waypoint_ident", tok::gps_waypoint_ident, VarKind::Text,    ""          },
-    {"dme_ground_speed",   tok::dme_ground_speed, VarKind::Double,  "kt"        },
-    {"heading",            tok::heading, VarKind::Double,  "degrees"   },
-    {"gps_bearing",        tok::gps_bearing, VarKind::Double,  "radians"   },
-    {"nav_is_localizer",   tok::nav_is_localizer, VarKind::Double,  ""          },
+    {"dme_ground_speed",   tok::dme_ground_speed,   VarKind::Double,  "kt"        },
+    {"heading",            tok::heading,            VarKind::Double,  "degrees"   },
+    {"gps_bearing",        tok::gps_bearing,        VarKind::Double,  "radians"   },
+    {"nav_is_localizer",   tok::nav_is_localizer,   VarKind::Double,  ""          },
 };
 
 TEST(VarCatalogue, OurGaugesFiles)

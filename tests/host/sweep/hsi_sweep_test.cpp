@@ -52,33 +52,35 @@ struct DoubleVar {
 
 const DoubleVar double_vars[] = {
     /* token                 thresholds {value, factor, limit} */
-    {tok::readout_trigger,      {{0, 1, 0}}                                                                                 },
-    {tok::bearing_source_valid, {{0, 1, 0}, {1, 1, 0}, {-1, 1, 0}}                                                          },
-    {tok::dme_distance,         {{0, 1, 0}, {10, 1, 0}, {100, 1, 0}, {999, 1, 0}, {-1, 1, 0}}                               },
-    {tok::dme_ground_speed,     {{0, 1, 0}, {999, 1, 0}, {-1, 1, 0}}                                                        },
-    {tok::relative_bearing,     {{0, 1, 0}, {360, 1, 0}, {-360, 1, 0}}                                                      },
-    {tok::nav_deviation,        {{0, 1, 0}, {120, 1, 0}, {-120, 1, 0}}                                                      },
-    {tok::glideslope_deviation, {{0, 1, 0}, {120, 1, 0}, {-120, 1, 0}}                                                      },
-    {tok::glideslope_valid,     {{1, 1, 0}, {0, 1, 0}, {0.99, 1, 0}, {2, 1, 0}}                                             },
-    {tok::selected_course,      {{0, 1, 0}, {360, 1, 0}, {-360, 1, 0}, {180, 1, 0}}                                         },
-    {tok::nav_signal,           {{0, 1, 0}, {1, 1, 0}, {-1, 1, 0}}                                                          },
-    {tok::heading,              {{0, 1, 0}, {360, 1, 0}, {-360, 1, 0}, {359.99, 1, 0}}                                      },
-    {tok::selected_heading,     {{0, 1, 0}, {360, 1, 0}, {-360, 1, 0}}                                                      },
-    {tok::wind_speed,           {{49.5, 2, 99}, {0, 1, 0}, {-49.5, 1, 0}}                                                   },
-    {tok::wind_direction,       {{0, 1, 0}, {360, 1, 0}, {-360, 1, 0}}                                                      },
-    {tok::display_power,        {{0, 1, 0}, {1, 1, 0}, {-1, 1, 0}, {0.5, 1, 0}}                                             },
-    {tok::gps_ground_speed,     {{999 / 1.936, 1.936, 999}, {0, 1, 0}, {-999 / 1.936, 1, 0}}                                },
+    {tok::readout_trigger,      {{0, 1, 0}}                                                                      },
+    {tok::bearing_source_valid, {{0, 1, 0}, {1, 1, 0}, {-1, 1, 0}}                                               },
+    {tok::dme_distance,         {{0, 1, 0}, {10, 1, 0}, {100, 1, 0}, {999, 1, 0}, {-1, 1, 0}}                    },
+    {tok::dme_ground_speed,     {{0, 1, 0}, {999, 1, 0}, {-1, 1, 0}}                                             },
+    {tok::relative_bearing,     {{0, 1, 0}, {360, 1, 0}, {-360, 1, 0}}                                           },
+    {tok::nav_deviation,        {{0, 1, 0}, {120, 1, 0}, {-120, 1, 0}}                                           },
+    {tok::glideslope_deviation, {{0, 1, 0}, {120, 1, 0}, {-120, 1, 0}}                                           },
+    {tok::glideslope_valid,     {{1, 1, 0}, {0, 1, 0}, {0.99, 1, 0}, {2, 1, 0}}                                  },
+    {tok::selected_course,      {{0, 1, 0}, {360, 1, 0}, {-360, 1, 0}, {180, 1, 0}}                              },
+    {tok::nav_signal,           {{0, 1, 0}, {1, 1, 0}, {-1, 1, 0}}                                               },
+    {tok::heading,              {{0, 1, 0}, {360, 1, 0}, {-360, 1, 0}, {359.99, 1, 0}}                           },
+    {tok::selected_heading,     {{0, 1, 0}, {360, 1, 0}, {-360, 1, 0}}                                           },
+    {tok::wind_speed,           {{49.5, 2, 99}, {0, 1, 0}, {-49.5, 1, 0}}                                        },
+    {tok::wind_direction,       {{0, 1, 0}, {360, 1, 0}, {-360, 1, 0}}                                           },
+    {tok::display_power,        {{0, 1, 0}, {1, 1, 0}, {-1, 1, 0}, {0.5, 1, 0}}                                  },
+    {tok::gps_ground_speed,     {{999 / 1.936, 1.936, 999}, {0, 1, 0}, {-999 / 1.936, 1, 0}}                     },
     {tok::gps_distance,
-     {{999 / 0.000539, 0.000539, 999}, {10 / 0.000539, 0.000539, 10}, {100 / 0.000539, 0.000539, 100}, {0, 1, 0}}      },
-    {tok::gps_bearing,          {{0, 1, 0}, {PI, 1, 0}, {-PI, 1, 0}, {2 * PI, 1, 0}, {360 / DEG, 1, 0}}                     },
-    {tok::gps_cross_track,      {{120 / 0.011, 0.011, 120}, {-120 / 0.011, 1, 0}, {0, 1, 0}}                                },
-    {tok::gps_desired_track,    {{0, 1, 0}, {PI / 2, 1, 0}, {-PI / 2, 1, 0}, {-PI, 1, 0}, {2 * PI, 1, 0}, {360 / DEG, 1, 0}}},
-    {tok::gps_drives_nav,       {{1, 1, 0}, {0, 1, 0}, {0.5, 1, 0}, {2, 1, 0}}                                              },
-    {tok::nav_is_localizer,     {{1, 1, 0}, {0, 1, 0}, {0.5, 1, 0}}                                                         },
+     {{999 / 0.000539, 0.000539, 999}, {10 / 0.000539, 0.000539, 10}, {100 / 0.000539, 0.000539, 100}, {0, 1, 0}}},
+    {tok::gps_bearing,          {{0, 1, 0}, {PI, 1, 0}, {-PI, 1, 0}, {2 * PI, 1, 0}, {360 / DEG, 1, 0}}          },
+    {tok::gps_cross_track,      {{120 / 0.011, 0.011, 120}, {-120 / 0.011, 1, 0}, {0, 1, 0}}                     },
+    {tok::gps_desired_track,
+     {{0, 1, 0}, {PI / 2, 1, 0}, {-PI / 2, 1, 0}, {-PI, 1, 0}, {2 * PI, 1, 0}, {360 / DEG, 1, 0}}                },
+    {tok::gps_drives_nav,       {{1, 1, 0}, {0, 1, 0}, {0.5, 1, 0}, {2, 1, 0}}                                   },
+    {tok::nav_is_localizer,     {{1, 1, 0}, {0, 1, 0}, {0.5, 1, 0}}                                              },
 };
 
 /* Angles the sweep copies between, so that equal values meet. */
-const uint32_t angle_tokens[] = {tok::heading, tok::selected_course, tok::selected_heading, tok::wind_direction, tok::relative_bearing};
+const uint32_t angle_tokens[] = {tok::heading, tok::selected_course, tok::selected_heading, tok::wind_direction,
+                                 tok::relative_bearing};
 
 const int32_t to_from_patterns[] = {0, 1, 2, 3, -1, INT_MIN, INT_MAX};
 
@@ -205,8 +207,8 @@ private:
     std::string visibility_inputs()
     {
         std::string text;
-        for (uint32_t token : {tok::display_power, tok::nav_signal, tok::gps_drives_nav, tok::gps_bearing, tok::nav_is_localizer,
-                               tok::bearing_source_valid, tok::glideslope_valid})
+        for (uint32_t token : {tok::display_power, tok::nav_signal, tok::gps_drives_nav, tok::gps_bearing,
+                               tok::nav_is_localizer, tok::bearing_source_valid, tok::glideslope_valid})
             text += token_name(token) + " " + describe_double(seen(token).d) + ", ";
         return text + "to_from int " + std::to_string(seen(tok::to_from).i);
     }
