@@ -3,9 +3,9 @@
 #include "live/live_probe.h"
 
 #include "base/host_text.h"
+#include "base/output_file.h"
 #include "panel/panel_script.h"
 #include "render/panel_render.h"
-#include "report/file_bytes.h"
 #include "report/report_commands.h"
 #include "report/run_parts.h"
 #include "script/command_line_set.h"

@@ -1,7 +1,7 @@
 /* panel_cfg.cpp: the panel.cfg reader: lines, sections, keys, gauge lines. */
 #include "panel/panel_cfg.h"
 
-#include "script/user_paths.h"
+#include "base/host_paths.h"
 
 #include <algorithm>
 #include <cctype>

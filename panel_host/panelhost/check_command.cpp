@@ -17,11 +17,11 @@
 
 #include "base/exit_status.h"
 #include "base/host_error.h"
+#include "base/output_file.h"
 #include "check/check_output.h"
 #include "check/check_report.h"
 #include "check/check_runtime.h"
 #include "check/check_shape.h"
-#include "report/file_bytes.h"
 #include "services/var_catalogue.h"
 
 #include <cctype>

@@ -14,9 +14,9 @@
 
 #include "base/exit_status.h"
 #include "base/host_error.h"
+#include "base/host_paths.h"
+#include "base/output_file.h"
 #include "pack/gauge_zip.h"
-#include "report/file_bytes.h"
-#include "script/user_paths.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -21,9 +21,9 @@
 #ifndef PANEL_HOST_HTML_REPORT_H
 #define PANEL_HOST_HTML_REPORT_H
 
+#include "base/output_file.h"
 #include "render/render_scene.h"
 #include "report/chart.h"
-#include "report/output_file.h"
 
 #include <cstdint>
 #include <functional>

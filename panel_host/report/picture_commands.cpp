@@ -1,12 +1,12 @@
 /* picture_commands.cpp: png, frame and strip, the commands that draw the
 ** gauge.  Each parser checks its words; the action draws from the
 ** gauge's current element state. */
+#include "base/host_paths.h"
+#include "base/output_file.h"
 #include "render/panel_render.h"
-#include "report/file_bytes.h"
 #include "report/output_bounds.h"
 #include "report/report_commands.h"
 #include "report/run_parts.h"
-#include "script/user_paths.h"
 
 ScriptAction parse_png(const ScriptLine &line, ScriptParser &parser)
 {

@@ -6,10 +6,10 @@
 ** runs; the actions keep their state in the run's parts (run_parts.h).
 */
 #include "report/report_commands.h"
+#include "base/host_paths.h"
 #include "report/output_bounds.h"
 #include "report/run_parts.h"
 #include "report/value_ref.h"
-#include "script/user_paths.h"
 
 #include <cmath>
 

@@ -1,11 +1,11 @@
 /* run_parts.cpp: the CSV file, the strip, the report and the model engine
 ** of a run: what each does after an update and when it ends. */
 #include "report/run_parts.h"
+#include "base/host_paths.h"
 #include "base/host_text.h"
+#include "base/output_file.h"
 #include "render/panel_render.h"
-#include "report/file_bytes.h"
 #include "report/output_bounds.h"
-#include "script/user_paths.h"
 
 #include <algorithm>
 

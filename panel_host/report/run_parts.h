@@ -11,10 +11,10 @@
 #ifndef PANEL_HOST_RUN_PARTS_H
 #define PANEL_HOST_RUN_PARTS_H
 
+#include "base/output_file.h"
 #include "render/render_scene.h"
 #include "report/engine_model.h"
 #include "report/html_report.h"
-#include "report/output_file.h"
 #include "report/value_ref.h"
 #include "script/script.h"
 

@@ -1,8 +1,8 @@
 /* script_run.cpp: the running side of scripts: the session, element
 ** lookup, updates and the trace they print, and the run's parts. */
 #include "script/script_run.h"
+#include "base/host_paths.h"
 #include "base/host_text.h"
-#include "script/user_paths.h"
 #include "services/element_names.h"
 #include "services/var_catalogue.h"
 
