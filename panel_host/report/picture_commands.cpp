@@ -52,7 +52,7 @@ ScriptAction parse_strip(const ScriptLine &line, ScriptParser &parser)
     ScriptParser::need_args(line, 1, 5);
     if (line.keyword(0, "end")) {
         ScriptParser::need_args(line, 1, 1);
-        return [](ScriptRun &run) { run.set_part(RunPart::Strip, nullptr); };
+        return [](ScriptRun &run) { run.set_part(STRIP_SLOT, nullptr); };
     }
     FrameStrip strip;
     strip.path = parser.output_file(line, 0, "the strip's PNG file");
@@ -75,7 +75,7 @@ ScriptAction parse_strip(const ScriptLine &line, ScriptParser &parser)
     return [strip](ScriptRun &run) {
         FrameStrip s = strip;
         s.path = run.output_path(strip.path);
-        run.set_part(RunPart::Strip, std::make_unique<StripOutput>(s));
+        run.set_part(STRIP_SLOT, std::make_unique<StripOutput>(s));
         run.say("strip " + where_written(run, strip.path) + ": " + strip_plan(s));
     };
 }

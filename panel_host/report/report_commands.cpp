@@ -54,7 +54,7 @@ static ScriptAction parse_csv(const ScriptLine &line, ScriptParser &parser)
 {
     ScriptParser::need_args(line, 1, 256);
     if (line.args() == 1 && line.keyword(0, "off"))
-        return [](ScriptRun &run) { run.set_part(RunPart::Csv, nullptr); };
+        return [](ScriptRun &run) { run.set_part(CSV_SLOT, nullptr); };
     if (line.args() < 2)
         throw ScriptError("csv needs a file and at least one column");
     std::string file = parser.output_file(line, 0, "the CSV file");
@@ -62,7 +62,7 @@ static ScriptAction parse_csv(const ScriptLine &line, ScriptParser &parser)
     for (size_t k = 1; k < line.args(); k++)
         columns.push_back(parse_value_ref(line.arg(k), parser));
     return [file, columns](ScriptRun &run) {
-        run.set_part(RunPart::Csv, std::make_unique<CsvOutput>(run.output_path(file), columns));
+        run.set_part(CSV_SLOT, std::make_unique<CsvOutput>(run.output_path(file), columns));
         run.say("csv " + where_written(run, file) + ": one row per update");
     };
 }
@@ -75,7 +75,7 @@ static ScriptAction parse_report(const ScriptLine &line, ScriptParser &parser)
     ScriptParser::need_args(line, 1, 64);
     if (line.keyword(0, "end")) {
         ScriptParser::need_args(line, 1, 1);
-        return [](ScriptRun &run) { run.set_part(RunPart::Report, nullptr); };
+        return [](ScriptRun &run) { run.set_part(REPORT_SLOT, nullptr); };
     }
     std::string file = parser.output_file(line, 0, "the report file");
     std::string title = words_from(line, 1);
@@ -83,7 +83,7 @@ static ScriptAction parse_report(const ScriptLine &line, ScriptParser &parser)
     if (title.empty())
         title = "Run of " + script;
     return [file, title, script](ScriptRun &run) {
-        run.set_part(RunPart::Report, std::make_unique<ReportOutput>(run, run.output_path(file), title, script));
+        run.set_part(REPORT_SLOT, std::make_unique<ReportOutput>(run, run.output_path(file), title, script));
         run.say("report " + where_written(run, file) + ": " + title);
     };
 }

@@ -14,24 +14,24 @@
 
 CsvOutput *csv_of(ScriptRun &run)
 {
-    return static_cast<CsvOutput *>(run.part(RunPart::Csv));
+    return static_cast<CsvOutput *>(run.part(CSV_SLOT));
 }
 
 StripOutput *strip_of(ScriptRun &run)
 {
-    auto *strip = static_cast<StripOutput *>(run.part(RunPart::Strip));
+    auto *strip = static_cast<StripOutput *>(run.part(STRIP_SLOT));
     return strip && strip->open() ? strip : nullptr;
 }
 
 HtmlReport *report_of(ScriptRun &run)
 {
-    auto *report = static_cast<ReportOutput *>(run.part(RunPart::Report));
+    auto *report = static_cast<ReportOutput *>(run.part(REPORT_SLOT));
     return report ? &report->report() : nullptr;
 }
 
 EngineOutput *engine_of(ScriptRun &run)
 {
-    return static_cast<EngineOutput *>(run.part(RunPart::Engine));
+    return static_cast<EngineOutput *>(run.part(ENGINE_SLOT));
 }
 
 static int update_of(ScriptRun &run)

@@ -1,7 +1,6 @@
 /* run_parts.h: the parts of a script run that the report commands keep:
 ** the CSV file, the strip of frames, the HTML report and the model engine,
-** each in its slot of the ScriptRun (script_run.h gives their order after
-** each update: CSV, strip, report, engine).
+** each in its slot of the ScriptRun (below, with its rank: script_run.h).
 **
 ** A part is made by its command (`csv`, `strip`, `report`, `engine on`)
 ** and ends when a command closes it, another of its kind replaces it, or
@@ -21,6 +20,14 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+/* ORDER: the slots of these parts, as they see each update and finish:
+** the three records (the strip before the report, to which a strip adds
+** itself when it finishes), then the engine, which answers the update. */
+inline constexpr RunSlot CSV_SLOT{"csv", RUN_RECORDS + 1};
+inline constexpr RunSlot STRIP_SLOT{"strip", RUN_RECORDS + 2};
+inline constexpr RunSlot REPORT_SLOT{"report", RUN_RECORDS + 3};
+inline constexpr RunSlot ENGINE_SLOT{"engine", RUN_ANSWERS + 1};
 
 /* One row per update, the columns' values as the gauge left them; the
 ** file gets its name when the CSV is closed (output_file.h), also after
