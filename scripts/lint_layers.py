@@ -15,8 +15,8 @@ reaches along the arrows.  This prints one line, FILE:LINE: why, for each
   - row that uses a folder without a row, or one below it in the table
     (each arrow points to a row above, so they cannot form a cycle);
   - folder of panel_host/ without a row;
-  - folder README (panel_host/FOLDER/README.md) whose "Uses:" line names
-    other folders than the row, or that has none;
+  - folder of panel_host/ without a README.md, or whose README's "Uses:"
+    line names other folders than the row, or that has none;
 and exits 1 if there was any, else 0.
 """
 import argparse
@@ -120,8 +120,11 @@ def check_rows_cover_folders(root, rows, problems):
 
 def check_readmes(root, rows, problems):
     for folder, row in rows.items():
-        readme = os.path.join("panel_host", folder, "README.md")
+        if not os.path.isdir(os.path.join(root, "panel_host", folder)):
+            continue
+        readme = f"panel_host/{folder}/README.md"
         if not os.path.isfile(os.path.join(root, readme)):
+            problems.append(f"{readme}: missing: each folder of panel_host/ says what it holds and uses")
             continue
         lines = open(os.path.join(root, readme), encoding="utf-8").read().split("\n")
         said = [(n, t) for n, t in enumerate(lines, 1) if t.startswith("Uses:")]
