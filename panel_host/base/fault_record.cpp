@@ -72,8 +72,8 @@ void format_fault_text(const FaultRecord &r, char *out, size_t size)
 {
     ReportText text{out, size};
     out[0] = '\0';
-    if (r.cause == FaultCause::MissingSlot) {
-        text.add("panel host: call through unimplemented service slot %d\n", r.slot);
+    if (r.cause == FaultCause::HostStop) {
+        text.add("panel host: %s %d\n", r.kind, r.number);
         return;
     }
     text.add("panel host: the gauge faulted: ");

@@ -36,8 +36,8 @@ enum class FaultFrameKind : uint32_t {
 };
 
 enum class FaultCause : uint32_t {
-    Exception,   /* the gauge's code faulted */
-    MissingSlot, /* the gauge called a service slot the host does not provide */
+    Exception, /* the gauge's code faulted */
+    HostStop,  /* the host stopped the gauge: a call through a service slot it does not provide, ... */
 };
 
 /* What the host was running when it faulted, as the one who set the note
@@ -58,9 +58,9 @@ struct FaultRecordFrame {
 
 struct FaultRecord {
     FaultCause cause;
-    int slot;               /* MissingSlot: the slot's number */
+    int number;             /* HostStop: the number its text ends in (the slot's) */
     uint32_t code;          /* Exception: its code */
-    char kind[72];          /* its name, "access violation"; "exception" for one without */
+    char kind[72];          /* its name, "access violation"; "exception" for one without; HostStop: its text */
     char access[12];        /* "reading", "writing", "executing", "using"; "" without a data address */
     uint32_t data_address;  /* the address read or written, with access */
     uint32_t address;       /* of the faulting instruction */

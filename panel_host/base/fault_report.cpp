@@ -275,15 +275,15 @@ static void report(const FaultRecord &record)
     FlushFileBuffers(err);
 }
 
-void report_missing_slot(const char *what, int slot)
+void report_host_stop(const char *what, int number)
 {
     static FaultRecord record;
-    record.cause = FaultCause::MissingSlot;
-    record.slot = slot;
+    std::memset(&record, 0, sizeof record);
+    record.cause = FaultCause::HostStop;
+    record.number = number;
     put(record.kind, what);
     fill_calls(record);
     report(record);
-    std::_Exit(EXIT_MISSING_SLOT);
 }
 
 /* The report is written by a thread of its own, which waits from install

@@ -85,10 +85,10 @@ const char *fault_exception_name(DWORD code);
 ** known. */
 void fill_fault_record(const EXCEPTION_RECORD &exception, FaultRecord &record, uintptr_t caller = 0);
 
-/* Reports a call the host cannot serve ("call through unimplemented
-** service slot", slot) as the filter reports a fault, and ends the
-** process with EXIT_MISSING_SLOT. */
-[[noreturn]] void report_missing_slot(const char *what, int slot);
+/* Reports a stop the host makes itself ("call through unimplemented
+** service slot", slot) as the filter reports a fault: "panel host: what
+** number", and the record.  The caller then ends the process. */
+void report_host_stop(const char *what, int number);
 
 /* namer, if set, names the import whose address-table slot is at slot
 ** ("USER32.dll!wsprintfA"), or gives null; the report of a call through

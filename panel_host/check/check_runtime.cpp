@@ -248,11 +248,17 @@ static void read_ending(const ChildResult &r, const WorkerRun &run, Gathered &g)
               f.note.inputs[0] ? f.note.inputs : last_inputs, fault_headline(f), CheckSeverity::Error, "", setting);
         return;
     }
-    if (r.has_fault && f.cause == FaultCause::MissingSlot) {
-        std::string slot = std::to_string(f.slot);
+    if (r.has_fault && f.cause == FaultCause::HostStop && r.status == UNIMPLEMENTED_SLOT_EXIT_CODE) {
+        std::string slot = std::to_string(f.number);
         g.add("service-slot", "service slot " + slot, 0, 0, last_inputs,
               "the gauge called service slot " + slot + ", which the host does not provide", CheckSeverity::Error, "",
               setting);
+        return;
+    }
+    if (r.has_fault) {
+        const FaultRecordFrame *inner = f.innermost();
+        g.add("fault", inner ? inner->what : "", 0, 0, last_inputs, std::string(f.kind) + " " + std::to_string(f.number),
+              CheckSeverity::Error, "", setting);
         return;
     }
     /* A fault's status without its record: the worker died while

@@ -44,12 +44,11 @@ const char *service_name(int slot)
 /* ---------------------------------------------------------------------
 ** The slots no gauge calls
 */
-/* Said as a fault is (base/fault_report.h), ending with status
-** UNIMPLEMENTED_SLOT_EXIT_CODE. */
+/* Said as a fault is (base/fault_report.h). */
 [[noreturn]] static void stop_host(const char *message, int slot)
 {
-    static_assert(UNIMPLEMENTED_SLOT_EXIT_CODE == EXIT_MISSING_SLOT, "the status report_missing_slot ends with");
-    report_missing_slot(message, slot);
+    report_host_stop(message, slot);
+    std::_Exit(UNIMPLEMENTED_SLOT_EXIT_CODE);
 }
 
 template <int Slot> static void GAUGE_CALL unimplemented_slot(void)
