@@ -7,6 +7,8 @@
 #include "base/fault_report.h"
 #include "panelhost_child.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
