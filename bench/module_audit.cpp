@@ -2,9 +2,9 @@
 #include "module_audit.h"
 #include "base/memory_census.h"
 #include "formatter_hooks.h"
+#include "loader/module_image.h"
 #include "module_form.h"
 #include "module_imports.h"
-#include "loader/module_image.h"
 #include "services/bare_host.h"
 
 #include <cstdlib>

@@ -166,10 +166,10 @@ static void fill_frame(FaultRecordFrame &to, const FaultFrame &f)
         break;
     case FaultFrameKind::Callback: {
         const ElementKindInfo *kind = element_kind_info(f.element_kind);
-        int n = kind ? std::snprintf(to.what, sizeof to.what, "%s of %s element %d", f.what, kind->name,
-                                     f.element_index)
-                     : std::snprintf(to.what, sizeof to.what, "%s of kind %u element %d", f.what,
-                                     (unsigned)f.element_kind, f.element_index);
+        int n = kind
+                    ? std::snprintf(to.what, sizeof to.what, "%s of %s element %d", f.what, kind->name, f.element_index)
+                    : std::snprintf(to.what, sizeof to.what, "%s of kind %u element %d", f.what,
+                                    (unsigned)f.element_kind, f.element_index);
         if (f.element_name && *f.element_name && n > 0 && (size_t)n < sizeof to.what)
             std::snprintf(to.what + n, sizeof to.what - (size_t)n, " (%s)", f.element_name);
         to.element_index = f.element_index;

@@ -257,8 +257,8 @@ static void read_ending(const ChildResult &r, const WorkerRun &run, Gathered &g)
     }
     if (r.has_fault) {
         const FaultRecordFrame *inner = f.innermost();
-        g.add("fault", inner ? inner->what : "", 0, 0, last_inputs, std::string(f.kind) + " " + std::to_string(f.number),
-              CheckSeverity::Error, "", setting);
+        g.add("fault", inner ? inner->what : "", 0, 0, last_inputs,
+              std::string(f.kind) + " " + std::to_string(f.number), CheckSeverity::Error, "", setting);
         return;
     }
     /* A fault's status without its record: the worker died while
@@ -266,8 +266,8 @@ static void read_ending(const ChildResult &r, const WorkerRun &run, Gathered &g)
     std::string status = std::to_string(r.status);
     if (r.status == GAUGE_FAULT_EXIT_CODE || r.status == UNIMPLEMENTED_SLOT_EXIT_CODE)
         status += " (" + std::string(exit_status_table[r.status].meaning) + ") but left no fault record";
-    g.add("fault", "", 0, 0, last_inputs, "the worker ended with status " + status + ": " + r.err,
-          CheckSeverity::Error, "", setting);
+    g.add("fault", "", 0, 0, last_inputs, "the worker ended with status " + status + ": " + r.err, CheckSeverity::Error,
+          "", setting);
 }
 
 /* Runs one gauge's cases to the end, restarting after each early end. */

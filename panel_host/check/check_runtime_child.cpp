@@ -5,7 +5,6 @@
 #include "base/child_run.h"
 #include "base/exit_status.h"
 
-
 /* A worker that writes nothing for this long (a gauge that loops through
 ** the host, which the per-call watchdog cannot see) is ended. */
 #define SILENT_WORKER_MS 20000

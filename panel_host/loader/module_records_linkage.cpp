@@ -92,7 +92,8 @@ static std::vector<RecordGauge> read_gauge_list(const ModuleImage &image, uint32
     }
     if (gauges.empty() && followable) {
         out.add(NoteSeverity::Error, "linkage", "Linkage gauge_headers",
-                image.offset_of(linkage) + RECORD_BYTE(Linkage, gauge_headers), "the list of gauge headers is empty", "the simulator finds no gauge in the module");
+                image.offset_of(linkage) + RECORD_BYTE(Linkage, gauge_headers), "the list of gauge headers is empty",
+                "the simulator finds no gauge in the module");
         followable = false;
     }
     return gauges;
@@ -109,7 +110,8 @@ static void check_linkage_record(const ModuleImage &image, uint32_t linkage, Rec
     }
     if (words[RECORD_WORD(Linkage, module_id)] != GAUGE_MODULE_ID) {
         out.add(NoteSeverity::Error, "linkage", "Linkage module_id", image.offset_of(linkage),
-                "module_id is " + host_hex(words[RECORD_WORD(Linkage, module_id)]) + ", not " + host_hex(GAUGE_MODULE_ID),
+                "module_id is " + host_hex(words[RECORD_WORD(Linkage, module_id)]) + ", not " +
+                    host_hex(GAUGE_MODULE_ID),
                 "the simulator takes this word as the mark of a gauge module of this form");
         followable = false;
     }

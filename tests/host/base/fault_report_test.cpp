@@ -29,23 +29,32 @@ static const FaultRow fault_rows[] = {
      "install\nset 0x901 1\nupdate\n",            {"the gauge faulted: access violation (0xC0000005) writing address 0x00000000 at 0x", "(fault_fixture.gau+0x",
       "  in the value callback of needle element 2\n"
       "  in the host service update_elements\n"
-      "  in the update routine (update 1)\n"}, 0xC0000005, "fault_fixture.gau", "value callback of needle element 2"                                                   },
+      "  in the update routine (update 1)\n"},
+     0xC0000005, "fault_fixture.gau",
+     "value callback of needle element 2"       },
     {"string callback, ud2",
      "install\nupdate 2\nset 0x902 2\nupdate\n",  {"the gauge faulted: illegal instruction (0xC000001D) at 0x", "(fault_fixture.gau+0x",
       "  in the string callback of string element 3\n"
       "  in the host service update_elements\n"
-      "  in the update routine (update 3)\n"}, 0xC000001D, "fault_fixture.gau", "string callback of string element 3"                                         },
+      "  in the update routine (update 3)\n"},
+     0xC000001D, "fault_fixture.gau",
+     "string callback of string element 3"      },
     {"mouse handler, division by zero",
      "set 0x903 3\ninstall\nupdate\nclick 5 5\n", {"the gauge faulted: integer divide by zero (0xC0000094) at 0x", "(fault_fixture.gau+0x",
-      "  in the mouse handler of click area 2 (0,0 10x10)\n"}, 0xC0000094, "fault_fixture.gau", "mouse handler of click area 2 (0,0 10x10)"                        },
+      "  in the mouse handler of click area 2 (0,0 10x10)\n"},
+     0xC0000094, "fault_fixture.gau",
+     "mouse handler of click area 2 (0,0 10x10)"},
     {"value callback, call through a null pointer",
      "install\nset 0x901 5\nupdate\n",            {"the gauge faulted: access violation (0xC0000005) executing address 0x00000000 at 0x00000000 (in no loaded "
       "module)\n"
       "  the gauge called address 0 from fault_fixture.gau+0x",
-      ": a null function pointer of its own\n", "  in the value callback of needle element 2\n"}, 0xC0000005, "", "value callback of needle element 2"},
+      ": a null function pointer of its own\n", "  in the value callback of needle element 2\n"},
+     0xC0000005, "",
+     "value callback of needle element 2"       },
     {"initialize routine, stack overflow",
-     "set 0x904 4\ninstall\ninitialize\n",        {"the gauge faulted: stack overflow (0xC00000FD) at 0x", "(fault_fixture.gau+0x",
-      "  in the initialize routine\n"}, 0xC00000FD, "fault_fixture.gau", "initialize routine"                                                      },
+     "set 0x904 4\ninstall\ninitialize\n",        {"the gauge faulted: stack overflow (0xC00000FD) at 0x", "(fault_fixture.gau+0x", "  in the initialize routine\n"},
+     0xC00000FD, "fault_fixture.gau",
+     "initialize routine"                       },
 };
 
 TEST(FaultReport, NamesWhereTheGaugeFaultedAndExitsWithFour)
@@ -126,10 +135,10 @@ TEST(FaultRecord, OnlyAWholeFileIsARecord)
     std::string wrong_tag = whole;
     wrong_tag[0] ^= 1;
     const std::pair<const char *, std::string> not_records[] = {
-        {"empty",      ""                                   },
-        {"cut short",  whole.substr(0, whole.size() - 1)    },
-        {"longer",     whole + "x"                          },
-        {"its tag",    wrong_tag                            },
+        {"empty",     ""            },
+        {"cut short", whole.substr(0, whole.size() - 1)},
+        {"longer",           whole + "x"                 },
+        {"its tag",           wrong_tag},
     };
     for (const auto &[what, bytes] : not_records) {
         std::ofstream(path, std::ios::binary) << bytes;
