@@ -9,7 +9,7 @@
 ** checks (check_runtime.h) run the gauges whose records can be followed.
 ** Standard output gets one line per finding and a total (standard error
 ** when the JSON goes to standard output); the files of --report and
-** --json have their names only once complete (report/output_file.h).
+** --json have their names only once complete (base/output_file.h).
 ** Exit status: 0 no error, 1 errors, 2 bad usage or a file that is not a
 ** gauge module, 5 the report or the JSON could not be written.
 */

@@ -30,7 +30,7 @@ inline constexpr RunSlot REPORT_SLOT{"report", RUN_RECORDS + 3};
 inline constexpr RunSlot ENGINE_SLOT{"engine", RUN_ANSWERS + 1};
 
 /* One row per update, the columns' values as the gauge left them; the
-** file gets its name when the CSV is closed (output_file.h), also after
+** file gets its name when the CSV is closed (base/output_file.h), also after
 ** a step failed or the gauge faulted, with the rows up to it. */
 class CsvOutput : public RunOutput {
 public:
