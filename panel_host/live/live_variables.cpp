@@ -4,6 +4,7 @@
 
 #include "base/host_text.h"
 #include "services/torque_units.h"
+#include "services/var_kinds.h"
 #include "services/var_units.h"
 
 #include <cmath>
@@ -70,13 +71,9 @@ static std::string script_word(const std::string &text)
 std::string live_set_line(const LiveVariable &var, const std::string &typed)
 {
     std::string set = "set " + var.name + " ";
-    if (var.kind == VarKind::Text)
-        return set + "text " + script_word(typed);
-    if (var.kind == VarKind::Integer)
-        return set + "int " + script_word(typed);
-    if (!typed.empty() && typed.back() == '%' && is_torque(var))
+    if (var.kind == VarKind::Double && !typed.empty() && typed.back() == '%' && is_torque(var))
         return set + "percent " + script_word(typed.substr(0, typed.size() - 1));
-    return set + "double " + script_word(typed);
+    return set + var_kind_row(var.kind).set_word + " " + script_word(typed);
 }
 
 std::string live_null_line(const LiveVariable &var)

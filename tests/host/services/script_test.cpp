@@ -94,7 +94,7 @@ TEST(Script, GarbageCutShortAndHugeNumbers)
         {"cut in an exponent",               "set torque_1 1.5e+",                                   "test.txt:1: bad number '1.5e+' (the file ends"                                                                                                                                       },
         {"cut in a hex number",                          "set to_from 0x","test.txt:1: bad integer '0x'"},
         {"cut in a quote",                   "echo \"half",                                             "test.txt:1: unterminated quoted text (the file ends"                                                                                                                                                                                    },
-        {"cut before an argument",                             "click 75","test.txt:1: missing argument to 'click' (the file ends"},
+        {"cut before an argument",                             "click 75","test.txt:1: missing argument to 'click' (usage: click X Y) (the file ends"},
         {"double too large",                      "set torque_1 1e400\n",                                   "test.txt:1: number '1e400' is beyond the range of a double"                                                                                                                                                                                                                                    },
         {"negative too large",                 "set torque_1 percent -1e400\n",
          "test.txt:1: number '-1e400' is beyond the range of a double"},
