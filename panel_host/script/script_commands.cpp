@@ -105,8 +105,8 @@ static ScriptAction parse_kill(const ScriptLine &, ScriptParser &)
 */
 /* What a set line does: store the value, say it (with the note of its
 ** unit), and warn of it. */
-static ScriptAction set_action(uint32_t token, std::function<void(VariableStore &)> store,
-                               const std::string &note = "", const std::string &warning = "")
+static ScriptAction set_action(uint32_t token, std::function<void(VariableStore &)> store, const std::string &note = "",
+                               const std::string &warning = "")
 {
     return [token, store, note, warning](ScriptRun &run) {
         VariableStore &vars = run.session().vars();
@@ -316,23 +316,23 @@ static const char *set_usage(void)
 ScriptCommands builtin_script_commands(void)
 {
     static const ScriptCommand rows[] = {
-        /* name        usage                                        parser */
-        {"module",     "module FILE.gau",                                                             parse_module    },
-        {"name",       "name ELEMENT_NUMBER NAME",                                                    parse_name      },
-        {"set",        set_usage(), parse_set       },
-        {"print",      "print VAR...",                                                                parse_print     },
-        {"query",      "query",                                                                       parse_query     },
-        {"install",    "install [INSTALL_ARG]",                                                       parse_install   },
-        {"initialize", "initialize",                                                                  parse_initialize},
-        {"update",     "update [COUNT]",                                                              parse_update    },
-        {"generate",   "generate ARG",                                                                parse_generate  },
-        {"draw",       "draw",                                                                        parse_draw      },
-        {"kill",       "kill",                                                                        parse_kill      },
-        {"click",      "click X Y",                                                                   parse_click     },
-        {"show",       "show",                                                                        parse_show      },
-        {"echo",       "echo [TEXT...]",                                                                parse_echo      },
-        {"trace",      "trace changes|all|quiet",                                                     parse_trace     },
-        {"repeat",     "repeat COUNT COMMAND...",                                                     parse_repeat    },
+        /* name        usage                       parser */
+        {"module",     "module FILE.gau",          parse_module    },
+        {"name",       "name ELEMENT_NUMBER NAME", parse_name      },
+        {"set",        set_usage(),                parse_set       },
+        {"print",      "print VAR...",             parse_print     },
+        {"query",      "query",                    parse_query     },
+        {"install",    "install [INSTALL_ARG]",    parse_install   },
+        {"initialize", "initialize",               parse_initialize},
+        {"update",     "update [COUNT]",           parse_update    },
+        {"generate",   "generate ARG",             parse_generate  },
+        {"draw",       "draw",                     parse_draw      },
+        {"kill",       "kill",                     parse_kill      },
+        {"click",      "click X Y",                parse_click     },
+        {"show",       "show",                     parse_show      },
+        {"echo",       "echo [TEXT...]",           parse_echo      },
+        {"trace",      "trace changes|all|quiet",  parse_trace     },
+        {"repeat",     "repeat COUNT COMMAND...",  parse_repeat    },
     };
     ScriptCommands commands;
     for (const ScriptCommand &row : rows)

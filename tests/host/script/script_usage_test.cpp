@@ -57,15 +57,15 @@ TEST(ScriptUsage, FormsOfEachShape)
     };
     const Row rows[] = {
         /* command  usage                                             forms */
-        {"query",  "query",                                           "query: 0..0"                                    },
-        {"update", "update [COUNT]",                                  "update [COUNT]: 0..1"                           },
-        {"click",  "click X Y",                                       "click X Y: 2..2"                                },
-        {"module", "module FILE.gau",                                 "module FILE.gau: 1..1"                          },
-        {"print",  "print VAR...",                                    "print VAR...: 1..*"                             },
-        {"echo",   "echo [TEXT...]",                                  "echo [TEXT...]: 0..*"                           },
-        {"trace",  "trace changes|all|quiet",                         "trace changes|all|quiet (changes,all,quiet): 1..1"},
-        {"frame",  "frame [scale N] [CAPTION...]",                    "frame [scale N] [CAPTION...]: 0..*"             },
-        {"set",    "set VAR percent|int VALUE | set VAR null",        "set VAR percent|int VALUE: 3..3; set VAR null: 2..2"},
+        {"query",  "query",                                          "query: 0..0"                                        },
+        {"update", "update [COUNT]",                                 "update [COUNT]: 0..1"                               },
+        {"click",  "click X Y",                                      "click X Y: 2..2"                                    },
+        {"module", "module FILE.gau",                                "module FILE.gau: 1..1"                              },
+        {"print",  "print VAR...",                                   "print VAR...: 1..*"                                 },
+        {"echo",   "echo [TEXT...]",                                 "echo [TEXT...]: 0..*"                               },
+        {"trace",  "trace changes|all|quiet",                        "trace changes|all|quiet (changes,all,quiet): 1..1"  },
+        {"frame",  "frame [scale N] [CAPTION...]",                   "frame [scale N] [CAPTION...]: 0..*"                 },
+        {"set",    "set VAR percent|int VALUE | set VAR null",       "set VAR percent|int VALUE: 3..3; set VAR null: 2..2"},
         {"strip",  "strip FILE [COUNT EVERY] [scale N] | strip end",
          "strip FILE [COUNT EVERY] [scale N]: 1..5; strip end (end): 1..1"                                                },
         {"engine", "engine on [throttle P] | engine throttle P",
@@ -83,16 +83,16 @@ TEST(ScriptUsage, AUsageOutsideTheNotationIsRefused)
         const char *usage, *says;
     };
     const Row rows[] = {
-        {"updat [COUNT]",      "a form starts with the command's name"     },
-        {"update X | ",        "a form starts with the command's name"     },
-        {"update [COUNT",      "'[' without ']'"                           },
-        {"update COUNT]",      "']' without '['"                           },
-        {"update [[COUNT]]",   "'[' inside [ ]"                            },
-        {"update count|N",     "'count|N' is neither an OPERAND nor a keyword"},
-        {"update 3",           "'3' is neither an OPERAND nor a keyword"   },
-        {"update ...",         "'...' is neither an OPERAND nor a keyword" },
-        {"update [COUNT]]",    "'[COUNT]]' is neither an OPERAND nor a keyword"},
-        {"update a|B",         "'a|B' is neither an OPERAND nor a keyword" },
+        {"updat [COUNT]",    "a form starts with the command's name"         },
+        {"update X | ",      "a form starts with the command's name"         },
+        {"update [COUNT",    "'[' without ']'"                               },
+        {"update COUNT]",    "']' without '['"                               },
+        {"update [[COUNT]]", "'[' inside [ ]"                                },
+        {"update count|N",   "'count|N' is neither an OPERAND nor a keyword" },
+        {"update 3",         "'3' is neither an OPERAND nor a keyword"       },
+        {"update ...",       "'...' is neither an OPERAND nor a keyword"     },
+        {"update [COUNT]]",  "'[COUNT]]' is neither an OPERAND nor a keyword"},
+        {"update a|B",       "'a|B' is neither an OPERAND nor a keyword"     },
     };
     for (const Row &row : rows) {
         std::string message;
@@ -115,22 +115,23 @@ TEST(ScriptUsage, CountsAreToldWithTheUsage)
         const char *line, *says;
     };
     const Row rows[] = {
-        {"click 5",                  "missing argument to 'click' (usage: click X Y)"                                  },
-        {"install 1 2",              "too many arguments to 'install' (from '2'; usage: install [INSTALL_ARG])"       },
-        {"query now",                "too many arguments to 'query' (from 'now'; usage: query)"                       },
-        {"strip",                    "missing argument to 'strip' (usage: strip FILE [COUNT EVERY] [scale N] | strip end)"},
-        {"strip end now",            "too many arguments to 'strip' (from 'now'; usage: strip end)"                   },
-        {"strip s.png 1 2 scale 2 x", "too many arguments to 'strip' (from 'x'; usage: strip FILE [COUNT EVERY] [scale N])"},
-        {"engine throttle",          "missing argument to 'engine' (usage: engine throttle P)"                        },
-        {"csv out.csv",              "missing argument to 'csv' (usage: csv FILE COLUMN...)"                          },
-        {"csv off now",              "too many arguments to 'csv' (from 'now'; usage: csv off)"                       },
-        {"trace all now",            "too many arguments to 'trace' (from 'now'; usage: trace changes|all|quiet)"     },
+        {"click 5",                   "missing argument to 'click' (usage: click X Y)"                                     },
+        {"install 1 2",               "too many arguments to 'install' (from '2'; usage: install [INSTALL_ARG])"           },
+        {"query now",                 "too many arguments to 'query' (from 'now'; usage: query)"                           },
+        {"strip",                     "missing argument to 'strip' (usage: strip FILE [COUNT EVERY] [scale N] | strip end)"},
+        {"strip end now",             "too many arguments to 'strip' (from 'now'; usage: strip end)"                       },
+        {"strip s.png 1 2 scale 2 x",
+         "too many arguments to 'strip' (from 'x'; usage: strip FILE [COUNT EVERY] [scale N])"                             },
+        {"engine throttle",           "missing argument to 'engine' (usage: engine throttle P)"                            },
+        {"csv out.csv",               "missing argument to 'csv' (usage: csv FILE COLUMN...)"                              },
+        {"csv off now",               "too many arguments to 'csv' (from 'now'; usage: csv off)"                           },
+        {"trace all now",             "too many arguments to 'trace' (from 'now'; usage: trace changes|all|quiet)"         },
         {"set torque_1 1 percent 2",
          "too many arguments to 'set' (from '2'; usage: set VAR VALUE [UNIT] | set VAR percent|double|int|text VALUE | "
-         "set VAR null)"},
-        {"gauge a b",                "too many arguments to 'gauge' (from 'b'; usage: gauge [NAME])"                  },
-        {"repeat 2 install 1 2",     "too many arguments to 'install' (from '2'; usage: install [INSTALL_ARG])"       },
-        {"repeat 2",                 "missing argument to 'repeat' (usage: repeat COUNT COMMAND...)"                  },
+         "set VAR null)"                                                                                                   },
+        {"gauge a b",                 "too many arguments to 'gauge' (from 'b'; usage: gauge [NAME])"                      },
+        {"repeat 2 install 1 2",      "too many arguments to 'install' (from '2'; usage: install [INSTALL_ARG])"           },
+        {"repeat 2",                  "missing argument to 'repeat' (usage: repeat COUNT COMMAND...)"                      },
     };
     for (const Row &row : rows)
         EXPECT_EQ(parse_error(row.line), std::string("test.txt:1: ") + row.says) << row.line;
@@ -145,8 +146,8 @@ TEST(ScriptUsage, LinesTheFormsAllowParse)
     for (int k = 0; k < 300; k++)
         many_vars += " torque_1";
     const char *lines[] = {
-        "echo", "csv \"off\" update", "report \"end\" A title", "strip end", "engine off", "trace quiet",
-        "frame", "set torque_1 95 percent", "set nav_ident null", "repeat 2 echo",
+        "echo",  "csv \"off\" update",      "report \"end\" A title", "strip end",     "engine off", "trace quiet",
+        "frame", "set torque_1 95 percent", "set nav_ident null",     "repeat 2 echo",
     };
     for (const char *line : lines)
         EXPECT_EQ(parse_error(line), "") << line;
