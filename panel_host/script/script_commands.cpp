@@ -105,8 +105,8 @@ static ScriptAction parse_kill(const ScriptLine &, ScriptParser &)
 */
 /* What a set line does: store the value, say it (with the note of its
 ** unit), and warn of it. */
-static ScriptAction set_action(uint32_t token, std::function<void(VariableStore &)> store, const std::string &note = "",
-                               const std::string &warning = "")
+static ScriptAction set_action(uint32_t token, const std::function<void(VariableStore &)> &store,
+                               const std::string &note = "", const std::string &warning = "")
 {
     return [token, store, note, warning](ScriptRun &run) {
         VariableStore &vars = run.session().vars();
@@ -135,7 +135,7 @@ static ScriptAction parse_set(const ScriptLine &line, ScriptParser &)
 {
     uint32_t token = ScriptParser::token(line.arg(0));
     const VariableInfo *info = variable_by_token(token);
-    VarKind kind = info ? info->kind : VarKind::Double;
+    VarKind kind = info ? info->kind : UNNAMED_TOKEN_KIND;
     std::string unit = info ? info->unit : "";
     std::string name = info ? info->name : line.arg(0);
     std::string word = line.arg(1), unit_word;

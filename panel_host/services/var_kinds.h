@@ -29,6 +29,9 @@ struct VarKindRow {
     const char *noun;     /* "an integer": what messages call a value of the kind */
 };
 
+/* How a token no catalogue names is served (and read back). */
+#define UNNAMED_TOKEN_KIND VarKind::Double
+
 /* The rows, in VarKind's order. */
 // clang-format off
 inline constexpr VarKindRow var_kind_rows[] = {

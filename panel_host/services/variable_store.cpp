@@ -3,13 +3,13 @@
 #include "base/host_error.h"
 #include "base/host_text.h"
 
-/* A token nobody has set reads as its known kind's zero, an unknown one
-** as the double 0.0. */
+/* A token nobody has set reads as its known kind's zero, an unnamed one
+** as its kind's (all the zeros are the same eight zero bytes). */
 static VarValueOf zero_of(uint32_t token)
 {
     VarValueOf zero;
-    if (const VariableInfo *info = variable_by_token(token))
-        zero.kind = info->kind;
+    const VariableInfo *info = variable_by_token(token);
+    zero.kind = info ? info->kind : UNNAMED_TOKEN_KIND;
     return zero;
 }
 
