@@ -4,6 +4,7 @@
 
 #include "base/child_run.h"
 #include "base/exit_status.h"
+#include "services/var_kinds.h"
 
 /* A worker that writes nothing for this long (a gauge that loops through
 ** the host, which the per-call watchdog cannot see) is ended. */
@@ -53,10 +54,7 @@ static std::string command_line(const CheckRunOptions &o, int gauge_index, int f
     }
     for (const auto &[token, kind] : o.var_kinds) {
         add_argument(line, "--var");
-        add_argument(line, std::to_string(token) + "=" +
-                               (kind == CheckVarKind::Integer ? "integer"
-                                : kind == CheckVarKind::Text  ? "text"
-                                                              : "double"));
+        add_argument(line, std::to_string(token) + "=" + var_kind_name(kind));
     }
     return line;
 }

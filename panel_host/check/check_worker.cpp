@@ -7,6 +7,7 @@
 #include "check/check_flight.h"
 #include "check/check_thunk.h"
 #include "services/var_catalogue.h"
+#include "services/var_kinds.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -123,10 +124,10 @@ static bool parse_options(const std::vector<std::string> &args, WorkerOptions &o
             size_t eq = v.find('=');
             if (eq == std::string::npos)
                 return false;
-            std::string kind = v.substr(eq + 1);
-            o.kinds[(uint32_t)std::strtoul(v.substr(0, eq).c_str(), nullptr, 0)] = kind == "integer" ? VarKind::Integer
-                                                                                   : kind == "text"  ? VarKind::Text
-                                                                                                     : VarKind::Double;
+            VarKind kind;
+            if (!parse_var_kind(v.substr(eq + 1), &kind))
+                return false;
+            o.kinds[(uint32_t)std::strtoul(v.substr(0, eq).c_str(), nullptr, 0)] = kind;
         } else {
             return false;
         }
