@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include <emmintrin.h> /* SSE2: the library is built with -msse2 */
+#include <immintrin.h> /* AVX2, only in functions built for it and chosen at run time */
 
 /* ---------------------------------------------------------------------
 ** Rectangles and plain copies
@@ -278,6 +279,82 @@ static inline void sample_four_over(const TextureLevel &lv, __m128i x, __m128i y
     _mm_storeu_si128((__m128i *)out, result);
 }
 
+/* Functions built for AVX2, called only where the processor has it. */
+#define WIDE __attribute__((target("avx2")))
+
+/* The eight-pixel forms of lerp_bytes and lerp_lanes: (a << 8) + 128 +
+** (b - a) w, >> 8, a and b the low or high bytes of each 128-bit half
+** unpacked, the upper (a << 8) + 128 as the bytes (a, 128). */
+WIDE static inline __m256i lerp_low_bytes(__m256i a, __m256i b, __m256i w)
+{
+    const __m256i zero = _mm256_setzero_si256(), half = _mm256_set1_epi8((char)0x80);
+    const __m256i d = _mm256_sub_epi16(_mm256_unpacklo_epi8(b, zero), _mm256_unpacklo_epi8(a, zero));
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_unpacklo_epi8(half, a), _mm256_mullo_epi16(d, w)), 8);
+}
+
+WIDE static inline __m256i lerp_high_bytes(__m256i a, __m256i b, __m256i w)
+{
+    const __m256i zero = _mm256_setzero_si256(), half = _mm256_set1_epi8((char)0x80);
+    const __m256i d = _mm256_sub_epi16(_mm256_unpackhi_epi8(b, zero), _mm256_unpackhi_epi8(a, zero));
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_unpackhi_epi8(half, a), _mm256_mullo_epi16(d, w)), 8);
+}
+
+WIDE static inline __m256i lerp_lanes8(__m256i a, __m256i b, __m256i w)
+{
+    const __m256i v = _mm256_add_epi16(_mm256_slli_epi16(a, 8), _mm256_mullo_epi16(_mm256_sub_epi16(b, a), w));
+    return _mm256_srli_epi16(_mm256_add_epi16(v, _mm256_set1_epi16(128)), 8);
+}
+
+/* over_lanes for four pixels' channels. */
+WIDE static inline __m256i over_lanes8(__m256i c, __m256i d)
+{
+    const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(c, 0xFF), 0xFF);
+    __m256i under = _mm256_mullo_epi16(d, _mm256_sub_epi16(_mm256_set1_epi16(255), alpha));
+    under = _mm256_add_epi16(under, _mm256_set1_epi16(127));
+    under = _mm256_srli_epi16(_mm256_mulhi_epu16(under, _mm256_set1_epi16((short)0x8081)), 7);
+    return _mm256_add_epi16(c, under);
+}
+
+/* sample_four_over for the eight pixels out[0..7] whose sample points
+** are (tx + k sx, ty + k sy): the texels gathered by their indices, each
+** weight taken as byte 1 of its 16.16 lane; the same sums lane for lane. */
+WIDE static inline void sample_eight_over(const TextureLevel &lv, uint32_t tx, uint32_t ty, uint32_t sx, uint32_t sy,
+                                          uint32_t *out, const uint32_t *mask)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i k = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i x = _mm256_add_epi32(_mm256_set1_epi32((int)tx), _mm256_mullo_epi32(_mm256_set1_epi32((int)sx), k));
+    const __m256i y = _mm256_add_epi32(_mm256_set1_epi32((int)ty), _mm256_mullo_epi32(_mm256_set1_epi32((int)sy), k));
+    const int stride = lv.stride;
+    const int *t = (const int *)lv.texels.data() + stride + 1; /* texel (0, 0) */
+    const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(y, 16), _mm256_set1_epi32(stride)),
+                                           _mm256_srai_epi32(x, 16));
+    const __m256i ul = _mm256_i32gather_epi32(t, index, 4), ur = _mm256_i32gather_epi32(t + 1, index, 4);
+    const __m256i dl = _mm256_i32gather_epi32(t + stride, index, 4);
+    const __m256i dr = _mm256_i32gather_epi32(t + stride + 1, index, 4);
+    /* Pixels 0 and 1 of each 128-bit half unpack low, 2 and 3 high; each
+    ** pixel's weight (byte 1 of its lane) four times in 16-bit lanes. */
+    const __m256i pick_lo = _mm256_setr_epi8(1, -1, 1, -1, 1, -1, 1, -1, 5, -1, 5, -1, 5, -1, 5, -1, 1, -1, 1, -1, 1, -1,
+                                             1, -1, 5, -1, 5, -1, 5, -1, 5, -1);
+    const __m256i pick_hi = _mm256_or_si256(pick_lo, _mm256_set1_epi16(8)); /* bytes 9 and 13, the -1 kept */
+    const __m256i wy_lo = _mm256_shuffle_epi8(y, pick_lo), wy_hi = _mm256_shuffle_epi8(y, pick_hi);
+    const __m256i wx_lo = _mm256_shuffle_epi8(x, pick_lo), wx_hi = _mm256_shuffle_epi8(x, pick_hi);
+    const __m256i c_lo = lerp_lanes8(lerp_low_bytes(ul, dl, wy_lo), lerp_low_bytes(ur, dr, wy_lo), wx_lo);
+    const __m256i c_hi = lerp_lanes8(lerp_high_bytes(ul, dl, wy_hi), lerp_high_bytes(ur, dr, wy_hi), wx_hi);
+    __m256i result = _mm256_packus_epi16(c_lo, c_hi);
+    const __m256i opaque = _mm256_set1_epi32((int)0xFF000000u);
+    const __m256i d = _mm256_loadu_si256((const __m256i *)out);
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(result, opaque), opaque)) != -1)
+        result = _mm256_packus_epi16(over_lanes8(c_lo, _mm256_unpacklo_epi8(d, zero)),
+                                     over_lanes8(c_hi, _mm256_unpackhi_epi8(d, zero)));
+    result = _mm256_and_si256(result, _mm256_set1_epi32(0x00FFFFFF));
+    if (mask) {
+        const __m256i hidden = _mm256_cmpeq_epi32(_mm256_loadu_si256((const __m256i *)mask), zero);
+        result = _mm256_blendv_epi8(result, d, hidden);
+    }
+    _mm256_storeu_si256((__m256i *)out, result);
+}
+
 /* One row of a sampled drawing: its image pixels, its mask row, the level and the sample point of the next pixel. */
 struct SampleRow {
     uint32_t *out;
@@ -293,7 +370,7 @@ struct SampleRow {
 ** bilinear or nearest.  A pixel whose texels are all farther than a texel
 ** from any content is skipped with the next ones that the sample's move
 ** cannot bring nearer. */
-template <bool smooth> static void walk(SampleRow &r, int from, int to)
+template <bool smooth, bool wide> static inline void walk(SampleRow &r, int from, int to)
 {
     const TextureLevel &lv = r.lv;
     const uint32_t span_w = (uint32_t)lv.width + 1, span_h = (uint32_t)lv.height + 1;
@@ -314,6 +391,7 @@ template <bool smooth> static void walk(SampleRow &r, int from, int to)
     const bool four_fits = smooth && lv.width < 16384 && lv.height < 16384 && std::abs((int64_t)r.step_x) < (1 << 28) &&
                            std::abs((int64_t)r.step_y) < (1 << 28);
     const uint32_t step3_x = 3 * (uint32_t)r.step_x, step3_y = 3 * (uint32_t)r.step_y;
+    const uint32_t step7_x = 7 * (uint32_t)r.step_x, step7_y = 7 * (uint32_t)r.step_y;
     __m128i vx = _mm_setzero_si128(), vy = _mm_setzero_si128();
     bool lanes_set = false;
     int32_t tx = r.tx, ty = r.ty;
@@ -325,14 +403,18 @@ template <bool smooth> static void walk(SampleRow &r, int from, int to)
         if ((uint32_t)(ix + 1) < span_w && (uint32_t)(iy + 1) < span_h) {
             const size_t at = (size_t)(iy + 1) * stride + (size_t)(ix + 1);
             const uint32_t d = lv.near_content[at];
-            bool four = false;
+            bool four = false, eight = false;
             if (d >= 2) {
                 /* The 2 x 2 texels here and at the next pixels are
                 ** transparent while the sample has moved less than d - 2
                 ** texels along x and y. */
                 advance += (uint32_t)(((uint64_t)(d - 2) * r.skip_scale) >> 32);
                 advance = std::min(advance, (uint32_t)(to - x));
-            } else if (four_fits && x + 4 <= to) {
+            } else if (wide && four_fits && x + 8 <= to) {
+                const int jx = (int32_t)((uint32_t)tx + step7_x) >> 16, jy = (int32_t)((uint32_t)ty + step7_y) >> 16;
+                eight = (uint32_t)(jx + 1) < span_w && (uint32_t)(jy + 1) < span_h;
+            }
+            if (!eight && d < 2 && four_fits && x + 4 <= to) {
                 const int jx = (int32_t)((uint32_t)tx + step3_x) >> 16, jy = (int32_t)((uint32_t)ty + step3_y) >> 16;
                 four = (uint32_t)(jx + 1) < span_w && (uint32_t)(jy + 1) < span_h;
                 if (four && !lanes_set) {
@@ -341,11 +423,18 @@ template <bool smooth> static void walk(SampleRow &r, int from, int to)
                     lanes_set = true;
                 }
             }
+            if constexpr (wide) {
+                if (eight) {
+                    sample_eight_over(lv, (uint32_t)tx, (uint32_t)ty, (uint32_t)r.step_x, (uint32_t)r.step_y,
+                                      r.out + x, r.mask ? r.mask + (x - r.mask_x) : nullptr);
+                    advance = 8;
+                }
+            }
             if (four) {
                 sample_four_over(lv, vx, vy, r.out + x, r.mask ? r.mask + (x - r.mask_x) : nullptr, (uint32_t)tx,
                                  (uint32_t)ty, (uint32_t)r.step_x, (uint32_t)r.step_y);
                 advance = 4;
-            } else if (d < 2 && (!r.mask || r.mask[x - r.mask_x])) {
+            } else if (!eight && d < 2 && (!r.mask || r.mask[x - r.mask_x])) {
                 if (smooth) {
                     r.out[x] = sample_over(lv.texels.data() + at, stride, ((uint32_t)tx >> 8) & 0xFFu,
                                            ((uint32_t)ty >> 8) & 0xFFu, r.out[x]);
@@ -368,6 +457,37 @@ template <bool smooth> static void walk(SampleRow &r, int from, int to)
             lanes_set = false;
         }
     }
+}
+
+/* The smooth walk with eight pixels at a time, for processors with AVX2;
+** flattened so that the eight-pixel step is inlined under this target. */
+WIDE __attribute__((flatten)) static void walk_wide(SampleRow &r, int from, int to)
+{
+    walk<true, true>(r, from, to);
+}
+
+static bool wide_available()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+
+static bool sampler_wide = wide_available();
+
+bool sampler_wide_available(void)
+{
+    static const bool available = wide_available();
+    return available;
+}
+
+void set_sampler_wide(bool wide)
+{
+    sampler_wide = wide && sampler_wide_available();
+}
+
+bool sampler_is_wide(void)
+{
+    return sampler_wide;
 }
 
 /* The image rectangle draw_sampled walks: the bitmap's reach through map,
@@ -467,9 +587,11 @@ void draw_sampled(RenderImage &img, const Texture &tex, const SampleMap &map0, P
                       step_x,
                       step_y,
                       skip_scale};
-        if (smooth)
-            walk<true>(row, from, to);
+        if (!smooth)
+            walk<false, false>(row, from, to);
+        else if (sampler_wide)
+            walk_wide(row, from, to);
         else
-            walk<false>(row, from, to);
+            walk<true, false>(row, from, to);
     }
 }
