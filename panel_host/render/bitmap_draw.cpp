@@ -315,39 +315,60 @@ WIDE static inline __m256i over_lanes8(__m256i c, __m256i d)
     return _mm256_add_epi16(c, under);
 }
 
+/* The order in which sample_eight_over holds its pixels' sample points
+** and weights: each 128-bit half's unpacked low and high bytes then take
+** pixels 0 1 4 5 and 2 3 6 7 of the pairs gathered. */
+static const int32_t eight_order[8] = {0, 1, 4, 5, 2, 3, 6, 7};
+
 /* sample_four_over for the eight pixels out[0..7] whose sample points
-** are (tx + k sx, ty + k sy): the texels gathered by their indices, each
-** weight taken as byte 1 of its 16.16 lane; the same sums lane for lane. */
-WIDE static inline void sample_eight_over(const TextureLevel &lv, uint32_t tx, uint32_t ty, uint32_t sx, uint32_t sy,
-                                          uint32_t *out, const uint32_t *mask)
+** are (tx, ty) plus the lanes of step_x and step_y (k sx and k sy, k in
+** eight_order): each pixel's left and right texels, above and below, as
+** two pairs gathered, each weight taken as byte 1 of its 16.16 lane; the
+** same sums lane for lane. */
+WIDE static inline void sample_eight_over(const TextureLevel &lv, uint32_t tx, uint32_t ty, const int32_t *step_x,
+                                          const int32_t *step_y, uint32_t *out, const uint32_t *mask)
 {
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i k = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i x = _mm256_add_epi32(_mm256_set1_epi32((int)tx), _mm256_mullo_epi32(_mm256_set1_epi32((int)sx), k));
-    const __m256i y = _mm256_add_epi32(_mm256_set1_epi32((int)ty), _mm256_mullo_epi32(_mm256_set1_epi32((int)sy), k));
+    const __m256i x = _mm256_add_epi32(_mm256_set1_epi32((int)tx), _mm256_loadu_si256((const __m256i *)step_x));
+    const __m256i y = _mm256_add_epi32(_mm256_set1_epi32((int)ty), _mm256_loadu_si256((const __m256i *)step_y));
     const int stride = lv.stride;
-    const int *t = (const int *)lv.texels.data() + stride + 1; /* texel (0, 0) */
-    const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(y, 16), _mm256_set1_epi32(stride)),
-                                           _mm256_srai_epi32(x, 16));
-    const __m256i ul = _mm256_i32gather_epi32(t, index, 4), ur = _mm256_i32gather_epi32(t + 1, index, 4);
-    const __m256i dl = _mm256_i32gather_epi32(t + stride, index, 4);
-    const __m256i dr = _mm256_i32gather_epi32(t + stride + 1, index, 4);
-    /* Pixels 0 and 1 of each 128-bit half unpack low, 2 and 3 high; each
-    ** pixel's weight (byte 1 of its lane) four times in 16-bit lanes. */
-    const __m256i pick_lo = _mm256_setr_epi8(1, -1, 1, -1, 1, -1, 1, -1, 5, -1, 5, -1, 5, -1, 5, -1, 1, -1, 1, -1, 1, -1,
-                                             1, -1, 5, -1, 5, -1, 5, -1, 5, -1);
-    const __m256i pick_hi = _mm256_or_si256(pick_lo, _mm256_set1_epi16(8)); /* bytes 9 and 13, the -1 kept */
-    const __m256i wy_lo = _mm256_shuffle_epi8(y, pick_lo), wy_hi = _mm256_shuffle_epi8(y, pick_hi);
-    const __m256i wx_lo = _mm256_shuffle_epi8(x, pick_lo), wx_hi = _mm256_shuffle_epi8(x, pick_hi);
-    const __m256i c_lo = lerp_lanes8(lerp_low_bytes(ul, dl, wy_lo), lerp_low_bytes(ur, dr, wy_lo), wx_lo);
-    const __m256i c_hi = lerp_lanes8(lerp_high_bytes(ul, dl, wy_hi), lerp_high_bytes(ur, dr, wy_hi), wx_hi);
-    __m256i result = _mm256_packus_epi16(c_lo, c_hi);
+    const long long *t = (const long long *)(lv.texels.data() + stride + 1); /* texel (0, 0) */
+    /* Indices in pixel order 0..7 (qwords 0 2 1 3 of eight_order). */
+    const __m256i index = _mm256_permute4x64_epi64(
+        _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(y, 16), _mm256_set1_epi32(stride)),
+                         _mm256_srai_epi32(x, 16)),
+        0xD8);
+    const __m128i first = _mm256_castsi256_si128(index), last = _mm256_extracti128_si256(index, 1);
+    const long long *below = (const long long *)((const uint32_t *)t + stride);
+    const __m256i up0 = _mm256_i32gather_epi64(t, first, 4), up1 = _mm256_i32gather_epi64(t, last, 4);
+    const __m256i down0 = _mm256_i32gather_epi64(below, first, 4), down1 = _mm256_i32gather_epi64(below, last, 4);
+    /* Pixel k of a 128-bit half (eight_order) has its weight in byte 1
+    ** of lane k: eight times, for its pair of texels, in 16-bit lanes. */
+    const __m256i wy0 = _mm256_shuffle_epi8(y, _mm256_set1_epi16(-255)); /* 0xFF01 */
+    const __m256i wy1 = _mm256_shuffle_epi8(y, _mm256_set1_epi16(-251));
+    const __m256i wy2 = _mm256_shuffle_epi8(y, _mm256_set1_epi16(-247));
+    const __m256i wy3 = _mm256_shuffle_epi8(y, _mm256_set1_epi16(-243));
+    /* Each pixel's left and right texels blended down: 16-bit lanes,
+    ** left in the low 64 bits of a half, right in the high. */
+    const __m256i v0 = lerp_low_bytes(up0, down0, wy0), v1 = lerp_high_bytes(up0, down0, wy1);
+    const __m256i v2 = lerp_low_bytes(up1, down1, wy2), v3 = lerp_high_bytes(up1, down1, wy3);
+    const __m256i pick01 = _mm256_setr_epi8(1, -1, 1, -1, 1, -1, 1, -1, 5, -1, 5, -1, 5, -1, 5, -1, 1, -1, 1, -1, 1, -1,
+                                            1, -1, 5, -1, 5, -1, 5, -1, 5, -1);
+    const __m256i pick23 = _mm256_or_si256(pick01, _mm256_set1_epi16(8)); /* bytes 9 and 13, the -1 kept */
+    const __m256i c_a = lerp_lanes8(_mm256_unpacklo_epi64(v0, v1), _mm256_unpackhi_epi64(v0, v1),
+                                    _mm256_shuffle_epi8(x, pick01));
+    const __m256i c_b = lerp_lanes8(_mm256_unpacklo_epi64(v2, v3), _mm256_unpackhi_epi64(v2, v3),
+                                    _mm256_shuffle_epi8(x, pick23));
+    /* Packed: pixels 0 1 4 5 | 2 3 6 7, as eight_order. */
+    __m256i result = _mm256_packus_epi16(c_a, c_b);
     const __m256i opaque = _mm256_set1_epi32((int)0xFF000000u);
     const __m256i d = _mm256_loadu_si256((const __m256i *)out);
-    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(result, opaque), opaque)) != -1)
-        result = _mm256_packus_epi16(over_lanes8(c_lo, _mm256_unpacklo_epi8(d, zero)),
-                                     over_lanes8(c_hi, _mm256_unpackhi_epi8(d, zero)));
-    result = _mm256_and_si256(result, _mm256_set1_epi32(0x00FFFFFF));
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(result, opaque), opaque)) != -1) {
+        const __m256i under = _mm256_permute4x64_epi64(d, 0xD8);
+        result = _mm256_packus_epi16(over_lanes8(c_a, _mm256_unpacklo_epi8(under, zero)),
+                                     over_lanes8(c_b, _mm256_unpackhi_epi8(under, zero)));
+    }
+    result = _mm256_and_si256(_mm256_permute4x64_epi64(result, 0xD8), _mm256_set1_epi32(0x00FFFFFF));
     if (mask) {
         const __m256i hidden = _mm256_cmpeq_epi32(_mm256_loadu_si256((const __m256i *)mask), zero);
         result = _mm256_blendv_epi8(result, d, hidden);
@@ -364,6 +385,7 @@ struct SampleRow {
     int32_t tx, ty;
     int32_t step_x, step_y;
     uint64_t skip_scale;
+    const int32_t *eight_x, *eight_y; /* k step_x and k step_y, k in eight_order */
 };
 
 /* Draws the row's pixels from..to (from at the row's sample point),
@@ -390,6 +412,9 @@ template <bool smooth, bool wide> static inline void walk(SampleRow &r, int from
     ** wrapping. */
     const bool four_fits = smooth && lv.width < 16384 && lv.height < 16384 && std::abs((int64_t)r.step_x) < (1 << 28) &&
                            std::abs((int64_t)r.step_y) < (1 << 28);
+    /* Eight pixels likewise, with steps under 2^27. */
+    const bool eight_fits = wide && four_fits && std::abs((int64_t)r.step_x) < (1 << 27) &&
+                            std::abs((int64_t)r.step_y) < (1 << 27);
     const uint32_t step3_x = 3 * (uint32_t)r.step_x, step3_y = 3 * (uint32_t)r.step_y;
     const uint32_t step7_x = 7 * (uint32_t)r.step_x, step7_y = 7 * (uint32_t)r.step_y;
     __m128i vx = _mm_setzero_si128(), vy = _mm_setzero_si128();
@@ -410,7 +435,7 @@ template <bool smooth, bool wide> static inline void walk(SampleRow &r, int from
                 ** texels along x and y. */
                 advance += (uint32_t)(((uint64_t)(d - 2) * r.skip_scale) >> 32);
                 advance = std::min(advance, (uint32_t)(to - x));
-            } else if (wide && four_fits && x + 8 <= to) {
+            } else if (eight_fits && x + 8 <= to) {
                 const int jx = (int32_t)((uint32_t)tx + step7_x) >> 16, jy = (int32_t)((uint32_t)ty + step7_y) >> 16;
                 eight = (uint32_t)(jx + 1) < span_w && (uint32_t)(jy + 1) < span_h;
             }
@@ -425,8 +450,7 @@ template <bool smooth, bool wide> static inline void walk(SampleRow &r, int from
             }
             if constexpr (wide) {
                 if (eight) {
-                    sample_eight_over(lv, (uint32_t)tx, (uint32_t)ty, (uint32_t)r.step_x, (uint32_t)r.step_y,
-                                      r.out + x, r.mask ? r.mask + (x - r.mask_x) : nullptr);
+                    sample_eight_over(lv, (uint32_t)tx, (uint32_t)ty, r.eight_x, r.eight_y, r.out + x, r.mask ? r.mask + (x - r.mask_x) : nullptr);
                     advance = 8;
                 }
             }
@@ -551,6 +575,11 @@ void draw_sampled(RenderImage &img, const Texture &tex, const SampleMap &map0, P
     ** that a skip never goes too far (no step counts as the least). */
     const uint32_t step_most = (uint32_t)std::max(std::abs((int64_t)step_x), std::abs((int64_t)step_y));
     const uint64_t skip_scale = ((uint64_t)1 << 48) / std::max(step_most, 1u);
+    int32_t eight_x[8], eight_y[8];
+    for (int k = 0; k < 8; k++) {
+        eight_x[k] = (int32_t)((uint32_t)eight_order[k] * (uint32_t)step_x);
+        eight_y[k] = (int32_t)((uint32_t)eight_order[k] * (uint32_t)step_y);
+    }
     for (int y = todo.y0; y < todo.y1; y++) {
         /* Only the part of the row that can show anything is walked; the
         ** walk starts where a drawing of the whole area starts, so that
@@ -586,7 +615,9 @@ void draw_sampled(RenderImage &img, const Texture &tex, const SampleMap &map0, P
                       ty,
                       step_x,
                       step_y,
-                      skip_scale};
+                      skip_scale,
+                      eight_x,
+                      eight_y};
         if (!smooth)
             walk<false, false>(row, from, to);
         else if (sampler_wide)
