@@ -377,49 +377,48 @@ WIDE static inline void sample_eight_over(const TextureLevel &lv, uint32_t tx, u
 }
 
 /* One row of a sampled drawing: its image pixels, its mask row, the level and the sample point of the next pixel. */
-struct SampleRow {
-    uint32_t *out;
-    const uint32_t *mask; /* pixel x at mask[x - mask_x] */
-    int mask_x;
+/* What every row of a sampled drawing shares: the image, mask and level,
+** the map in the level's texels, the rows and columns to walk, and what
+** the walk derives from the steps once. */
+struct SampledDrawing {
+    RenderImage &img;
+    const Texture *mask;
+    int mask_x, mask_y;
     const TextureLevel &lv;
-    int32_t tx, ty;
-    int32_t step_x, step_y;
-    uint64_t skip_scale;
-    const int32_t *eight_x, *eight_y; /* k step_x and k step_y, k in eight_order */
+    SampleMap m;
+    PixelRect area, todo;
+    double lo_x = 0, hi_x = 0, lo_y = 0, hi_y = 0; /* sample points from which texels reach the content */
+    int32_t step_x = 0, step_y = 0;
+    uint32_t step3_x = 0, step3_y = 0, step7_x = 0, step7_y = 0;
+    uint32_t skip_scale = 0; /* pixels per texel moved, 16.16, from below */
+    bool four_fits = false, eight_fits = false;
+    int32_t eight_x[8] = {}, eight_y[8] = {}; /* k step_x and k step_y, k in eight_order */
 };
 
-/* Draws the row's pixels from..to (from at the row's sample point),
+/* Draws the pixels from..to of a row (from at the sample point tx, ty),
 ** bilinear or nearest.  A pixel whose texels are all farther than a texel
 ** from any content is skipped with the next ones that the sample's move
 ** cannot bring nearer. */
-template <bool smooth, bool wide> static inline void walk(SampleRow &r, int from, int to)
+template <bool smooth, bool wide>
+static inline void walk(const SampledDrawing &s, uint32_t *out, const uint32_t *mask, int32_t tx, int32_t ty, int from,
+                        int to)
 {
-    const TextureLevel &lv = r.lv;
+    const TextureLevel &lv = s.lv;
     const uint32_t span_w = (uint32_t)lv.width + 1, span_h = (uint32_t)lv.height + 1;
     const size_t stride = (size_t)lv.stride;
+    const uint32_t *texels = lv.texels.data();
+    const uint8_t *near_content = lv.near_content.data();
     /* Smooth drawing takes four pixels at a time where all their texels
     ** lie inside the level: ix from -1 to width - 1, iy from -1 to
     ** height - 1, tested as signed comparisons of 32-bit lanes. */
     auto lanes = [](int32_t t, int32_t step) {
-        const uint32_t u = (uint32_t)t, s = (uint32_t)step;
-        return _mm_setr_epi32((int)u, (int)(u + s), (int)(u + 2 * s), (int)(u + 3 * s));
+        const uint32_t u = (uint32_t)t, st = (uint32_t)step;
+        return _mm_setr_epi32((int)u, (int)(u + st), (int)(u + 2 * st), (int)(u + 3 * st));
     };
-    const __m128i step4x = _mm_set1_epi32((int)(4 * (uint32_t)r.step_x));
-    const __m128i step4y = _mm_set1_epi32((int)(4 * (uint32_t)r.step_y));
-    /* Four pixels whose first and last sample points are inside have all
-    ** four inside: the points lie on a line and, with a level under 16384
-    ** texels a side and steps under 2^28, the last is reached without
-    ** wrapping. */
-    const bool four_fits = smooth && lv.width < 16384 && lv.height < 16384 && std::abs((int64_t)r.step_x) < (1 << 28) &&
-                           std::abs((int64_t)r.step_y) < (1 << 28);
-    /* Eight pixels likewise, with steps under 2^27. */
-    const bool eight_fits = wide && four_fits && std::abs((int64_t)r.step_x) < (1 << 27) &&
-                            std::abs((int64_t)r.step_y) < (1 << 27);
-    const uint32_t step3_x = 3 * (uint32_t)r.step_x, step3_y = 3 * (uint32_t)r.step_y;
-    const uint32_t step7_x = 7 * (uint32_t)r.step_x, step7_y = 7 * (uint32_t)r.step_y;
+    const __m128i step4x = _mm_set1_epi32((int)(4 * (uint32_t)s.step_x));
+    const __m128i step4y = _mm_set1_epi32((int)(4 * (uint32_t)s.step_y));
     __m128i vx = _mm_setzero_si128(), vy = _mm_setzero_si128();
     bool lanes_set = false;
-    int32_t tx = r.tx, ty = r.ty;
     for (int x = from; x < to;) {
         /* ix, iy from -1 to width - 1 and height - 1 keep all four
         ** texels inside the padded level. */
@@ -427,53 +426,56 @@ template <bool smooth, bool wide> static inline void walk(SampleRow &r, int from
         uint32_t advance = 1;
         if ((uint32_t)(ix + 1) < span_w && (uint32_t)(iy + 1) < span_h) {
             const size_t at = (size_t)(iy + 1) * stride + (size_t)(ix + 1);
-            const uint32_t d = lv.near_content[at];
+            const uint32_t d = near_content[at];
             bool four = false, eight = false;
             if (d >= 2) {
                 /* The 2 x 2 texels here and at the next pixels are
                 ** transparent while the sample has moved less than d - 2
                 ** texels along x and y. */
-                advance += (uint32_t)(((uint64_t)(d - 2) * r.skip_scale) >> 32);
+                advance += ((d - 2) * s.skip_scale) >> 16;
                 advance = std::min(advance, (uint32_t)(to - x));
-            } else if (eight_fits && x + 8 <= to) {
-                const int jx = (int32_t)((uint32_t)tx + step7_x) >> 16, jy = (int32_t)((uint32_t)ty + step7_y) >> 16;
+            } else if (wide && s.eight_fits && x + 8 <= to) {
+                const int jx = (int32_t)((uint32_t)tx + s.step7_x) >> 16;
+                const int jy = (int32_t)((uint32_t)ty + s.step7_y) >> 16;
                 eight = (uint32_t)(jx + 1) < span_w && (uint32_t)(jy + 1) < span_h;
             }
-            if (!eight && d < 2 && four_fits && x + 4 <= to) {
-                const int jx = (int32_t)((uint32_t)tx + step3_x) >> 16, jy = (int32_t)((uint32_t)ty + step3_y) >> 16;
+            if (!eight && d < 2 && s.four_fits && x + 4 <= to) {
+                const int jx = (int32_t)((uint32_t)tx + s.step3_x) >> 16;
+                const int jy = (int32_t)((uint32_t)ty + s.step3_y) >> 16;
                 four = (uint32_t)(jx + 1) < span_w && (uint32_t)(jy + 1) < span_h;
                 if (four && !lanes_set) {
-                    vx = lanes(tx, r.step_x);
-                    vy = lanes(ty, r.step_y);
+                    vx = lanes(tx, s.step_x);
+                    vy = lanes(ty, s.step_y);
                     lanes_set = true;
                 }
             }
             if constexpr (wide) {
                 if (eight) {
-                    sample_eight_over(lv, (uint32_t)tx, (uint32_t)ty, r.eight_x, r.eight_y, r.out + x, r.mask ? r.mask + (x - r.mask_x) : nullptr);
+                    sample_eight_over(lv, (uint32_t)tx, (uint32_t)ty, s.eight_x, s.eight_y, out + x,
+                                      mask ? mask + x : nullptr);
                     advance = 8;
                 }
             }
             if (four) {
-                sample_four_over(lv, vx, vy, r.out + x, r.mask ? r.mask + (x - r.mask_x) : nullptr, (uint32_t)tx,
-                                 (uint32_t)ty, (uint32_t)r.step_x, (uint32_t)r.step_y);
+                sample_four_over(lv, vx, vy, out + x, mask ? mask + x : nullptr, (uint32_t)tx, (uint32_t)ty,
+                                 (uint32_t)s.step_x, (uint32_t)s.step_y);
                 advance = 4;
-            } else if (!eight && d < 2 && (!r.mask || r.mask[x - r.mask_x])) {
+            } else if (!eight && d < 2 && (!mask || mask[x])) {
                 if (smooth) {
-                    r.out[x] = sample_over(lv.texels.data() + at, stride, ((uint32_t)tx >> 8) & 0xFFu,
-                                           ((uint32_t)ty >> 8) & 0xFFu, r.out[x]);
+                    out[x] = sample_over(texels + at, stride, ((uint32_t)tx >> 8) & 0xFFu, ((uint32_t)ty >> 8) & 0xFFu,
+                                         out[x]);
                 } else {
                     /* The texel whose centre is nearest: tx + 1/2 truncated. */
                     const int nx = (tx + 0x8000) >> 16, ny = (ty + 0x8000) >> 16;
                     const uint32_t t = lv.row(std::min(ny, lv.height))[std::min(nx, lv.width)];
                     if (t >> 24)
-                        r.out[x] = t & 0x00FFFFFFu;
+                        out[x] = t & 0x00FFFFFFu;
                 }
             }
         }
         x += (int)advance;
-        tx = (int32_t)((uint32_t)tx + advance * (uint32_t)r.step_x);
-        ty = (int32_t)((uint32_t)ty + advance * (uint32_t)r.step_y);
+        tx = (int32_t)((uint32_t)tx + advance * (uint32_t)s.step_x);
+        ty = (int32_t)((uint32_t)ty + advance * (uint32_t)s.step_y);
         if (advance == 4 && lanes_set) {
             vx = _mm_add_epi32(vx, step4x);
             vy = _mm_add_epi32(vy, step4y);
@@ -483,11 +485,45 @@ template <bool smooth, bool wide> static inline void walk(SampleRow &r, int from
     }
 }
 
-/* The smooth walk with eight pixels at a time, for processors with AVX2;
-** flattened so that the eight-pixel step is inlined under this target. */
-WIDE __attribute__((flatten)) static void walk_wide(SampleRow &r, int from, int to)
+/* Every row of the drawing: only the part of the row that can show
+** anything is walked; the walk starts where a drawing of the whole area
+** starts, so that every pixel gets the same sample point. */
+template <bool smooth, bool wide> static inline void draw_rows(const SampledDrawing &s)
 {
-    walk<true, true>(r, from, to);
+    const SampleMap &m = s.m;
+    for (int y = s.todo.y0; y < s.todo.y1; y++) {
+        int from = s.area.x0, to = s.area.x1;
+        const double row_x = m.bx * y + m.cx, row_y = m.by * y + m.cy;
+        narrow_span(m.ax, row_x, s.lo_x, s.hi_x, &from, &to);
+        narrow_span(m.ay, row_y, s.lo_y, s.hi_y, &from, &to);
+        const uint32_t *mask_row = nullptr; /* pixel x at mask_row[x] */
+        if (s.mask) {
+            const size_t my = (size_t)(y - s.mask_y);
+            from = std::max(from, s.mask_x + s.mask->row_first[my]);
+            to = std::min(to, s.mask_x + s.mask->row_last[my] + 1);
+            mask_row = s.mask->levels[0].row((int)my) - s.mask_x;
+        }
+        if (from >= to)
+            continue;
+        int32_t tx = to_fixed(m.ax * from + row_x);
+        int32_t ty = to_fixed(m.ay * from + row_y);
+        if (from < s.todo.x0) {
+            /* The same wrap-around sums as stepping pixel by pixel. */
+            const uint32_t skip = (uint32_t)(s.todo.x0 - from);
+            tx = (int32_t)((uint32_t)tx + skip * (uint32_t)s.step_x);
+            ty = (int32_t)((uint32_t)ty + skip * (uint32_t)s.step_y);
+            from = s.todo.x0;
+        }
+        to = std::min(to, s.todo.x1);
+        walk<smooth, wide>(s, s.img.pixels.data() + (size_t)y * (size_t)s.img.width, mask_row, tx, ty, from, to);
+    }
+}
+
+/* The smooth rows with eight pixels at a time, for processors with AVX2;
+** flattened so that the eight-pixel step is inlined under this target. */
+WIDE __attribute__((flatten)) static void draw_rows_wide(const SampledDrawing &s)
+{
+    draw_rows<true, true>(s);
 }
 
 static bool wide_available()
@@ -562,67 +598,45 @@ void draw_sampled(RenderImage &img, const Texture &tex, const SampleMap &map0, P
     /* Level k's texel centres lie at level-0 points 2^k (i + 0.5) - 0.5.
     ** Unsmoothed drawing takes the nearest texel of the bitmap itself. */
     const int level = smooth ? std::min(levels_for_map(map0), (int)tex.levels.size()) - 1 : 0;
-    const TextureLevel &lv = tex.levels[(size_t)level];
     const double k = std::ldexp(1.0, -level);
     const double off = 0.5 * k - 0.5;
-    const SampleMap m{map0.ax * k, map0.bx * k, map0.cx * k + off, map0.ay * k, map0.by * k, map0.cy * k + off};
 
+    SampledDrawing s{img, mask, mask_x, mask_y, tex.levels[(size_t)level],
+                     SampleMap{map0.ax * k, map0.bx * k, map0.cx * k + off, map0.ay * k, map0.by * k, map0.cy * k + off},
+                     r, todo};
     /* Sample points from which the 2 x 2 texels can reach the content. */
-    const double lo_x = (tex.x0 >> level) - 1.0, hi_x = (tex.x1 >> level) + 1.0;
-    const double lo_y = (tex.y0 >> level) - 1.0, hi_y = (tex.y1 >> level) + 1.0;
-    const int32_t step_x = to_fixed(m.ax), step_y = to_fixed(m.ay);
-    /* Pixels a sample moving `n` texels spans, in 32.32: from below, so
-    ** that a skip never goes too far (no step counts as the least). */
-    const uint32_t step_most = (uint32_t)std::max(std::abs((int64_t)step_x), std::abs((int64_t)step_y));
-    const uint64_t skip_scale = ((uint64_t)1 << 48) / std::max(step_most, 1u);
-    int32_t eight_x[8], eight_y[8];
-    for (int k = 0; k < 8; k++) {
-        eight_x[k] = (int32_t)((uint32_t)eight_order[k] * (uint32_t)step_x);
-        eight_y[k] = (int32_t)((uint32_t)eight_order[k] * (uint32_t)step_y);
+    s.lo_x = (tex.x0 >> level) - 1.0;
+    s.hi_x = (tex.x1 >> level) + 1.0;
+    s.lo_y = (tex.y0 >> level) - 1.0;
+    s.hi_y = (tex.y1 >> level) + 1.0;
+    s.step_x = to_fixed(s.m.ax);
+    s.step_y = to_fixed(s.m.ay);
+    const uint32_t sx = (uint32_t)s.step_x, sy = (uint32_t)s.step_y;
+    s.step3_x = 3 * sx;
+    s.step3_y = 3 * sy;
+    s.step7_x = 7 * sx;
+    s.step7_y = 7 * sy;
+    /* Pixels a sample moving one texel spans, 16.16: from below, so that
+    ** a skip never goes too far (no step counts as the least), and held
+    ** under 2^24 so that a skip of up to 253 texels stays in 32 bits. */
+    const uint32_t step_most = (uint32_t)std::max(std::abs((int64_t)s.step_x), std::abs((int64_t)s.step_y));
+    s.skip_scale = (uint32_t)std::min(((uint64_t)1 << 32) / std::max(step_most, 1u), ((uint64_t)1 << 24) - 1);
+    /* Four pixels whose first and last sample points are inside have all
+    ** four inside: the points lie on a line and, with a level under 16384
+    ** texels a side and steps under 2^28, the last is reached without
+    ** wrapping; eight likewise with steps under 2^27. */
+    const TextureLevel &lv = s.lv;
+    const int64_t step_abs = std::max(std::abs((int64_t)s.step_x), std::abs((int64_t)s.step_y));
+    s.four_fits = smooth && lv.width < 16384 && lv.height < 16384 && step_abs < (1 << 28);
+    s.eight_fits = s.four_fits && step_abs < (1 << 27);
+    for (int j = 0; j < 8; j++) {
+        s.eight_x[j] = (int32_t)((uint32_t)eight_order[j] * sx);
+        s.eight_y[j] = (int32_t)((uint32_t)eight_order[j] * sy);
     }
-    for (int y = todo.y0; y < todo.y1; y++) {
-        /* Only the part of the row that can show anything is walked; the
-        ** walk starts where a drawing of the whole area starts, so that
-        ** every pixel gets the same sample point. */
-        int from = r.x0, to = r.x1;
-        const double row_x = m.bx * y + m.cx, row_y = m.by * y + m.cy;
-        narrow_span(m.ax, row_x, lo_x, hi_x, &from, &to);
-        narrow_span(m.ay, row_y, lo_y, hi_y, &from, &to);
-        const uint32_t *mask_row = nullptr;
-        if (mask) {
-            const size_t my = (size_t)(y - mask_y);
-            from = std::max(from, mask_x + mask->row_first[my]);
-            to = std::min(to, mask_x + mask->row_last[my] + 1);
-            mask_row = mask->levels[0].row((int)my);
-        }
-        if (from >= to)
-            continue;
-        int32_t tx = to_fixed(m.ax * from + row_x);
-        int32_t ty = to_fixed(m.ay * from + row_y);
-        if (from < todo.x0) {
-            /* The same wrap-around sums as stepping pixel by pixel. */
-            const uint32_t skip = (uint32_t)(todo.x0 - from);
-            tx = (int32_t)((uint32_t)tx + skip * (uint32_t)step_x);
-            ty = (int32_t)((uint32_t)ty + skip * (uint32_t)step_y);
-            from = todo.x0;
-        }
-        to = std::min(to, todo.x1);
-        SampleRow row{img.pixels.data() + (size_t)y * (size_t)img.width,
-                      mask_row,
-                      mask_x,
-                      lv,
-                      tx,
-                      ty,
-                      step_x,
-                      step_y,
-                      skip_scale,
-                      eight_x,
-                      eight_y};
-        if (!smooth)
-            walk<false, false>(row, from, to);
-        else if (sampler_wide)
-            walk_wide(row, from, to);
-        else
-            walk<true, false>(row, from, to);
-    }
+    if (!smooth)
+        draw_rows<false, false>(s);
+    else if (sampler_wide)
+        draw_rows_wide(s);
+    else
+        draw_rows<true, false>(s);
 }
