@@ -355,10 +355,10 @@ WIDE static inline void sample_eight_over(const TextureLevel &lv, uint32_t tx, u
     const __m256i pick01 = _mm256_setr_epi8(1, -1, 1, -1, 1, -1, 1, -1, 5, -1, 5, -1, 5, -1, 5, -1, 1, -1, 1, -1, 1, -1,
                                             1, -1, 5, -1, 5, -1, 5, -1, 5, -1);
     const __m256i pick23 = _mm256_or_si256(pick01, _mm256_set1_epi16(8)); /* bytes 9 and 13, the -1 kept */
-    const __m256i c_a = lerp_lanes8(_mm256_unpacklo_epi64(v0, v1), _mm256_unpackhi_epi64(v0, v1),
-                                    _mm256_shuffle_epi8(x, pick01));
-    const __m256i c_b = lerp_lanes8(_mm256_unpacklo_epi64(v2, v3), _mm256_unpackhi_epi64(v2, v3),
-                                    _mm256_shuffle_epi8(x, pick23));
+    const __m256i c_a =
+        lerp_lanes8(_mm256_unpacklo_epi64(v0, v1), _mm256_unpackhi_epi64(v0, v1), _mm256_shuffle_epi8(x, pick01));
+    const __m256i c_b =
+        lerp_lanes8(_mm256_unpacklo_epi64(v2, v3), _mm256_unpackhi_epi64(v2, v3), _mm256_shuffle_epi8(x, pick23));
     /* Packed: pixels 0 1 4 5 | 2 3 6 7, as eight_order. */
     __m256i result = _mm256_packus_epi16(c_a, c_b);
     const __m256i opaque = _mm256_set1_epi32((int)0xFF000000u);
@@ -601,9 +601,16 @@ void draw_sampled(RenderImage &img, const Texture &tex, const SampleMap &map0, P
     const double k = std::ldexp(1.0, -level);
     const double off = 0.5 * k - 0.5;
 
-    SampledDrawing s{img, mask, mask_x, mask_y, tex.levels[(size_t)level],
-                     SampleMap{map0.ax * k, map0.bx * k, map0.cx * k + off, map0.ay * k, map0.by * k, map0.cy * k + off},
-                     r, todo};
+    SampledDrawing s{
+        img,
+        mask,
+        mask_x,
+        mask_y,
+        tex.levels[(size_t)level],
+        SampleMap{map0.ax * k, map0.bx * k, map0.cx * k + off, map0.ay * k, map0.by * k, map0.cy * k + off},
+        r,
+        todo
+    };
     /* Sample points from which the 2 x 2 texels can reach the content. */
     s.lo_x = (tex.x0 >> level) - 1.0;
     s.hi_x = (tex.x1 >> level) + 1.0;

@@ -1,9 +1,9 @@
 /* render_sampler_test.cpp: the sampler's AVX2 path (eight pixels at a
 ** time) and its SSE2 fallback give the very same pixels, for maps, levels,
 ** windows, clips and redrawn regions of every kind. */
-#include "render_fixture.h"
 #include "render/bitmap_draw.h"
 #include "render/texture_cache.h"
+#include "render_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -118,7 +118,8 @@ TEST(RenderSampler, WideAndFallbackPathsAgreeOnRandomMaps)
     for (int n = 0; n < 400; n++) {
         SCOPED_TRACE("map " + std::to_string(n));
         const HostBitmap bmp = look_bitmap((Look)any(0, 3), any(1, 90), any(1, 90), rng);
-        const SampleMap map = turned(real(0, 2 * std::numbers::pi), std::exp(real(-2.0, 2.5)), real(-60, 60), real(-60, 60));
+        const SampleMap map =
+            turned(real(0, 2 * std::numbers::pi), std::exp(real(-2.0, 2.5)), real(-60, 60), real(-60, 60));
         RenderImage ground;
         ground.width = any(1, 200);
         ground.height = any(1, 200);
