@@ -58,9 +58,10 @@ static void set_inputs(const std::string &inputs)
     std::snprintf(case_inputs, sizeof case_inputs, "%s", inputs.c_str());
 }
 
-static void fault_note(char *out, size_t size)
+static void fault_note(FaultNote &note)
 {
-    std::snprintf(out, size, CHECK_INPUTS_TAG "%s", case_inputs);
+    std::snprintf(note.line, sizeof note.line, "while checking: %s", case_inputs);
+    std::snprintf(note.inputs, sizeof note.inputs, "%s", case_inputs);
 }
 
 /* Each broken rule once per worker and setting: the first inputs that

@@ -39,9 +39,6 @@
 #define CHECK_HANG_EXIT_CODE  6
 #define CHECK_SETUP_EXIT_CODE 2
 
-/* The tag of a fault report's line with the case's inputs. */
-#define CHECK_INPUTS_TAG "while checking: "
-
 int check_worker_main(const std::vector<std::string> &args);
 
 #endif
