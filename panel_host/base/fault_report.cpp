@@ -2,6 +2,7 @@
 ** reports a fault in one of them. */
 #include "base/fault_report.h"
 #include "base/gauge_call.h"
+#include "base/host_error.h"
 #include "element_kinds.h"
 
 #include <cstdarg>
@@ -247,7 +248,7 @@ void format_fault_report(const EXCEPTION_RECORD &e, char *out, size_t size, uint
 {
     ReportText text{out, size};
     out[0] = '\0';
-    text.add("panel host: the gauge faulted: %s (0x%08lX)", exception_name(e.ExceptionCode),
+    text.add(HOST_PREFIX ": the gauge faulted: %s (0x%08lX)", exception_name(e.ExceptionCode),
              (unsigned long)e.ExceptionCode);
     if ((e.ExceptionCode == EXCEPTION_ACCESS_VIOLATION || e.ExceptionCode == EXCEPTION_IN_PAGE_ERROR) &&
         e.NumberParameters >= 2) {

@@ -8,7 +8,7 @@
 ** service the gauge called in turn.  install_fault_report() sets a filter
 ** for unhandled exceptions that prints
 **
-**     panel host: the gauge faulted: access violation (0xC0000005) writing
+**     panelhost: the gauge faulted: access violation (0xC0000005) writing
 **       address 0x00000000 at 0x6B6812A4 (qorvand.gau+0x12A4)
 **       in the value callback of icon element 3 (arm_lamp)
 **       in the host service update_elements

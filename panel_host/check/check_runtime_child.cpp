@@ -4,6 +4,7 @@
 
 #include "base/child_run.h"
 #include "base/exit_status.h"
+#include "base/host_error.h"
 
 #include <cstdlib>
 #include <sstream>
@@ -84,7 +85,7 @@ ChildResult check_run_worker(const CheckRunOptions &o, int gauge_index, int from
 */
 CheckFaultText check_parse_fault_report(const std::string &report)
 {
-    static const char head[] = "panel host: the gauge faulted: ";
+    static const char head[] = HOST_PREFIX ": the gauge faulted: ";
     static const char frame[] = "  in the ";
     CheckFaultText t;
     std::stringstream in(report);

@@ -2,6 +2,7 @@
 ** timer that splits the host's services off the gauge's time. */
 #include "base/call_timer.h"
 #include "base/fault_report.h"
+#include "base/host_error.h"
 #include "base/host_text.h"
 #include "check/check_thunk_frame.h"
 
@@ -207,7 +208,7 @@ static void set_seh_head(uint32_t head)
 CheckCallFrame *check_thunk_before(CheckCallee *callee)
 {
     if (depth >= MAX_CALL_DEPTH) {
-        std::fprintf(stderr, "panel host: calls into the gauge nest deeper than %d\n", MAX_CALL_DEPTH);
+        std::fprintf(stderr, HOST_PREFIX ": calls into the gauge nest deeper than %d\n", MAX_CALL_DEPTH);
         std::fflush(stderr);
         TerminateProcess(GetCurrentProcess(), 4);
     }

@@ -10,6 +10,7 @@
 #include "base/child_run.h"
 #include "base/exit_status.h"
 #include "base/fault_report.h"
+#include "base/host_error.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -64,7 +65,7 @@ static ChildRunResult run_child_preview(const FaultedGauges &faulted)
 /* From a fault report: the gauge it names and what happened to it. */
 static bool faulted_gauge(const std::string &report, std::string *reference, std::string *reason)
 {
-    const std::string note = "  in the panel's gauge ", fault = "panel host: ";
+    const std::string note = "  in the panel's gauge ", fault = HOST_PREFIX ": ";
     size_t at = report.find(note), first = report.find(fault + "the gauge faulted");
     if (at == std::string::npos || first == std::string::npos)
         return false;
@@ -84,10 +85,8 @@ int preview_in_children(void)
     FaultedGauges faulted;
     for (int k = 0;; k++) {
         ChildRunResult child = run_child_preview(faulted);
-        if (!child.started) {
-            std::cerr << "panelhost panel: the preview's child process: " << child.failure << "\n";
-            return EXIT_HOST_FAILED;
-        }
+        if (!child.started)
+            throw HostError("the preview's child process: " + child.failure, EXIT_HOST_FAILED);
         const std::string &output = child.out;
         unsigned long status = child.status;
         std::string reference, reason;

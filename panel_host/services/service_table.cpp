@@ -47,7 +47,7 @@ const char *service_name(int slot)
 [[noreturn]] static void stop_host(const char *message, int slot)
 {
     std::fflush(stdout);
-    std::fprintf(stderr, "panel host: %s %d\n", message, slot);
+    std::fprintf(stderr, HOST_PREFIX ": %s %d\n", message, slot);
     std::fflush(stderr);
     std::_Exit(UNIMPLEMENTED_SLOT_EXIT_CODE);
 }

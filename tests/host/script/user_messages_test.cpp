@@ -135,7 +135,7 @@ TEST(UserMessages, CommandLineNearestNamesAndVersion)
         {{"run", "--modul", "x.gau", "s.txt"},           2, "panelhost run: unknown option --modul (did you mean '--module'?)"        },
         {{"panel", "p.cfg", "--windw", "1"},             2, "did you mean '--window'?"                                                },
         {{"live", "x.gau", "--zom", "1"},                2, "did you mean '--zoom'?"                                                  },
-        {{"list", "--vars"},                             2, "panelhost list: --vars needs a catalogue file"                           },
+        {{"list", "--vars"},                             2, "panelhost list: --vars needs a value (FILE)"                           },
         {{"list", "--vars", "none.vars", "--variables"},
          2,                                                 "panelhost list: --vars none.vars: cannot read the variable catalogue"    },
         {{"--version"},                                  0, "panelhost " + version                                                    },
@@ -201,7 +201,8 @@ TEST(UserMessages, HostOutOfMemoryIsTheHosts)
         panelhost(dir, "module qorvand.gau\ninstall\necho before\nupdate 5\necho after\n", {"--out", dir});
     SetEnvironmentVariableA("PANELHOST_TEST_FAIL_ALLOCATION_AT_UPDATE", nullptr);
     EXPECT_EQ(r.status, 6u) << r.output;
-    EXPECT_NE(r.output.find("s.txt:4: panelhost ran out of memory (a failure of the host, not of the gauge)"),
+    EXPECT_NE(r.output.find("panelhost run: " + dir + "/s.txt:4: the host ran out of memory (a failure of the host, not of "
+                            "the gauge)"),
               std::string::npos)
         << r.output;
     EXPECT_EQ(r.output.find("routine"), std::string::npos) << r.output;
