@@ -198,6 +198,9 @@ TEST(PanelhostHelp, ListsEveryCommandWithItsOptions)
                                    {"--module FILE.gau  ",             {"load this module"}   },
                                    {"  list MODULE.gau",               {"--variables", "--vars FILE"}},
                                    {"  help",                          {}                     },
+                                   {"  live MODULE.gau|PANEL.CFG",     {"--script SCENARIO"}  },
+                                   {"--selftest-dump PREFIX  ",        {"F12 writes"}         },
+                                   {"--allow-import DLL!NAME  ",       {"may be given again"} },
         });
     }
 }

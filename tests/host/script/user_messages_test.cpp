@@ -139,6 +139,17 @@ TEST(UserMessages, CommandLineNearestNamesAndVersion)
         {{"list", "--vars", "none.vars", "--variables"},
          2,                                                 "panelhost list: --vars none.vars: cannot read the variable catalogue"    },
         {{"--version"},                                  0, "panelhost " + version                                                    },
+        /* Values read by the option rows: missing, out of range, not a choice; a needed option. */
+        {{"panel", "p.cfg", "--scale"},                  2, "panelhost panel: --scale needs a value (N)"                              },
+        {{"live", "x.gau", "--speed", "0x3E9"},          2, "panelhost live: --speed takes a whole number from 1 to 1000, not \"0x3E9\""},
+        {{"run", "--smooth", "fast", "s.txt"},           2, "panelhost run: --smooth takes on|off, not \"fast\""                    },
+        {{"pack", "x.gau", "--readme", "r.in"},          2, "panelhost pack: --version is needed: the version the zip's name"        },
+        {{"live", "p.cfg", "--build-dir", dir},          2, "panelhost live: --build-dir is for a module"                             },
+        {{"run"},                                        2, "panelhost run: which script? name a scenario script file"                    },
+        /* A command's own help, from the same rows, whatever else is on the line. */
+        {{"check", "x.gau", "--jsn", "--help"},          2, "panelhost check: unknown option --jsn"                                   },
+        {{"check", "x.gau", "--help"},                   0, "usage: panelhost check MODULE.gau [--gauge NAME]"                        },
+        {{"pack", "--help"},                             0, "--readme TEMPLATE  the README.TXT template"                               },
     };
     int n = 0;
     for (const CommandLineRow &row : rows) {
