@@ -41,8 +41,8 @@ void module_trial_load(const std::string &full_path)
     std::string said = first_line(r.err);
     /* Without the child's "panelhost: " or "panelhost load-trial: " (host_error.h). */
     const std::string prefix = HOST_PREFIX;
-    if (said.rfind(prefix, 0) == 0 && said.size() > prefix.size() && (said[prefix.size()] == ' ' || said[prefix.size()] == ':') &&
-        said.find(": ") != std::string::npos)
+    if (said.rfind(prefix, 0) == 0 && said.size() > prefix.size() &&
+        (said[prefix.size()] == ' ' || said[prefix.size()] == ':') && said.find(": ") != std::string::npos)
         said.erase(0, said.find(": ") + 2);
     if (!r.started)
         throw HostError("the trial load in a child process failed: " + r.failure);

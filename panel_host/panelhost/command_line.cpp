@@ -21,8 +21,8 @@ static const char *running_command = nullptr;
 void panelhost_say(const std::string &what)
 {
     std::cout.flush();
-    std::cerr << HOST_PREFIX << (running_command ? " " : "") << (running_command ? running_command : "") << ": "
-              << what << "\n";
+    std::cerr << HOST_PREFIX << (running_command ? " " : "") << (running_command ? running_command : "") << ": " << what
+              << "\n";
     std::cerr.flush();
 }
 
@@ -183,10 +183,10 @@ void panelhost_unknown_command(const std::string &word)
         if (std::strncmp(c->summary, "internal:", 9) != 0)
             names.push_back(c->name);
     std::string nearest = did_you_mean(word, names);
-    throw HostError("'" + word + "' is no command and no script file" +
-                        (nearest.empty() ? " (panelhost --help lists the commands)"
-                                         : nearest + "; panelhost --help lists them"),
-                    EXIT_USAGE);
+    throw HostError(
+        "'" + word + "' is no command and no script file" +
+            (nearest.empty() ? " (panelhost --help lists the commands)" : nearest + "; panelhost --help lists them"),
+        EXIT_USAGE);
 }
 
 int panelhost_version(void)

@@ -139,9 +139,10 @@ int panelhost_new_command(const CommandLine &line)
     if (is_folder(template_dir))
         read_tree(template_dir, "", files);
     if (files.empty())
-        throw HostError("no template beside this panelhost (" + shown_path(template_dir) +
-                            "): run the panelhost of an installed kit (make install PREFIX=DIR, then DIR/bin/panelhost)",
-                        EXIT_USAGE);
+        throw HostError(
+            "no template beside this panelhost (" + shown_path(template_dir) +
+                "): run the panelhost of an installed kit (make install PREFIX=DIR, then DIR/bin/panelhost)",
+            EXIT_USAGE);
     try {
         for (const TemplateFile &f : files) {
             std::string path = dir + "/" + replaced(f.relative, "@NAME@", name);

@@ -36,10 +36,10 @@ enum class OptionTakes {
 struct PanelhostOption {
     const char *name; /* "--out"; null ends a command's list */
     OptionTakes takes;
-    const char *value;             /* what it takes, as usage and --help name it: "DIR", "N", "on|off" */
-    unsigned long long low, high;  /* a Whole's range */
-    const char *help;              /* what it does, one sentence; --help wraps it */
-    bool needed = false;           /* the command cannot run without it */
+    const char *value;            /* what it takes, as usage and --help name it: "DIR", "N", "on|off" */
+    unsigned long long low, high; /* a Whole's range */
+    const char *help;             /* what it does, one sentence; --help wraps it */
+    bool needed = false;          /* the command cannot run without it */
 };
 
 class CommandLine;

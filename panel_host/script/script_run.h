@@ -81,7 +81,6 @@ std::string find_module_file(const std::string &name, const ScriptOptions &optio
 ** Throws HostError for a faulty catalogue. */
 void read_script_module_catalogue(const std::string &name, const ScriptOptions &options);
 
-
 /* What `update` prints after each update. */
 enum class TraceMode { Changes, All, Quiet };
 
