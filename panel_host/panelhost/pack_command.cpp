@@ -87,29 +87,21 @@ static PackOptions parse_pack_args(const CommandLine &line)
     return o;
 }
 
-/* The moment every entry carries; false for a SOURCE_DATE_EPOCH that is
-** not a whole number of seconds. */
-static bool source_date(int64_t &seconds)
+/* The moment every entry carries: SOURCE_DATE_EPOCH, else 2000-01-01. */
+static int64_t source_date(void)
 {
     const char *epoch = std::getenv("SOURCE_DATE_EPOCH");
-    seconds = 946684800; /* 2000-01-01 */
-    unsigned long long n = 0;
-    if (!epoch || !*epoch)
-        return true;
-    if (!host_whole_number(epoch, 0, INT64_MAX, &n))
-        return false;
-    seconds = (int64_t)n;
-    return true;
+    unsigned long long seconds = 946684800;
+    if (epoch && *epoch && !host_whole_number(epoch, 0, INT64_MAX, &seconds))
+        throw HostError("SOURCE_DATE_EPOCH is a whole number of seconds since 1970, not \"" + std::string(epoch) + "\"",
+                        EXIT_USAGE);
+    return (int64_t)seconds;
 }
 
 int panelhost_pack_command(const CommandLine &line)
 {
     PackOptions o = parse_pack_args(line);
-    int64_t seconds = 0;
-    if (!source_date(seconds))
-        throw HostError("SOURCE_DATE_EPOCH is a whole number of seconds since 1970, not \"" +
-                            std::string(std::getenv("SOURCE_DATE_EPOCH")) + "\"",
-                        EXIT_USAGE);
+    int64_t seconds = source_date();
     GaugeZipInput input;
     input.version = o.version;
     input.docs_folder = docs_folder_of(o.out_path, o.version);
