@@ -19,6 +19,7 @@
 #include "base/host_error.h"
 
 #include <functional>
+#include <iosfwd>
 #include <string>
 #include <vector>
 

@@ -22,6 +22,7 @@
 #include "panelhost/panelhost_commands.h"
 
 #include "base/exit_status.h"
+#include "base/host_text.h"
 #include "loader/module_loader.h"
 #include "render/panel_render.h"
 #include "report/report_commands.h"
@@ -29,6 +30,7 @@
 #include "script/script_run.h"
 #include "script/user_paths.h"
 
+#include <climits>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
@@ -93,8 +95,10 @@ int panelhost_run_command(const CommandLine &line)
     options.script_dir = folder_of_script(script_path);
     options.search_dirs = panelhost_module_folders(line.text("--build-dir"));
 
-    if (const char *fail = std::getenv("PANELHOST_TEST_FAIL_ALLOCATION_AT_UPDATE"))
-        options.fail_allocation_at_update = std::atoi(fail);
+    unsigned long long fail_at = 0;
+    if (const char *fail = std::getenv("PANELHOST_TEST_FAIL_ALLOCATION_AT_UPDATE");
+        fail && host_whole_number(fail, 1, INT_MAX, &fail_at))
+        options.fail_allocation_at_update = (int)fail_at;
 
     ScriptCommands commands = builtin_script_commands();
     add_report_commands(commands);
