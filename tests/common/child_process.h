@@ -5,6 +5,7 @@
 #define CHILD_PROCESS_H
 
 #include "base/child_run.h"
+#include "build_paths.h"
 
 #include <fstream>
 #include <initializer_list>
@@ -41,6 +42,15 @@ inline ProgramResult run_child(const std::string &command_line, const std::strin
 inline std::string quoted_command(const std::vector<std::string> &args)
 {
     return child_command_line(args);
+}
+
+/* Runs the build's panelhost.exe with args, keeping its output in the
+** build folder's output_name as well. */
+inline ProgramResult run_panelhost_args(const std::vector<std::string> &args, const std::string &output_name)
+{
+    std::vector<std::string> words = {built_file("panelhost.exe")};
+    words.insert(words.end(), args.begin(), args.end());
+    return run_child(quoted_command(words), built_file(output_name));
 }
 
 #endif

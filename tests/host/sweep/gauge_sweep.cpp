@@ -26,12 +26,6 @@ SweepPlan sweep_plan(uint64_t default_seed)
     return plan;
 }
 
-std::string sweep_built_file(const char *name)
-{
-    const char *dir = std::getenv("GAUGE_BUILD_DIR");
-    return std::string(dir ? dir : ".") + "/" + name;
-}
-
 /* The run that a fault report names, if the gauge faults outright. */
 static const GaugeSweep *running_sweep = nullptr;
 

@@ -1,11 +1,14 @@
 /* script_test.cpp: scenario scripts: what a faulty script is told, that
 ** nothing of it runs, and what a good one prints and writes. */
+#include "build_paths.h"
 #include "fixture_paths.h"
 #include "our_catalogues.h"
 #include "panelhost_child.h"
 #include "report/report_commands.h"
 #include "script/script.h"
-#include "torque_fixture.h"
+#include "services/panel_host.h"
+
+#include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>

@@ -5,6 +5,8 @@
 #include "base/fault_report.h"
 #include "panelhost_child.h"
 
+#include <gtest/gtest.h>
+
 struct FaultRow {
     const char *place;
     const char *script;  /* after "module fault_fixture.gau" */
