@@ -39,11 +39,6 @@ void module_trial_load(const std::string &full_path)
     o.time_limit_ms = MODULE_TRIAL_MS;
     ChildRunResult r = child_run(o);
     std::string said = first_line(r.err);
-    /* Without the child's "panelhost: " or "panelhost load-trial: " (host_error.h). */
-    const std::string prefix = HOST_PREFIX;
-    if (said.rfind(prefix, 0) == 0 && said.size() > prefix.size() &&
-        (said[prefix.size()] == ' ' || said[prefix.size()] == ':') && said.find(": ") != std::string::npos)
-        said.erase(0, said.find(": ") + 2);
     if (!r.started)
         throw HostError("the trial load in a child process failed: " + r.failure);
     if (r.ended_by_limit)
@@ -59,10 +54,8 @@ void module_trial_load(const std::string &full_path)
         size_t after = said.rfind(full_path + ": ", 0) == 0 ? full_path.size() + 2 : 0;
         throw HostError(said.substr(after));
     }
-    const std::string fault = "the gauge faulted: ";
-    if (said.rfind(fault, 0) == 0)
-        throw HostError("the system loader faulted while loading it (in a child process): " +
-                        said.substr(fault.size()));
+    if (r.has_fault && r.fault.cause == FaultCause::Exception)
+        throw HostError("the system loader faulted while loading it (in a child process): " + fault_headline(r.fault));
     throw HostError("its trial load in a child process ended with status " + std::to_string(r.status) +
                     (said.empty() ? "" : ": " + said));
 }

@@ -20,6 +20,7 @@
 #include "check/check_shape.h"
 #include "report/file_bytes.h"
 #include "services/var_catalogue.h"
+#include "services/var_kinds.h"
 
 #include <cctype>
 #include <iostream>
@@ -36,15 +37,13 @@ struct CheckCommandOptions {
 static void parse_var(const CommandLine &line, const std::string &text, CheckRunOptions &run)
 {
     size_t eq = text.find('=');
-    std::string kind = eq == std::string::npos ? "" : text.substr(eq + 1);
-    if (eq == std::string::npos || (kind != "double" && kind != "integer" && kind != "text"))
-        throw line.usage_error("--var takes TOKEN=double, TOKEN=integer or TOKEN=text, not \"" + text + "\"");
+    VarKind kind;
+    if (eq == std::string::npos || !parse_var_kind(text.substr(eq + 1), &kind))
+        throw line.usage_error("--var takes " + var_kind_list("TOKEN=", ", ", " or ") + ", not \"" + text + "\"");
     unsigned long long token = 0;
     if (!host_whole_number(text.substr(0, eq), 1, 0xFFFFFFFFu, &token))
         throw line.usage_error(host_whole_number_wanted("--var's token", text.substr(0, eq), 1, 0xFFFFFFFFu));
-    run.var_kinds[(uint32_t)token] = kind == "double"    ? CheckVarKind::Double
-                                     : kind == "integer" ? CheckVarKind::Integer
-                                                         : CheckVarKind::Text;
+    run.var_kinds[(uint32_t)token] = kind;
 }
 
 /* Two paths as Windows compares them: in any case, either separator. */

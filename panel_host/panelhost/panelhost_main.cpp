@@ -50,7 +50,7 @@ static const PanelhostOption check_options[] = {
     {"--budget-us",    Whole, "N",          1, 10000000,  "the gauge's own time allowed per call, in microseconds (default 1000)"},
     {"--updates",      Whole, "N",          1, 100000000, "updates of the run-time checks"},
     {"--seed",         Whole, "N",          0, ~0ull,     "seed of the run-time checks' random values"},
-    {"--var",          Texts, "TOKEN=KIND", 0, 0,         "serve the variable TOKEN as a double, integer or text (KIND), whatever a catalogue says"},
+    {"--var",          Texts, "TOKEN=KIND", 0, 0,         "serve the variable TOKEN as a value of KIND (a kind as catalogue files name them), whatever a catalogue says"},
     vars_row,
     {},
 };

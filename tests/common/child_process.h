@@ -17,6 +17,8 @@
 struct ProgramResult {
     DWORD status = 0;   /* ~0 when it could not be started or did not end in time */
     std::string output; /* standard output and error together */
+    bool has_fault = false;
+    FaultRecord fault{}; /* the fault it reported, with has_fault */
 };
 
 /* Runs command_line through the host's child runner (base/child_run.h),
@@ -34,6 +36,8 @@ inline ProgramResult run_child(const std::string &command_line, const std::strin
     result.output = r.started ? r.out : "cannot start " + command_line + ": " + r.failure;
     if (r.ended_by_limit)
         result.output += "\n(ended after its time limit: " + command_line + ")";
+    result.has_fault = r.has_fault;
+    result.fault = r.fault;
     std::ofstream(output_path, std::ios::binary) << result.output;
     return result;
 }
