@@ -22,7 +22,7 @@ ScriptRun::~ScriptRun()
     try {
         finish();
     } catch (const std::exception &e) {
-        std::cerr << e.what() << "\n";
+        std::cerr << HOST_PREFIX ": " << e.what() << "\n";
     }
 }
 

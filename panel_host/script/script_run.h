@@ -88,9 +88,6 @@ std::string find_module_file(const std::string &name, const ScriptOptions &optio
 ** Throws HostError for a faulty catalogue. */
 void read_script_module_catalogue(const std::string &name, const ScriptOptions &options);
 
-/* How a failure of the host's resources is told: never as the gauge's. */
-#define HOST_OUT_OF_MEMORY "panelhost ran out of memory (a failure of the host, not of the gauge)"
-
 /* What `update` prints after each update. */
 enum class TraceMode { Changes, All, Quiet };
 
