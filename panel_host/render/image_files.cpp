@@ -1,10 +1,10 @@
 /* image_files.cpp: PNG output, frame strips and enlarged copies. */
-#include "base/host_error.h"
 #include "render/panel_render.h"
 
+#include "base/host_error.h"
+#include "base/output_file.h"
+
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -53,17 +53,11 @@ bool write_png(const std::string &path, const RenderImage &img, std::string *err
     std::vector<unsigned char> png;
     if (!png_bytes(img, &png, error))
         return false;
-    FILE *f = std::fopen(path.c_str(), "wb");
-    if (!f) {
+    try {
+        write_whole_file(path, png); /* complete under its name, or not there */
+    } catch (const HostError &e) {
         if (error)
-            *error = path + ": " + std::strerror(errno);
-        return false;
-    }
-    const bool written = std::fwrite(png.data(), 1, png.size(), f) == png.size();
-    const bool closed = std::fclose(f) == 0;
-    if (!(written && closed)) {
-        if (error)
-            *error = path + ": write failed";
+            *error = e.what();
         return false;
     }
     return true;

@@ -68,7 +68,8 @@ bool render_smoothing(void);
 /* One-shot plot: the same picture as PanelRenderer::plot. */
 RenderImage plot_elements_image(const ElementHeader *root, const RenderScene &scene);
 
-/* Writes img as an 8-bit RGB PNG (a Windows path; under Wine a path that
+/* Writes img as an 8-bit RGB PNG, beside its name and then renamed into
+** place (base/output_file.h), at a Windows path (under Wine a path that
 ** starts with / lies on drive Z:, the Unix root).  On failure returns
 ** false and, when error is not null, says why. */
 bool write_png(const std::string &path, const RenderImage &img, std::string *error);
