@@ -87,6 +87,18 @@ template <typename Body> __attribute__((always_inline, flatten)) inline auto fpu
 }
 #endif
 
+/* x as a double in memory and back.  At 53-bit precision an x87 result
+** has a double's mantissa but a wider exponent: a sum beyond DBL_MAX stays
+** finite and a product in the subnormal range keeps 53 bits.  The store
+** rounds it as IEEE arithmetic would have (to infinity, to the subnormal
+** grid), for code built without -ffloat-store, at the results whose
+** proof needs it. */
+static inline __attribute__((always_inline)) double stored_double(double x)
+{
+    __asm__("" : "+m"(x));
+    return x;
+}
+
 /* Truncation toward zero to a signed 32-bit integer, defined for every
 ** double: NaN gives 0, values beyond the range give the nearest limit.
 ** Without SSE3 a cast compiles to two control word loads around fistp;
