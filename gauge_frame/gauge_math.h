@@ -1,10 +1,14 @@
 /* gauge_math.h: defined numerics for gauge code on the x87.
 **
 ** The host may leave the x87 precision control at 53 or 64 bits.  Gauge
-** callbacks open a FpuDoubleScope so that every operation rounds to a
-** double's 53-bit mantissa, and gauge code is built with -ffloat-store so
-** that every named double is stored, which also brings the exponent into
-** double range: the results are then those of IEEE double arithmetic.
+** callbacks open a FpuDoubleScope (or run as fpu_double) so that every
+** operation rounds to a double's 53-bit mantissa, and gauge code is built
+** with -ffloat-store so that every named double is stored, which also
+** brings the exponent into double range: the results are then those of
+** IEEE double arithmetic, but for products in the subnormal range.  A
+** file whose proof shows where a result can leave a double's range is
+** built without -ffloat-store and rounds those results alone
+** (stored_double, double_product).
 */
 #ifndef GAUGE_MATH_H
 #define GAUGE_MATH_H
@@ -72,9 +76,55 @@ template <typename Body> __attribute__((always_inline, flatten)) inline auto fpu
     return body();
 }
 
+/* The update routine reads the host's word once, for the callbacks it
+** runs, and forgets it as it returns. */
+static inline __attribute__((always_inline)) void fpu_update_begin(void)
+{
+    uint16_t host_word;
+    __asm__ volatile("fnstcw %0" : "=m"(host_word));
+    gauge_fpu_settled = fpu_double_word(host_word) == host_word;
+}
+static inline __attribute__((always_inline)) void fpu_update_end(void)
+{
+    gauge_fpu_settled = false;
+}
+
+/* x as a double in memory and back.  At 53-bit precision an x87 result
+** has a double's mantissa but a wider exponent: a sum beyond DBL_MAX stays
+** finite.  The store takes it to infinity as IEEE arithmetic would have,
+** for code built without -ffloat-store, at the results whose proof needs
+** it (a sum or difference of two doubles is otherwise the IEEE one: its
+** exact value is a multiple of the least subnormal, so one in the
+** subnormal range is exact). */
+static inline __attribute__((always_inline)) double stored_double(double x)
+{
+    __asm__("" : "+m"(x));
+    return x;
+}
+
+/* x * k as IEEE double arithmetic gives it, k a constant, at 53-bit
+** precision.  A plain x87 product in the subnormal range is rounded to 53
+** bits and again when it is stored, which misses the IEEE result by one
+** unit for about one product in eight near DBL_MIN (-ffloat-store does
+** no better).  Scaled down by 2^-15360 the product falls among the x87's
+** own subnormals, which under 53-bit precision round at the scaled place
+** of the double's subnormal grid; scaling back up is exact, and the
+** store takes what lies beyond DBL_MAX to infinity.  For a constant k
+** the scaled factor is one long double constant, so the price is one
+** multiplication and the store. */
+static inline __attribute__((always_inline)) double double_product(double x, double k)
+{
+    long double scaled = (k * 0x1p-15360L) * x;
+    return stored_double((double)(scaled * 0x1p15360L));
+}
+
 #else
 /* The benchmark's baseline build (bench/CMakeLists.txt): the same sources
-** as plain code, without the guard; not exact at 64-bit precision. */
+** as plain code, without the guard (no control word read, switched or
+** restored, no store or scaling for exactness); not exact at 64-bit
+** precision, nor at 53 bits where a result leaves a double's range. */
+static inline __attribute__((always_inline)) void fpu_update_begin(void) {}
+static inline __attribute__((always_inline)) void fpu_update_end(void) {}
 class FpuDoubleScope {
 public:
     FpuDoubleScope() {}
@@ -85,19 +135,15 @@ template <typename Body> __attribute__((always_inline, flatten)) inline auto fpu
 {
     return body();
 }
-#endif
-
-/* x as a double in memory and back.  At 53-bit precision an x87 result
-** has a double's mantissa but a wider exponent: a sum beyond DBL_MAX stays
-** finite and a product in the subnormal range keeps 53 bits.  The store
-** rounds it as IEEE arithmetic would have (to infinity, to the subnormal
-** grid), for code built without -ffloat-store, at the results whose
-** proof needs it. */
 static inline __attribute__((always_inline)) double stored_double(double x)
 {
-    __asm__("" : "+m"(x));
     return x;
 }
+static inline __attribute__((always_inline)) double double_product(double x, double k)
+{
+    return x * k;
+}
+#endif
 
 /* Truncation toward zero to a signed 32-bit integer, defined for every
 ** double: NaN gives 0, values beyond the range give the nearest limit.

@@ -19,7 +19,8 @@
 ** exact), and a product is the IEEE one unless it overflows or falls in
 ** the subnormal range.  So:
 **   - a product by DEGREES_PER_RADIAN or GPS_DEVIATION_PER_METRE is
-**     stored before it is compared or used further;
+**     formed as the IEEE one (double_product) before it is compared or
+**     used further;
 **   - 360 - hdg never overflows (|hdg| + 360 rounds to at most DBL_MAX);
 **     adding 180 or 360 to a double in range stays in range, and leaves
 **     a value beyond it beyond it (both are below half its ulp), which
@@ -80,7 +81,7 @@ double GAUGE_CALL course_angle(ModuleVar *selected_course)
         double hdg = heading_var.value.d;
         double course = selected_course->value.d;
         if (gps_driven())
-            course = stored_double(gps_desired_track_var.value.d * DEGREES_PER_RADIAN);
+            course = double_product(gps_desired_track_var.value.d, DEGREES_PER_RADIAN);
         return stored_double(relative_to_heading(course, hdg));
     });
 }
@@ -93,7 +94,7 @@ double GAUGE_CALL course_deviation(ModuleVar *nav_deviation)
     return fpu_double(FPU_DOUBLE_BODY {
         if (!gps_driven())
             return nav_deviation->value.d;
-        double x = stored_double(gps_cross_track_var.value.d * GPS_DEVIATION_PER_METRE);
+        double x = double_product(gps_cross_track_var.value.d, GPS_DEVIATION_PER_METRE);
         if (x > GPS_DEVIATION_LIMIT)
             x = GPS_DEVIATION_LIMIT;
         else if (x < -GPS_DEVIATION_LIMIT)
@@ -135,7 +136,7 @@ double GAUGE_CALL bearing_angle(ModuleVar *)
         if (!gps_driven())
             return relative_bearing_var.value.d;
         double hdg = heading_var.value.d;
-        double brg = stored_double(gps_bearing_var.value.d * DEGREES_PER_RADIAN);
+        double brg = double_product(gps_bearing_var.value.d, DEGREES_PER_RADIAN);
         if (gps_bearing_var.value.d < 0.0)
             brg = brg + 360.0; /* brg <= 0 here: in range */
         if (brg > hdg)

@@ -10,12 +10,14 @@
 */
 /* Built without -ffloat-store, as hsi_angles.cpp says why: under the
 ** callbacks' 53-bit precision an x87 result differs from the IEEE one
-** only beyond DBL_MAX or in the subnormal range.  A speed, distance or
-** wind value is compared with its cap and otherwise goes only to
-** trunc_to_int32, whose result is the same for either form (beyond the
-** range: a limit; in the subnormal range: 0); the desired track's
-** degrees are returned, and the GPS distance goes to "%f", whose sign
-** shows: both are stored (stored_double, gauge_math.h) first. */
+** only beyond DBL_MAX or in the subnormal range, where it keeps its sign.
+** The GPS speed and the doubled wind speed are compared with their caps
+** and go to trunc_to_int32 only, which gives the same for either form
+** (beyond the range: a limit; in the subnormal range: 0); the GPS
+** distance, a product by less than 1, cannot overflow, and in the
+** subnormal range "%f" shows it as 0.000000 with its sign whichever form
+** it has.  The desired track's degrees are returned, so they are the
+** IEEE product (double_product, gauge_math.h). */
 #pragma GCC optimize("no-float-store")
 
 #include "gauge_math.h"
@@ -77,7 +79,7 @@ double GAUGE_CALL course_text_callback(double)
         double t;
         if (gps_mode()) {
             double r = gps_desired_track_var.value.d;
-            double degrees = stored_double(r * DEGREES_PER_RADIAN);
+            double degrees = double_product(r, DEGREES_PER_RADIAN);
             t = r < 0.0 ? degrees + 360.0 : degrees;
             wsprintfA(formatted, "DTK %03d", trunc_to_int32(t));
         } else {
@@ -148,13 +150,14 @@ double GAUGE_CALL distance_text_callback(double readout_trigger)
 {
     return fpu_double(FPU_DOUBLE_BODY {
         char formatted[DISTANCE_FORMAT_BUFFER];
+        double gps_nm = distance_readout.sources[2].value.d * NAUTICAL_MILES_PER_METRE;
+        double d = capped(gps_nm, DISTANCE_CAP);
         double e = capped(distance_readout.sources[1].value.d, DISTANCE_CAP);
         if (gps_mode()) {
             if (no_gps_waypoint())
                 show(distance_readout, "GPS ---");
             else {
-                double gps_nm = stored_double(distance_readout.sources[2].value.d * NAUTICAL_MILES_PER_METRE);
-                format_distance(formatted, "GPS %3f", "GPS%4f", capped(gps_nm, DISTANCE_CAP));
+                format_distance(formatted, "GPS %3f", "GPS%4f", d);
                 show(distance_readout, formatted);
             }
         } else if (!station_present() || e < 0.0) {

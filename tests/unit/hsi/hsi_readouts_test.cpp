@@ -61,6 +61,8 @@ TEST_F(Readouts, CourseShowsDesiredTrackInGpsModeAndCourseOtherwise)
         {1.0, -PI,     123.0,  "DTK 179", 180.0,  1e-5},
         {1.0, 0.0,     123.0,  "DTK 000", 0.0,    0.0 },
         {1.0, 2 * PI,  123.0,  "DTK 360", 360.0,  1e-5},
+        /* degrees in the subnormal range: the IEEE product, not rounded twice (...7fe) */
+        {1.0, 0x0.0368e3ca38ea5p-1022, 123.0, "DTK 000", 0x0.c35ce6f6757ffp-1022, 0.0},
         {0.5, PI / 2,  45.9,   "CRS 045", 45.9,   0.0 }, /* 0.5 is not GPS mode */
         {2.0, PI / 2,  0.4,    "CRS 000", 0.4,    0.0 },
         {0.0, 0.0,     359.99, "CRS 359", 359.99, 0.0 },
