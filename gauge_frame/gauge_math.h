@@ -1,7 +1,7 @@
 /* gauge_math.h: defined numerics for gauge code on the x87.
 **
 ** The host may leave the x87 precision control at 53 or 64 bits.  Gauge
-** callbacks open a FpuDoubleScope (or run as fpu_double) so that every
+** callbacks open a FpuDoubleScope (or begin with fpu_double_call) so that every
 ** operation rounds to a double's 53-bit mantissa, and gauge code is built
 ** with -ffloat-store so that every named double is stored, which also
 ** brings the exponent into double range: the results are then those of
@@ -42,8 +42,6 @@ extern bool gauge_fpu_settled; /* gauge_frame.cpp */
 uint32_t fpu_scope_enter(void);
 void fpu_scope_leave(uint32_t entered);
 
-#define FPU_DOUBLE_BODY [&]() __attribute__((always_inline))
-
 #ifndef GAUGE_NO_PRECISION_GUARD
 class FpuDoubleScope {
 public:
@@ -59,21 +57,29 @@ public:
 private:
     uint32_t entered_; /* 0 while settled */
 };
-/* body() under a FpuDoubleScope; inside an update routine that found the
-** host's word settled, body() alone (the callbacks of every update go
-** this way), the scope's path kept out of line so that the settled one
-** needs no frame.  Bodies are written FPU_DOUBLE_BODY { ... }, a lambda
-** inlined into each path. */
-template <typename Body> __attribute__((noinline, flatten)) auto fpu_double_guarded(Body body) -> decltype(body())
+/* A callback that computes begins
+**
+**     if (!fpu_settled())
+**         return fpu_double_call(the_callback, its arguments);
+**
+** Inside an update routine that found the host's word settled (the
+** callbacks of every update at 0x27F) that is one test of a flag; else
+** the callback runs once more, from here, under a FpuDoubleScope and with
+** the flag set for it.  Its body is compiled once, for the settled case. */
+static inline __attribute__((always_inline)) bool fpu_settled(void)
 {
-    FpuDoubleScope fpu;
-    return body();
+    return gauge_fpu_settled;
 }
-template <typename Body> __attribute__((always_inline, flatten)) inline auto fpu_double(Body body) -> decltype(body())
+template <typename Callback, typename... Args>
+__attribute__((noinline)) auto fpu_double_call(Callback *callback, Args... args)
 {
-    if (!gauge_fpu_settled)
-        return fpu_double_guarded(body);
-    return body();
+    struct Settled {
+        Settled() { gauge_fpu_settled = true; }
+        ~Settled() { gauge_fpu_settled = false; }
+    };
+    FpuDoubleScope fpu;
+    Settled settled; /* ends before the scope */
+    return callback(args...);
 }
 
 /* The update routine reads the host's word once, for the callbacks it
@@ -131,9 +137,13 @@ public:
     FpuDoubleScope(const FpuDoubleScope &) = delete;
     FpuDoubleScope &operator=(const FpuDoubleScope &) = delete;
 };
-template <typename Body> __attribute__((always_inline, flatten)) inline auto fpu_double(Body body) -> decltype(body())
+static inline __attribute__((always_inline)) bool fpu_settled(void)
 {
-    return body();
+    return true;
+}
+template <typename Callback, typename... Args> auto fpu_double_call(Callback *callback, Args... args)
+{
+    return callback(args...);
 }
 static inline __attribute__((always_inline)) double stored_double(double x)
 {

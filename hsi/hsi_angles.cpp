@@ -63,12 +63,12 @@ static double relative_to_heading(double value, double hdg)
 ** and gives exactly 180. */
 double GAUGE_CALL heading_bug_angle(ModuleVar *selected_heading)
 {
-    return fpu_double(FPU_DOUBLE_BODY {
-        double sel = selected_heading->value.d;
-        double hdg = heading_var.value.d;
-        double relative = relative_to_heading(sel, hdg);
-        return stored_double(relative + 180.0);
-    });
+    if (!fpu_settled())
+        return fpu_double_call(heading_bug_angle, selected_heading);
+    double sel = selected_heading->value.d;
+    double hdg = heading_var.value.d;
+    double relative = relative_to_heading(sel, hdg);
+    return stored_double(relative + 180.0);
 }
 
 /* course_angle: the course pointer and the rotation of both deviation
@@ -77,13 +77,13 @@ double GAUGE_CALL heading_bug_angle(ModuleVar *selected_heading)
 ** equal to the heading gives 0. */
 double GAUGE_CALL course_angle(ModuleVar *selected_course)
 {
-    return fpu_double(FPU_DOUBLE_BODY {
-        double hdg = heading_var.value.d;
-        double course = selected_course->value.d;
-        if (gps_driven())
-            course = double_product(gps_desired_track_var.value.d, DEGREES_PER_RADIAN);
-        return stored_double(relative_to_heading(course, hdg));
-    });
+    if (!fpu_settled())
+        return fpu_double_call(course_angle, selected_course);
+    double hdg = heading_var.value.d;
+    double course = selected_course->value.d;
+    if (gps_driven())
+        course = double_product(gps_desired_track_var.value.d, DEGREES_PER_RADIAN);
+    return stored_double(relative_to_heading(course, hdg));
 }
 
 /* course_deviation: x of the white bar.  GPS-driven, the cross-track
@@ -91,73 +91,73 @@ double GAUGE_CALL course_angle(ModuleVar *selected_course)
 ** (exactly +-120 passes); otherwise the bar's own nav_deviation. */
 double GAUGE_CALL course_deviation(ModuleVar *nav_deviation)
 {
-    return fpu_double(FPU_DOUBLE_BODY {
-        if (!gps_driven())
-            return nav_deviation->value.d;
-        double x = double_product(gps_cross_track_var.value.d, GPS_DEVIATION_PER_METRE);
-        if (x > GPS_DEVIATION_LIMIT)
-            x = GPS_DEVIATION_LIMIT;
-        else if (x < -GPS_DEVIATION_LIMIT)
-            x = -GPS_DEVIATION_LIMIT;
-        return x;
-    });
+    if (!fpu_settled())
+        return fpu_double_call(course_deviation, nav_deviation);
+    if (!gps_driven())
+        return nav_deviation->value.d;
+    double x = double_product(gps_cross_track_var.value.d, GPS_DEVIATION_PER_METRE);
+    if (x > GPS_DEVIATION_LIMIT)
+        x = GPS_DEVIATION_LIMIT;
+    else if (x < -GPS_DEVIATION_LIMIT)
+        x = -GPS_DEVIATION_LIMIT;
+    return x;
 }
 
 /* to_angle: the triangle on the head side of the course pointer.  No GPS
 ** branch (the triangles are hidden then).  crs = hdg gives 180. */
 double GAUGE_CALL to_angle(ModuleVar *selected_course)
 {
-    return fpu_double(FPU_DOUBLE_BODY {
-        double crs = selected_course->value.d;
-        double hdg = heading_var.value.d;
-        double relative = relative_to_heading(crs, hdg);
-        return stored_double(relative + 180.0);
-    });
+    if (!fpu_settled())
+        return fpu_double_call(to_angle, selected_course);
+    double crs = selected_course->value.d;
+    double hdg = heading_var.value.d;
+    double relative = relative_to_heading(crs, hdg);
+    return stored_double(relative + 180.0);
 }
 
 /* from_angle: the triangle on the tail side.  Unlike the others the tie
 ** goes past north: crs = hdg gives 360, not 0. */
 double GAUGE_CALL from_angle(ModuleVar *selected_course)
 {
-    return fpu_double(FPU_DOUBLE_BODY {
-        double crs = selected_course->value.d;
-        double hdg = heading_var.value.d;
-        return stored_double(crs <= hdg ? past_north(crs, hdg) : crs - hdg);
-    });
+    if (!fpu_settled())
+        return fpu_double_call(from_angle, selected_course);
+    double crs = selected_course->value.d;
+    double hdg = heading_var.value.d;
+    return stored_double(crs <= hdg ? past_north(crs, hdg) : crs - hdg);
 }
 
 /* bearing_angle: the element's own source names no variable.  Not
 ** GPS-driven, relative_bearing is already relative to the heading and is
 ** passed through as it comes.  GPS-driven, the waypoint bearing in radians
 ** (negative ones brought up by 360) is made relative; equal gives 0. */
-double GAUGE_CALL bearing_angle(ModuleVar *)
+double GAUGE_CALL bearing_angle(ModuleVar *unused_source)
 {
-    return fpu_double(FPU_DOUBLE_BODY {
-        if (!gps_driven())
-            return relative_bearing_var.value.d;
-        double hdg = heading_var.value.d;
-        double brg = double_product(gps_bearing_var.value.d, DEGREES_PER_RADIAN);
-        if (gps_bearing_var.value.d < 0.0)
-            brg = brg + 360.0; /* brg <= 0 here: in range */
-        if (brg > hdg)
-            return stored_double(brg - hdg);
-        if (hdg > brg)
-            return stored_double(past_north(brg, hdg));
-        return 0.0;
-    });
+    if (!fpu_settled())
+        return fpu_double_call(bearing_angle, unused_source);
+    if (!gps_driven())
+        return relative_bearing_var.value.d;
+    double hdg = heading_var.value.d;
+    double brg = double_product(gps_bearing_var.value.d, DEGREES_PER_RADIAN);
+    if (gps_bearing_var.value.d < 0.0)
+        brg = brg + 360.0; /* brg <= 0 here: in range */
+    if (brg > hdg)
+        return stored_double(brg - hdg);
+    if (hdg > brg)
+        return stored_double(past_north(brg, hdg));
+    return 0.0;
 }
 
 /* wind_angle: the arrow's head is at the bottom of its bitmap, so 0 (wind
 ** from straight ahead) points it down the display; equal gives 0. */
 double GAUGE_CALL wind_angle(ModuleVar *wind_direction)
 {
-    return fpu_double(FPU_DOUBLE_BODY {
-        double wind = wind_direction->value.d;
-        double hdg = heading_var.value.d;
-        if (wind > hdg)
-            return stored_double(wind - hdg);
-        if (hdg > wind)
-            return stored_double(past_north(wind, hdg));
-        return 0.0;
-    });
+    if (!fpu_settled())
+        return fpu_double_call(wind_angle, wind_direction);
+    double wind = wind_direction->value.d;
+    double hdg = heading_var.value.d;
+    if (wind > hdg)
+        return stored_double(wind - hdg);
+    if (hdg > wind)
+        return stored_double(past_north(wind, hdg));
+    return 0.0;
 }

@@ -72,23 +72,23 @@ static const char *text_of(const ModuleVar &var)
 ** course_readout: the GPS desired track, or the selected course (its
 ** third source).  Returns the number printed, before truncation.
 */
-double GAUGE_CALL course_text_callback(double)
+double GAUGE_CALL course_text_callback(double readout_trigger)
 {
-    return fpu_double(FPU_DOUBLE_BODY {
-        char formatted[WSPRINTF_MAX_OUTPUT];
-        double t;
-        if (gps_mode()) {
-            double r = gps_desired_track_var.value.d;
-            double degrees = double_product(r, DEGREES_PER_RADIAN);
-            t = r < 0.0 ? degrees + 360.0 : degrees;
-            wsprintfA(formatted, "DTK %03d", trunc_to_int32(t));
-        } else {
-            t = course_readout.sources[2].value.d;
-            wsprintfA(formatted, "CRS %03d", trunc_to_int32(t));
-        }
-        show(course_readout, formatted);
-        return t;
-    });
+    if (!fpu_settled())
+        return fpu_double_call(course_text_callback, readout_trigger);
+    char formatted[WSPRINTF_MAX_OUTPUT];
+    double t;
+    if (gps_mode()) {
+        double r = gps_desired_track_var.value.d;
+        double degrees = double_product(r, DEGREES_PER_RADIAN);
+        t = r < 0.0 ? degrees + 360.0 : degrees;
+        wsprintfA(formatted, "DTK %03d", trunc_to_int32(t));
+    } else {
+        t = course_readout.sources[2].value.d;
+        wsprintfA(formatted, "CRS %03d", trunc_to_int32(t));
+    }
+    show(course_readout, formatted);
+    return t;
 }
 
 /* ---------------------------------------------------------------------
@@ -96,15 +96,15 @@ double GAUGE_CALL course_text_callback(double)
 */
 double GAUGE_CALL source_text_callback(double unused)
 {
-    return fpu_double(FPU_DOUBLE_BODY {
-        if (gps_mode())
-            show(source_readout, "GPS ");
-        else if (flag_is_one(nav_is_localizer_var.value.d))
-            show(source_readout, "LOC1");
-        else
-            show(source_readout, "VOR1");
-        return unused;
-    });
+    if (!fpu_settled())
+        return fpu_double_call(source_text_callback, unused);
+    if (gps_mode())
+        show(source_readout, "GPS ");
+    else if (flag_is_one(nav_is_localizer_var.value.d))
+        show(source_readout, "LOC1");
+    else
+        show(source_readout, "VOR1");
+    return unused;
 }
 
 /* ---------------------------------------------------------------------
@@ -114,22 +114,22 @@ double GAUGE_CALL source_text_callback(double unused)
 */
 double GAUGE_CALL speed_text_callback(double readout_trigger)
 {
-    return fpu_double(FPU_DOUBLE_BODY {
-        char formatted[WSPRINTF_MAX_OUTPUT];
-        double gps_knots = speed_readout.sources[1].value.d * KNOTS_PER_METRE_PER_SECOND;
-        double g = capped(gps_knots, SPEED_CAP);
-        double n = capped(speed_readout.sources[2].value.d, SPEED_CAP);
-        if (gps_mode()) {
-            wsprintfA(formatted, "%3d KTS", trunc_to_int32(g));
-            show(speed_readout, formatted);
-        } else if (station_present() && n >= 0.0) {
-            wsprintfA(formatted, "%3d KTS", trunc_to_int32(n));
-            show(speed_readout, formatted);
-        } else {
-            show(speed_readout, "   ");
-        }
-        return readout_trigger;
-    });
+    if (!fpu_settled())
+        return fpu_double_call(speed_text_callback, readout_trigger);
+    char formatted[WSPRINTF_MAX_OUTPUT];
+    double gps_knots = speed_readout.sources[1].value.d * KNOTS_PER_METRE_PER_SECOND;
+    double g = capped(gps_knots, SPEED_CAP);
+    double n = capped(speed_readout.sources[2].value.d, SPEED_CAP);
+    if (gps_mode()) {
+        wsprintfA(formatted, "%3d KTS", trunc_to_int32(g));
+        show(speed_readout, formatted);
+    } else if (station_present() && n >= 0.0) {
+        wsprintfA(formatted, "%3d KTS", trunc_to_int32(n));
+        show(speed_readout, formatted);
+    } else {
+        show(speed_readout, "   ");
+    }
+    return readout_trigger;
 }
 
 /* ---------------------------------------------------------------------
@@ -148,26 +148,26 @@ static void format_distance(char *out, const char *with_blank, const char *witho
 
 double GAUGE_CALL distance_text_callback(double readout_trigger)
 {
-    return fpu_double(FPU_DOUBLE_BODY {
-        char formatted[DISTANCE_FORMAT_BUFFER];
-        double gps_nm = distance_readout.sources[2].value.d * NAUTICAL_MILES_PER_METRE;
-        double d = capped(gps_nm, DISTANCE_CAP);
-        double e = capped(distance_readout.sources[1].value.d, DISTANCE_CAP);
-        if (gps_mode()) {
-            if (no_gps_waypoint())
-                show(distance_readout, "GPS ---");
-            else {
-                format_distance(formatted, "GPS %3f", "GPS%4f", d);
-                show(distance_readout, formatted);
-            }
-        } else if (!station_present() || e < 0.0) {
-            show(distance_readout, "DME ---");
-        } else {
-            format_distance(formatted, "DME %3f", "DME%4f", e);
+    if (!fpu_settled())
+        return fpu_double_call(distance_text_callback, readout_trigger);
+    char formatted[DISTANCE_FORMAT_BUFFER];
+    double gps_nm = distance_readout.sources[2].value.d * NAUTICAL_MILES_PER_METRE;
+    double d = capped(gps_nm, DISTANCE_CAP);
+    double e = capped(distance_readout.sources[1].value.d, DISTANCE_CAP);
+    if (gps_mode()) {
+        if (no_gps_waypoint())
+            show(distance_readout, "GPS ---");
+        else {
+            format_distance(formatted, "GPS %3f", "GPS%4f", d);
             show(distance_readout, formatted);
         }
-        return readout_trigger;
-    });
+    } else if (!station_present() || e < 0.0) {
+        show(distance_readout, "DME ---");
+    } else {
+        format_distance(formatted, "DME %3f", "DME%4f", e);
+        show(distance_readout, formatted);
+    }
+    return readout_trigger;
 }
 
 /* ---------------------------------------------------------------------
@@ -177,23 +177,23 @@ double GAUGE_CALL distance_text_callback(double readout_trigger)
 */
 double GAUGE_CALL waypoint_text_callback(double readout_trigger)
 {
-    return fpu_double(FPU_DOUBLE_BODY {
-        char formatted[WSPRINTF_MAX_OUTPUT];
-        if (gps_mode()) {
-            if (no_gps_waypoint())
-                show(waypoint_readout, "-----");
-            else {
-                wsprintfA(formatted, "%5s", text_of(waypoint_readout.sources[2]));
-                show(waypoint_readout, formatted);
-            }
-        } else if (!station_present()) {
-            show(waypoint_readout, " --- ");
-        } else {
-            wsprintfA(formatted, "%5s", text_of(waypoint_readout.sources[1]));
+    if (!fpu_settled())
+        return fpu_double_call(waypoint_text_callback, readout_trigger);
+    char formatted[WSPRINTF_MAX_OUTPUT];
+    if (gps_mode()) {
+        if (no_gps_waypoint())
+            show(waypoint_readout, "-----");
+        else {
+            wsprintfA(formatted, "%5s", text_of(waypoint_readout.sources[2]));
             show(waypoint_readout, formatted);
         }
-        return readout_trigger;
-    });
+    } else if (!station_present()) {
+        show(waypoint_readout, " --- ");
+    } else {
+        wsprintfA(formatted, "%5s", text_of(waypoint_readout.sources[1]));
+        show(waypoint_readout, formatted);
+    }
+    return readout_trigger;
 }
 
 /* ---------------------------------------------------------------------
@@ -202,15 +202,15 @@ double GAUGE_CALL waypoint_text_callback(double readout_trigger)
 */
 double GAUGE_CALL wind_text_callback(double readout_trigger)
 {
-    return fpu_double(FPU_DOUBLE_BODY {
-        char formatted[WSPRINTF_MAX_OUTPUT];
-        double speed = wind_readout.sources[2].value.d;
-        double doubled = speed + speed;
-        double s = capped(doubled, WIND_SPEED_CAP);
-        wsprintfA(formatted, "%03d/%02d", trunc_to_int32(wind_readout.sources[1].value.d), trunc_to_int32(s));
-        show(wind_readout, formatted);
-        return readout_trigger;
-    });
+    if (!fpu_settled())
+        return fpu_double_call(wind_text_callback, readout_trigger);
+    char formatted[WSPRINTF_MAX_OUTPUT];
+    double speed = wind_readout.sources[2].value.d;
+    double doubled = speed + speed;
+    double s = capped(doubled, WIND_SPEED_CAP);
+    wsprintfA(formatted, "%03d/%02d", trunc_to_int32(wind_readout.sources[1].value.d), trunc_to_int32(s));
+    show(wind_readout, formatted);
+    return readout_trigger;
 }
 
 /* ---------------------------------------------------------------------
@@ -218,10 +218,10 @@ double GAUGE_CALL wind_text_callback(double readout_trigger)
 */
 double GAUGE_CALL heading_text_callback(double heading)
 {
-    return fpu_double(FPU_DOUBLE_BODY {
-        char formatted[WSPRINTF_MAX_OUTPUT];
-        wsprintfA(formatted, "%03d", trunc_to_int32(heading));
-        show(heading_readout, formatted);
-        return heading;
-    });
+    if (!fpu_settled())
+        return fpu_double_call(heading_text_callback, heading);
+    char formatted[WSPRINTF_MAX_OUTPUT];
+    wsprintfA(formatted, "%03d", trunc_to_int32(heading));
+    show(heading_readout, formatted);
+    return heading;
 }

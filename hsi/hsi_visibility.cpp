@@ -116,14 +116,16 @@ void update_visibility(void)
 {
     /* Its comparisons raise invalid-operation on a NaN input: under a host
     ** that unmasks that exception they must run with it masked. */
-    fpu_double(FPU_DOUBLE_BODY {
-        double power = display_power_var.value.d;
-        double signal = nav_signal_var.value.d;
-        double gps = gps_drives_nav_var.value.d;
-        to_from_rule(power, signal, gps);
-        bearing_rule(power, gps);
-        deviation_bar_rule(power, signal, gps);
-        glideslope_rule(power, gps);
-        readout_rule(power);
-    });
+    if (!fpu_settled()) {
+        fpu_double_call(update_visibility);
+        return;
+    }
+    double power = display_power_var.value.d;
+    double signal = nav_signal_var.value.d;
+    double gps = gps_drives_nav_var.value.d;
+    to_from_rule(power, signal, gps);
+    bearing_rule(power, gps);
+    deviation_bar_rule(power, signal, gps);
+    glideslope_rule(power, gps);
+    readout_rule(power);
 }
