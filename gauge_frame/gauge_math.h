@@ -68,7 +68,7 @@ private:
 ** the flag set for it.  Its body is compiled once, for the settled case. */
 static inline __attribute__((always_inline)) bool fpu_settled(void)
 {
-    return gauge_fpu_settled;
+    return __builtin_expect(gauge_fpu_settled, true);
 }
 template <typename Callback, typename... Args>
 __attribute__((noinline)) auto fpu_double_call(Callback *callback, Args... args)
@@ -109,17 +109,22 @@ static inline __attribute__((always_inline)) double stored_double(double x)
 }
 
 /* x * k as IEEE double arithmetic gives it, k a constant, at 53-bit
-** precision.  A plain x87 product in the subnormal range is rounded to 53
-** bits and again when it is stored, which misses the IEEE result by one
-** unit for about one product in eight near DBL_MIN (-ffloat-store does
-** no better).  Scaled down by 2^-15360 the product falls among the x87's
-** own subnormals, which under 53-bit precision round at the scaled place
-** of the double's subnormal grid; scaling back up is exact, and the
-** store takes what lies beyond DBL_MAX to infinity.  For a constant k
-** the scaled factor is one long double constant, so the price is one
-** multiplication and the store. */
+** precision.  A plain x87 product of normal range is the IEEE one, which
+** two comparisons show.  One beyond DBL_MAX stays finite in the register,
+** and one in the subnormal range is rounded to 53 bits and again when it
+** is stored, which misses the IEEE result by a unit for about one product
+** in eight near DBL_MIN (-ffloat-store does no better).  Those (and 0,
+** infinities and NaN) are formed again scaled down by 2^-15360: the
+** product then falls among the x87's own subnormals, which under 53-bit
+** precision round at the scaled place of the double's subnormal grid;
+** scaling back up is exact, and the store takes what lies beyond DBL_MAX
+** to infinity. */
 static inline __attribute__((always_inline)) double double_product(double x, double k)
 {
+    double product = x * k;
+    double size = __builtin_fabs(product);
+    if (__builtin_expect(size >= 0x1p-1022 && size <= 0x1.fffffffffffffp1023, true))
+        return product;
     long double scaled = (k * 0x1p-15360L) * x;
     return stored_double((double)(scaled * 0x1p15360L));
 }
