@@ -8,8 +8,8 @@
 #include "gauge_math.h"
 #include "torque_hold.h"
 
-/* This file alone is built without -ffloat-store (gauge_math.h): the
-** stores it adds to every double here buy nothing.  Under the scope's
+/* This file is built without -ffloat-store (gauge_math.h): the stores
+** it adds to every double here buy nothing.  Under the scope's
 ** 53-bit precision an x87 result differs from the double one only where
 ** the double's exponent would overflow or go subnormal; the torque's
 ** percent, (raw / 16384) * 100, stays below 1.1e306 for any finite raw,
