@@ -215,8 +215,9 @@ TEST_F(Angles, SubnormalProductsAreTheIeeeOnes)
                 set_fpu_control(cw);
                 double angle = called_from(from, [&] { return r.callback(&source); });
                 set_fpu_control(FPU_PRECISION_64);
-                EXPECT_EQ(angle, r.angle) << std::hexfloat << "value " << r.value << " gave " << angle << std::hex
-                                          << ", control word " << cw << (from == CalledFrom::directly ? "" : ", in an update");
+                EXPECT_EQ(angle, r.angle)
+                    << std::hexfloat << "value " << r.value << " gave " << angle << std::hex << ", control word " << cw
+                    << (from == CalledFrom::directly ? "" : ", in an update");
                 r.gps_var->value.d = 0.0;
             }
 }
@@ -232,16 +233,16 @@ TEST_F(Angles, ResultsBeyondADoublesRangeAreThoseOfDoubles)
         double gps, value, hdg, angle;
     } rows[] = {
         /* callback       gps  value (source, or GPS radians)  hdg  result */
-        {heading_bug_angle, 0.0, -MAX,       MAX, -INF}, /* (360 - hdg) + value, then + 180 */
-        {to_angle,          0.0, -MAX,       MAX, -INF},
-        {from_angle,        0.0, -MAX,       MAX, -INF},
-        {from_angle,        0.0, MAX,        -MAX, INF}, /* value - hdg */
-        {course_angle,      0.0, -MAX,       MAX, -INF},
-        {wind_angle,        0.0, -MAX,       MAX, -INF},
-        {wind_angle,        0.0, MAX,        -MAX, INF},
-        {bearing_angle,     1.0, -0x1.8p1018, MAX, -INF}, /* -inf degrees + 360 < hdg: past north */
-        {bearing_angle,     1.0, 0x1.8p1018, INF, 0.0 },  /* inf degrees equal to the heading */
-        {course_angle,      1.0, 0x1.8p1018, INF, NAN },  /* inf - inf */
+        {heading_bug_angle, 0.0, -MAX,        MAX,  -INF}, /* (360 - hdg) + value, then + 180 */
+        {to_angle,          0.0, -MAX,        MAX,  -INF},
+        {from_angle,        0.0, -MAX,        MAX,  -INF},
+        {from_angle,        0.0, MAX,         -MAX, INF }, /* value - hdg */
+        {course_angle,      0.0, -MAX,        MAX,  -INF},
+        {wind_angle,        0.0, -MAX,        MAX,  -INF},
+        {wind_angle,        0.0, MAX,         -MAX, INF },
+        {bearing_angle,     1.0, -0x1.8p1018, MAX,  -INF}, /* -inf degrees + 360 < hdg: past north */
+        {bearing_angle,     1.0, 0x1.8p1018,  INF,  0.0 }, /* inf degrees equal to the heading */
+        {course_angle,      1.0, 0x1.8p1018,  INF,  NAN }, /* inf - inf */
     };
     for (uint16_t cw : fpu_precisions)
         for (CalledFrom from : call_paths)
