@@ -1,7 +1,8 @@
 # Entry points:
 #   make demo   builds the gauges and the bench and runs the demonstration
 #               scenarios, with a short account of what each wrote
-#   make reference  rewrites scenarios/reference.md from the bench's data
+#   make reference  rewrites scenarios/reference.md from the bench's data,
+#               the example blocks of README.md from what the bench prints
 #               and the tables of docs/writing-a-gauge.md from the frame's
 #   make dist   the zips for simulator users and for gauge makers, in
 #               $(BUILD)/dist/ (scripts/dist.py)
@@ -67,12 +68,14 @@ demo: configure
 	@$(BUILD_BENCH)
 	@$(WITH_WINE) sh scripts/demo.sh $(BUILD)
 
-# Rewrites scenarios/reference.md from what the bench lists, and the
-# tables of docs/writing-a-gauge.md from the frame's own.
+# Rewrites scenarios/reference.md from what the bench lists, README.md's
+# example blocks from what it prints, and the tables of
+# docs/writing-a-gauge.md from the frame's own.
 reference: configure
 	@$(BUILD_BENCH)
 	@cmake --build $(BUILD) --target frame_tables >/dev/null
 	@$(WITH_WINE) python3 scripts/reference.py --build $(BUILD)
+	@$(WITH_WINE) python3 scripts/readme_examples.py --build $(BUILD)
 	@$(WITH_WINE) python3 scripts/guide_tables.py --build $(BUILD)
 
 dist: configure

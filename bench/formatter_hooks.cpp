@@ -59,7 +59,7 @@ static FARPROC sibling(void *original, const char *name)
 FormatterHooks::FormatterHooks(HMODULE module)
 {
     counts_now = FormatterCounts{};
-    for (const ImportSlot &imp : module_imports(module)) {
+    for (const ImportSlot &imp : placed_import_slots(module)) {
         int k;
         if (_stricmp(imp.dll.c_str(), "user32.dll") == 0 && imp.name == "wsprintfA")
             k = 0;

@@ -2,9 +2,9 @@
 #include "module_audit.h"
 #include "base/memory_census.h"
 #include "formatter_hooks.h"
+#include "loader/module_image.h"
 #include "module_form.h"
 #include "module_imports.h"
-#include "pe_image.h"
 #include "services/bare_host.h"
 
 #include <cstdlib>
@@ -29,14 +29,14 @@ static void read_sections(const std::string &path, ModuleAudit &a)
 {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     a.file_bytes = in ? (size_t)in.tellg() : 0;
-    PeImage pe(path);
-    if (!pe.valid())
+    ModuleImage image(path);
+    if (!image.problem().empty())
         return;
-    for (const IMAGE_SECTION_HEADER &s : pe.sections()) {
+    for (const ImageSection &s : image.sections()) {
         SectionInfo info;
-        info.name = PeImage::section_name(s);
-        info.virtual_size = s.Misc.VirtualSize;
-        info.raw_size = s.SizeOfRawData;
+        info.name = s.name;
+        info.virtual_size = s.size;
+        info.raw_size = s.raw_size;
         if (info.name == ".text")
             a.code_bytes += info.virtual_size;
         else if (info.name == ".data")
@@ -59,7 +59,7 @@ static void check_imports(HMODULE module, const std::string &name, ModuleAudit &
         if (name == row.module)
             allowed.push_back(&row);
     std::vector<bool> seen(allowed.size(), false);
-    for (const ImportSlot &imp : module_imports(module)) {
+    for (const ImportSlot &imp : placed_import_slots(module)) {
         std::string label = imp.dll + "!" + imp.name;
         a.imports.push_back(label);
         bool ok = false;
@@ -72,7 +72,7 @@ static void check_imports(HMODULE module, const std::string &name, ModuleAudit &
     for (size_t k = 0; k < allowed.size(); k++)
         if (!seen[k])
             a.missing.push_back(std::string(allowed[k]->dll) + "!" + allowed[k]->function);
-    ImageExtras x = module_extras(module);
+    ImageExtras x = placed_image_extras(module);
     a.image_extras = x.delay_imports || x.bound_imports || x.tls;
 }
 

@@ -1,5 +1,6 @@
 /* module_imports.h: a loaded module's import address table, read from the
-** mapped image, and the patching of its entries.
+** placed image by the loader's reader (loader/module_image.h), and the
+** patching of its entries.
 **
 ** The benchmark points a gauge's imports (wsprintfA, sprintf) at its own
 ** wrappers, which count and time the calls and then forward them to the
@@ -20,7 +21,7 @@ struct ImportSlot {
 };
 
 /* Every import of the module, in table order. */
-std::vector<ImportSlot> module_imports(HMODULE module);
+std::vector<ImportSlot> placed_import_slots(HMODULE module);
 
 /* Whether the module has a delay-load import table, a bound import table
 ** or TLS callbacks: other ways for a module to reach code it does not list
@@ -30,7 +31,7 @@ struct ImageExtras {
     bool bound_imports = false;
     bool tls = false;
 };
-ImageExtras module_extras(HMODULE module);
+ImageExtras placed_image_extras(HMODULE module);
 
 /* Writes value into an import address table entry (made writable for the
 ** write) and returns what was there. */

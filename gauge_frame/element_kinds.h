@@ -32,19 +32,21 @@ enum ElementAxis { AXIS_VALUE, AXIS_SHIFT_X, AXIS_SHIFT_Y, AXIS_TURN };
 **             that keeps it)
 **   label     its short name in the checker's outputs and the listing
 **   callback  the name of a value callback that moves it, in fault
-**             reports and findings */
+**             reports and findings
+**   motion    what it does to the element, in the guide's tables */
 struct ElementAxisInfo {
     const char *field;
     const char *label;
     const char *callback;
+    const char *motion;
 };
 // clang-format off
 inline constexpr ElementAxisInfo element_axis_table[] = {
-    /* field      label    callback */
-    {"value",     "value", "value callback"    },
-    {"shift_x",   "x",     "x axis callback"   },
-    {"shift_y",   "y",     "y axis callback"   },
-    {"turn",      "turn",  "turn axis callback"},
+    /* field      label    callback              motion */
+    {"value",     "value", "value callback",     "value"        },
+    {"shift_x",   "x",     "x axis callback",    "shift along x"},
+    {"shift_y",   "y",     "y axis callback",    "shift along y"},
+    {"turn",      "turn",  "turn axis callback", "turn"         },
 };
 // clang-format on
 #define ELEMENT_AXIS_COUNT (sizeof element_axis_table / sizeof element_axis_table[0])

@@ -75,16 +75,7 @@ const char *kind_constant(unsigned kind)
 
 const char *axis_text(unsigned axis)
 {
-    switch (axis) {
-    case AXIS_SHIFT_X:
-        return "shift along x";
-    case AXIS_SHIFT_Y:
-        return "shift along y";
-    case AXIS_TURN:
-        return "turn";
-    default:
-        return "value";
-    }
+    return axis < ELEMENT_AXIS_COUNT ? element_axis_table[axis].motion : element_axis_table[AXIS_VALUE].motion;
 }
 
 std::string bitmaps_text(const ElementKindInfo &k)

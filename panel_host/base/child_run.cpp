@@ -1,6 +1,7 @@
 /* child_run.cpp: CreateProcess with captured output and limits. */
 #include "base/child_run.h"
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -9,16 +10,24 @@
 /* How often a running child's limits are looked at. */
 #define CHILD_POLL_MS 50
 
-/* A new empty file in the temporary folder, open for the child to write. */
-static HANDLE capture_file(std::string &path)
+/* A new empty file in the temporary folder; false when none can be made. */
+static bool temporary_file(std::string &path)
 {
     char dir[MAX_PATH], file[MAX_PATH];
     DWORD n = GetTempPathA(sizeof dir, dir);
     if (n == 0 || n >= sizeof dir || !GetTempFileNameA(dir, "phc", 0, file))
-        return INVALID_HANDLE_VALUE;
+        return false;
     path = file;
+    return true;
+}
+
+/* A new empty file in the temporary folder, open for the child to write. */
+static HANDLE capture_file(std::string &path)
+{
+    if (!temporary_file(path))
+        return INVALID_HANDLE_VALUE;
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-    return CreateFileA(file, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherit,
+    return CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherit,
                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_ATTRIBUTE_TEMPORARY, nullptr);
 }
 
@@ -33,6 +42,24 @@ static std::string read_and_remove(const std::string &path)
     }
     DeleteFileA(path.c_str());
     return text;
+}
+
+/* This process's environment with FAULT_RECORD_VARIABLE naming path
+** (any value it had replaced), for CreateProcess: a block of one's own,
+** since several threads may start children at once. */
+static std::string environment_with_record(const std::string &path)
+{
+    std::string block;
+    const std::string name = FAULT_RECORD_VARIABLE "=";
+    if (char *env = GetEnvironmentStringsA()) {
+        for (const char *p = env; *p; p += std::strlen(p) + 1)
+            if (_strnicmp(p, name.c_str(), name.size()) != 0)
+                block.append(p, std::strlen(p) + 1);
+        FreeEnvironmentStringsA(env);
+    }
+    block += name + path;
+    block.append(2, '\0');
+    return block;
 }
 
 /* Waits for the child, ending it when a limit is passed. */
@@ -59,10 +86,11 @@ static void wait_within_limits(const ChildRunOptions &o, HANDLE process, HANDLE 
 ChildRunResult child_run(const ChildRunOptions &o)
 {
     ChildRunResult r;
-    std::string out_path, err_path;
+    std::string out_path, err_path, record_path;
     HANDLE out = capture_file(out_path);
     HANDLE err = o.errors_into_output ? out : capture_file(err_path);
-    if (out == INVALID_HANDLE_VALUE || err == INVALID_HANDLE_VALUE) {
+    bool record = temporary_file(record_path); /* the child writes it, or leaves it empty */
+    if (out == INVALID_HANDLE_VALUE || err == INVALID_HANDLE_VALUE || !record) {
         r.failure = "no temporary file could be made for its output";
     } else {
         STARTUPINFOA startup = {};
@@ -73,7 +101,10 @@ ChildRunResult child_run(const ChildRunOptions &o)
         startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
         PROCESS_INFORMATION process = {};
         std::string line = o.command_line;
-        if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+        std::string environment = environment_with_record(record_path);
+        const char *folder = o.working_folder.empty() ? nullptr : o.working_folder.c_str();
+        if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, environment.data(), folder, &startup,
+                           &process)) {
             r.started = true;
             wait_within_limits(o, process.hProcess, out, r);
             CloseHandle(process.hProcess);
@@ -90,6 +121,10 @@ ChildRunResult child_run(const ChildRunOptions &o)
         r.out = read_and_remove(out_path);
     if (!err_path.empty())
         r.err = read_and_remove(err_path);
+    if (!record_path.empty()) {
+        r.has_fault = r.started && read_fault_record(record_path, r.fault);
+        DeleteFileA(record_path.c_str());
+    }
     return r;
 }
 

@@ -13,10 +13,14 @@
 ** The child inherits this process's environment and standard input; its
 ** standard output and error go to temporary files of their own (a pipe
 ** would stall a child that prints more than its buffer while the parent
-** waits), read back when it has ended.
+** waits), read back when it has ended.  So does its fault record: a child
+** that reports a fault (base/fault_report.h) hands over the record, and
+** has_fault says whether it did.
 */
 #ifndef PANEL_HOST_CHILD_RUN_H
 #define PANEL_HOST_CHILD_RUN_H
+
+#include "base/fault_record.h"
 
 #include <string>
 #include <vector>
@@ -27,6 +31,7 @@ struct ChildRunOptions {
     unsigned silent_limit_ms = 0;    /* ended when its output has not grown for this long; 0: no limit */
     unsigned long ended_status = 1;  /* the status a child ended by a limit is given */
     bool errors_into_output = false; /* standard error captured with standard output, in order */
+    std::string working_folder;      /* the child's current folder; "": this process's */
 };
 
 struct ChildRunResult {
@@ -35,6 +40,8 @@ struct ChildRunResult {
     unsigned long status = 0;    /* its exit status (ended_status when ended by a limit) */
     std::string out, err;        /* standard output and error ("" for err when errors_into_output) */
     std::string failure;
+    bool has_fault = false; /* the child wrote a fault record: fault */
+    FaultRecord fault{};
 };
 
 ChildRunResult child_run(const ChildRunOptions &options);

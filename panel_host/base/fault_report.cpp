@@ -4,14 +4,12 @@
 #include "base/gauge_call.h"
 #include "element_kinds.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-/* Deeper nesting than this is counted but not kept; the gauges nest four
-** deep at most (routine, service, callback, service). */
-#define MAX_FAULT_FRAMES 16
+/* Deeper nesting than this is counted but not kept. */
+#define MAX_FAULT_FRAMES FAULT_RECORD_FRAMES
 
 #define FAULT_REPORT_BUFFER 4096
 
@@ -20,7 +18,7 @@
 static const FaultFrame *frames[MAX_FAULT_FRAMES];
 static FaultFrame copies[MAX_FAULT_FRAMES];
 static int depth = 0;
-static void (*fault_note)(char *out, size_t size) = nullptr;
+static void (*fault_note)(FaultNote &note) = nullptr;
 static void (*fault_cleanup)(void) = nullptr;
 
 FaultScope::FaultScope(const FaultFrame &frame)
@@ -54,7 +52,7 @@ const FaultFrame *fault_frame(int at)
     return at >= 0 && at < depth && at < MAX_FAULT_FRAMES ? frames[at] : nullptr;
 }
 
-void set_fault_note(void (*note)(char *out, size_t size))
+void set_fault_note(void (*note)(FaultNote &note))
 {
     fault_note = note;
 }
@@ -115,87 +113,17 @@ static const char *exception_name(DWORD code)
 }
 
 /* ---------------------------------------------------------------------
-** Report
+** The record
 */
 
-/* Appends to a fixed buffer, cutting what does not fit. */
-struct ReportText {
-    char *out;
-    size_t size;
-    size_t used = 0;
-
-    void add(const char *format, ...) __attribute__((format(printf, 2, 3)))
-    {
-        if (used + 1 >= size)
-            return;
-        va_list args;
-        va_start(args, format);
-        int n = std::vsnprintf(out + used, size - used, format, args);
-        va_end(args);
-        if (n > 0)
-            used = used + (size_t)n < size ? used + (size_t)n : size - 1;
-    }
-};
-
-/* "qorvand.gau+0x12A4", or "in no loaded module" for an address outside
-** them all (the first page too: asked about address 0 the system answers
-** with the program's own module). */
-static void add_module_offset(ReportText &text, const void *address)
+/* Copies text into a record's array, cut to fit. */
+template <size_t N> static void put(char (&to)[N], const char *text)
 {
-    HMODULE module = nullptr;
-    char path[MAX_PATH] = "";
-    if ((uintptr_t)address < 0x10000 ||
-        !GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                            (LPCSTR)address, &module) ||
-        !GetModuleFileNameA(module, path, sizeof path)) {
-        text.add("in no loaded module");
-        return;
-    }
-    const char *name = path;
-    for (const char *p = path; *p; p++)
-        if (*p == '\\' || *p == '/')
-            name = p + 1;
-    text.add("%s+0x%lX", name, (unsigned long)((uintptr_t)address - (uintptr_t)module));
+    std::snprintf(to, N, "%s", text ? text : "");
 }
 
-static void add_frame(ReportText &text, const FaultFrame &f)
-{
-    switch (f.kind) {
-    case FaultFrameKind::Routine:
-        text.add("  in the %s", f.what);
-        if (f.number)
-            text.add(" (update %d)", f.number);
-        break;
-    case FaultFrameKind::Service:
-        text.add("  in the host service %s", f.what);
-        break;
-    case FaultFrameKind::Callback: {
-        const ElementKindInfo *kind = element_kind_info(f.element_kind);
-        text.add("  in the %s of ", f.what);
-        if (kind)
-            text.add("%s element %d", kind->name, f.element_index);
-        else
-            text.add("kind %u element %d", (unsigned)f.element_kind, f.element_index);
-        if (f.element_name && *f.element_name)
-            text.add(" (%s)", f.element_name);
-        break;
-    }
-    case FaultFrameKind::Handler:
-        text.add("  in the mouse handler of click area %d (%ld,%ld %ldx%ld)", f.area_row, (long)f.box[0],
-                 (long)f.box[1], (long)f.box[2], (long)f.box[3]);
-        break;
-    }
-    text.add("\n");
-}
-
-static const char *(*import_namer)(uintptr_t slot) = nullptr;
-
-void set_fault_import_namer(const char *(*namer)(uintptr_t slot))
-{
-    import_namer = namer;
-}
-
-/* The module holding address, or null. */
+/* The module holding address, or null (also for the first page: asked
+** about address 0 the system answers with the program's own module). */
 static HMODULE module_at(uintptr_t address)
 {
     HMODULE module = nullptr;
@@ -204,6 +132,72 @@ static HMODULE module_at(uintptr_t address)
                             (LPCSTR)address, &module))
         return nullptr;
     return module;
+}
+
+/* "qorvand.gau", the file name of the module holding address, and the
+** offset in it; false for an address outside them all. */
+static bool module_offset(uintptr_t address, char (&name)[64], uint32_t &offset)
+{
+    HMODULE module = module_at(address);
+    char path[MAX_PATH] = "";
+    if (!module || !GetModuleFileNameA(module, path, sizeof path)) {
+        name[0] = '\0';
+        return false;
+    }
+    const char *file = path;
+    for (const char *p = path; *p; p++)
+        if (*p == '\\' || *p == '/')
+            file = p + 1;
+    put(name, file);
+    offset = (uint32_t)(address - (uintptr_t)module);
+    return true;
+}
+
+static void fill_frame(FaultRecordFrame &to, const FaultFrame &f)
+{
+    to.kind = f.kind;
+    switch (f.kind) {
+    case FaultFrameKind::Routine:
+        put(to.what, f.what);
+        to.update = f.number;
+        break;
+    case FaultFrameKind::Service:
+        std::snprintf(to.what, sizeof to.what, "host service %s", f.what);
+        break;
+    case FaultFrameKind::Callback: {
+        const ElementKindInfo *kind = element_kind_info(f.element_kind);
+        int n = kind
+                    ? std::snprintf(to.what, sizeof to.what, "%s of %s element %d", f.what, kind->name, f.element_index)
+                    : std::snprintf(to.what, sizeof to.what, "%s of kind %u element %d", f.what,
+                                    (unsigned)f.element_kind, f.element_index);
+        if (f.element_name && *f.element_name && n > 0 && (size_t)n < sizeof to.what)
+            std::snprintf(to.what + n, sizeof to.what - (size_t)n, " (%s)", f.element_name);
+        to.element_index = f.element_index;
+        break;
+    }
+    case FaultFrameKind::Handler:
+        std::snprintf(to.what, sizeof to.what, "mouse handler of click area %d (%ld,%ld %ldx%ld)", f.area_row,
+                      (long)f.box[0], (long)f.box[1], (long)f.box[2], (long)f.box[3]);
+        break;
+    }
+}
+
+/* The calls now pushed, innermost first, and the note. */
+static void fill_calls(FaultRecord &r)
+{
+    int kept = depth < MAX_FAULT_FRAMES ? depth : MAX_FAULT_FRAMES;
+    for (int k = kept - 1; k >= 0; k--)
+        fill_frame(r.frames[r.frame_count++], *frames[k]);
+    r.frames_lost = depth > MAX_FAULT_FRAMES ? depth - MAX_FAULT_FRAMES : 0;
+    if (fault_note)
+        fault_note(r.note);
+}
+
+static const char *(*import_namer)(uintptr_t slot) = nullptr;
+
+void set_fault_import_namer(const char *(*namer)(uintptr_t slot))
+{
+    import_namer = namer;
 }
 
 /* Copies bytes from address; false when they cannot be read. */
@@ -217,61 +211,79 @@ static bool peek(uintptr_t address, void *out, size_t bytes)
 ** (the host calling a routine, callback or handler the gauge's records
 ** give as null, or the gauge's own code, through its import table or a
 ** pointer of its own), from the return address the call left. */
-static void add_null_call(ReportText &text, uintptr_t caller)
+static void explain_null_call(FaultRecord &r, uintptr_t caller)
 {
     const FaultFrame *inner = depth > 0 && depth <= MAX_FAULT_FRAMES ? frames[depth - 1] : nullptr;
     HMODULE from = module_at(caller);
     if (!from || from == GetModuleHandleA(nullptr)) {
         const char *what = inner && inner->kind != FaultFrameKind::Service ? inner->what : "routine";
-        text.add("  the host called the gauge's %s, whose pointer in the gauge's records is null\n",
-                 what ? what : "routine");
+        std::snprintf(r.null_call, sizeof r.null_call,
+                      "the host called the gauge's %s, whose pointer in the gauge's records is null",
+                      what ? what : "routine");
         return;
     }
-    text.add("  the gauge called address 0 from ");
-    add_module_offset(text, (const void *)caller);
+    char module[64];
+    uint32_t offset = 0;
+    char place[96] = "in no loaded module";
+    if (module_offset(caller, module, offset))
+        std::snprintf(place, sizeof place, "%s+0x%lX", module, (unsigned long)offset);
+    const char *why = ": a null function pointer of its own";
+    char named[160];
     uint8_t call[6];
     uint32_t slot = 0;
     if (peek(caller - 6, call, sizeof call) && call[0] == 0xFF && call[1] == 0x15) {
         std::memcpy(&slot, call + 2, 4);
         const char *name = import_namer ? import_namer(slot) : nullptr;
-        if (name)
-            text.add(": its import %s was left unresolved (null)\n", name);
-        else
-            text.add(": through a null slot of its import table or of its own data\n");
-        return;
+        why = ": through a null slot of its import table or of its own data";
+        if (name) {
+            std::snprintf(named, sizeof named, ": its import %s was left unresolved (null)", name);
+            why = named;
+        }
     }
-    text.add(": a null function pointer of its own\n");
+    std::snprintf(r.null_call, sizeof r.null_call, "the gauge called address 0 from %s%s", place, why);
 }
 
-void format_fault_report(const EXCEPTION_RECORD &e, char *out, size_t size, uintptr_t caller)
+void fill_fault_record(const EXCEPTION_RECORD &e, FaultRecord &r, uintptr_t caller)
 {
-    ReportText text{out, size};
-    out[0] = '\0';
-    text.add("panel host: the gauge faulted: %s (0x%08lX)", exception_name(e.ExceptionCode),
-             (unsigned long)e.ExceptionCode);
+    std::memset(&r, 0, sizeof r);
+    r.cause = FaultCause::Exception;
+    r.code = e.ExceptionCode;
+    put(r.kind, exception_name(e.ExceptionCode));
     if ((e.ExceptionCode == EXCEPTION_ACCESS_VIOLATION || e.ExceptionCode == EXCEPTION_IN_PAGE_ERROR) &&
         e.NumberParameters >= 2) {
         ULONG_PTR how = e.ExceptionInformation[0];
-        const char *access = how == 0 ? "reading" : how == 1 ? "writing" : how == 8 ? "executing" : "using";
-        text.add(" %s address 0x%08lX", access, (unsigned long)e.ExceptionInformation[1]);
+        put(r.access, how == 0 ? "reading" : how == 1 ? "writing" : how == 8 ? "executing" : "using");
+        r.data_address = (uint32_t)e.ExceptionInformation[1];
     }
-    text.add(" at 0x%08lX (", (unsigned long)(uintptr_t)e.ExceptionAddress);
-    add_module_offset(text, e.ExceptionAddress);
-    text.add(")\n");
-    if ((uintptr_t)e.ExceptionAddress < 0x10000 && caller)
-        add_null_call(text, caller);
-    if (depth == 0)
-        text.add("  outside any call into the gauge\n");
-    for (int k = (depth < MAX_FAULT_FRAMES ? depth : MAX_FAULT_FRAMES) - 1; k >= 0; k--)
-        add_frame(text, *frames[k]);
-    if (depth > MAX_FAULT_FRAMES)
-        text.add("  (%d outer calls not kept)\n", depth - MAX_FAULT_FRAMES);
-    if (fault_note) {
-        char note[512] = "";
-        fault_note(note, sizeof note);
-        if (note[0])
-            text.add("  %s\n", note);
-    }
+    r.address = (uint32_t)(uintptr_t)e.ExceptionAddress;
+    module_offset(r.address, r.module, r.module_offset);
+    if (r.address < 0x10000 && caller)
+        explain_null_call(r, caller);
+    fill_calls(r);
+}
+
+/* Writes the record for a parent and the text to standard error. */
+static void report(const FaultRecord &record)
+{
+    static char text[FAULT_REPORT_BUFFER];
+    format_fault_text(record, text, sizeof text);
+    std::fflush(stdout);
+    write_fault_record(record);
+    DWORD written = 0;
+    HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+    WriteFile(err, text, (DWORD)std::strlen(text), &written, nullptr);
+    FlushFileBuffers(err);
+}
+
+void report_host_stop(const char *what, int number)
+{
+    static FaultRecord record;
+    std::memset(&record, 0, sizeof record);
+    record.cause = FaultCause::HostStop;
+    record.number = number;
+    put(record.kind, what);
+    fill_calls(record);
+    report(record);
 }
 
 /* The report is written by a thread of its own, which waits from install
@@ -287,13 +299,9 @@ static volatile LONG fault_pending = 0;
 
 [[noreturn]] static void write_report_and_exit(void)
 {
-    static char report[FAULT_REPORT_BUFFER];
-    format_fault_report(pending_fault, report, sizeof report, pending_caller);
-    std::fflush(stdout);
-    DWORD written = 0;
-    HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
-    WriteFile(err, report, (DWORD)std::strlen(report), &written, nullptr);
-    FlushFileBuffers(err);
+    static FaultRecord record;
+    fill_fault_record(pending_fault, record, pending_caller);
+    report(record);
     if (fault_cleanup)
         fault_cleanup();
     ExitProcess(GAUGE_FAULT_EXIT_CODE);
@@ -369,6 +377,7 @@ static LONG WINAPI report_stack_overflow(EXCEPTION_POINTERS *pointers)
 void install_fault_report(void)
 {
     if (!reporter_thread) {
+        claim_fault_record_file();
         fault_event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
         if (fault_event)
             reporter_thread = CreateThread(nullptr, 0, fault_reporter, nullptr, 0, nullptr);

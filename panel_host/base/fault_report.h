@@ -15,15 +15,17 @@
 **       in the update routine (update 7)
 **
 ** to standard error, innermost call first, and ends the process with
-** GAUGE_FAULT_EXIT_CODE.  The frames are plain pointers and numbers, set
-** with a FaultScope around each call, so keeping them costs next to
-** nothing; the filter formats into a fixed buffer, since the heap or the
-** stack may be what the gauge broke.
+** GAUGE_FAULT_EXIT_CODE.  The report is printed from a FaultRecord
+** (base/fault_record.h), which a parent process gets as data.  The frames
+** are plain pointers and numbers, set with a FaultScope around each call,
+** so keeping them costs next to nothing; the record is filled in place,
+** since the heap or the stack may be what the gauge broke.
 */
 #ifndef PANEL_HOST_FAULT_REPORT_H
 #define PANEL_HOST_FAULT_REPORT_H
 
 #include "base/exit_status.h"
+#include "base/fault_record.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -31,13 +33,6 @@
 #include <windows.h>
 
 #define GAUGE_FAULT_EXIT_CODE EXIT_GAUGE_FAULT
-
-enum class FaultFrameKind {
-    Routine,  /* a gauge or module routine: what = "update routine" */
-    Service,  /* a host service the gauge called: what = its name */
-    Callback, /* an element's callback: what = "value callback", ... */
-    Handler,  /* a mouse handler of a click area */
-};
 
 struct FaultFrame {
     FaultFrameKind kind = FaultFrameKind::Routine;
@@ -67,9 +62,10 @@ public:
 ** the thread that faulted). */
 void install_fault_report(void);
 
-/* note, if set, adds one line to every report, for example the seed and
-** update of a test run; it writes at most size bytes into out. */
-void set_fault_note(void (*note)(char *out, size_t size));
+/* note, if set, fills the record's note: one line added to every report,
+** for example the seed and update of a test run, and what a parent reads
+** (the case's inputs, the panel's gauge).  It starts out zeroed. */
+void set_fault_note(void (*note)(FaultNote &note));
 
 /* Reports exception as the filter does and ends the process: for a fault
 ** that the host itself detects in a call into the gauge. */
@@ -83,10 +79,16 @@ void set_fault_cleanup(void (*cleanup)(void));
 /* The name of an exception code ("access violation"), or null. */
 const char *fault_exception_name(DWORD code);
 
-/* The report for an exception, as the filter prints it.  caller: for a
-** fault at the first page (a call through a null pointer), the return
-** address the call left; 0 if not known. */
-void format_fault_report(const EXCEPTION_RECORD &exception, char *out, size_t size, uintptr_t caller = 0);
+/* The record of exception, with the calls now pushed and the note, as
+** the filter fills it.  caller: for a fault at the first page (a call
+** through a null pointer), the return address the call left; 0 if not
+** known. */
+void fill_fault_record(const EXCEPTION_RECORD &exception, FaultRecord &record, uintptr_t caller = 0);
+
+/* Reports a stop the host makes itself ("call through unimplemented
+** service slot", slot) as the filter reports a fault: "panel host: what
+** number", and the record.  The caller then ends the process. */
+void report_host_stop(const char *what, int number);
 
 /* namer, if set, names the import whose address-table slot is at slot
 ** ("USER32.dll!wsprintfA"), or gives null; the report of a call through

@@ -59,7 +59,7 @@ void CheckFlight::start()
 */
 void CheckFlight::plan()
 {
-    constants_ = check_module_constants(session_->module_base());
+    constants_ = check_module_constants(ModuleImage(session_->module()));
     areas_ = session_->areas();
     values_.clear();
     for (const CheckVar &v : session_->vars())

@@ -27,6 +27,7 @@
 #define PANEL_HOST_CHECK_FLIGHT_H
 
 #include "check/check_runtime_session.h"
+#include "loader/module_image.h"
 
 #include <cstdint>
 #include <functional>
@@ -114,9 +115,10 @@ private:
     int case_index_ = 0;
 };
 
-/* The double constants in a loaded module's initialised data: short
-** decimals of moderate size, each once, in address order. */
-std::vector<double> check_module_constants(const uint8_t *module_base);
+/* The double constants in a module's initialised data (the image of the
+** loaded module): short decimals of moderate size, each once, in address
+** order. */
+std::vector<double> check_module_constants(const ModuleImage &image);
 
 /* The hostile set of one kind of variable. */
 std::vector<CheckValue> check_hostile_values(VarKind kind, const std::vector<double> &constants);

@@ -1,6 +1,7 @@
 /* check_flight_values.cpp: the hostile sets and the module's constants. */
 #include "base/host_text.h"
 #include "check/check_flight.h"
+#include "loader/module_image.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -31,24 +32,18 @@ static bool looks_like_constant(double x)
     return std::strtod(text, nullptr) == x;
 }
 
-std::vector<double> check_module_constants(const uint8_t *base)
+std::vector<double> check_module_constants(const ModuleImage &image)
 {
     std::vector<double> out;
-    const IMAGE_DOS_HEADER *dos = (const IMAGE_DOS_HEADER *)base;
-    if (!base || dos->e_magic != IMAGE_DOS_SIGNATURE)
-        return out;
-    const IMAGE_NT_HEADERS32 *nt = (const IMAGE_NT_HEADERS32 *)(base + dos->e_lfanew);
-    if (nt->Signature != IMAGE_NT_SIGNATURE)
-        return out;
-    const IMAGE_SECTION_HEADER *s = IMAGE_FIRST_SECTION(nt);
-    for (int k = 0; k < nt->FileHeader.NumberOfSections; k++, s++) {
-        if (!(s->Characteristics & IMAGE_SCN_CNT_INITIALIZED_DATA) || (s->Characteristics & IMAGE_SCN_CNT_CODE))
+    for (const ImageSection &s : image.sections()) {
+        if (!(s.characteristics & IMAGE_SCN_CNT_INITIALIZED_DATA) || (s.characteristics & IMAGE_SCN_CNT_CODE))
             continue;
-        uint32_t size = std::min(s->Misc.VirtualSize, s->SizeOfRawData);
+        uint32_t size = std::min(s.size, s.raw_size);
         /* Records pack doubles at 4 bytes, so every word boundary counts. */
         for (uint32_t at = 0; at + 8 <= size && out.size() < MAX_CONSTANTS; at += 4) {
             double x;
-            std::memcpy(&x, base + s->VirtualAddress + at, 8);
+            if (!image.read(image.base() + s.rva + at, x))
+                break;
             bool seen = false;
             for (double y : out)
                 seen = seen || y == x;

@@ -113,7 +113,8 @@ void CheckGuards::arm(const std::vector<GuardedElement> &elements, const std::ve
     words_.clear();
     texts_.reserve(elements.size());
     for (const GuardedElement &e : elements) {
-        if (e.record->element_kind != ELEMENT_STRING)
+        const ElementKindInfo *kind = element_kind_info(e.record->element_kind);
+        if (!kind || !element_shows_text(*kind))
             continue;
         StringElement *s = (StringElement *)e.record;
         TextGuard g{e.index, e.label, (size_t)(s->max_length < 0 ? 0 : s->max_length) + 1, {}};

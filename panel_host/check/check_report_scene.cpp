@@ -51,7 +51,7 @@ static std::unique_ptr<CopiedElement> copy_element(const ModuleImage &image, con
     h->image_flags &= ~IMAGE_HIDDEN; /* the report shows every element */
     if (kind->host_word != HOST_WORD_NONE)
         copy->words[kind->host_word_at] = 0;
-    if (e.kind == ELEMENT_STRING) {
+    if (element_shows_text(*kind)) {
         StringElement *s = (StringElement *)h;
         s->font_face[sizeof s->font_face - 1] = '\0'; /* the renderer reads it as a text */
     }

@@ -225,7 +225,9 @@ static WorkerRun read_lines(const std::string &out, const CheckRunOptions &o, in
     return run;
 }
 
-/* A worker that ended early: the fault report, the slot stub, a hang. */
+/* A worker that ended early: its fault record (a fault, the slot stub),
+** a hang; a worker that ended without a record is told by its status and
+** what it printed. */
 static void read_ending(const ChildResult &r, const WorkerRun &run, Gathered &g)
 {
     const std::string &last_inputs = run.last_inputs;
@@ -237,24 +239,35 @@ static void read_ending(const ChildResult &r, const WorkerRun &run, Gathered &g)
               "", setting);
         return;
     }
-    if (r.status == GAUGE_FAULT_EXIT_CODE) {
-        CheckFaultText fault = check_parse_fault_report(r.err);
-        g.add("fault", fault.where, fault.offset, 0, fault.inputs.empty() ? last_inputs : fault.inputs, fault.what,
-              CheckSeverity::Error, "", setting);
+    const FaultRecord &f = r.fault;
+    if (r.has_fault && f.cause == FaultCause::Exception) {
+        /* Where without the update number, so that faults at one place
+        ** are gathered into one finding. */
+        const FaultRecordFrame *inner = f.innermost();
+        g.add("fault", inner ? inner->what : "", f.module[0] ? f.module_offset : 0, 0,
+              f.note.inputs[0] ? f.note.inputs : last_inputs, fault_headline(f), CheckSeverity::Error, "", setting);
         return;
     }
-    if (r.status == UNIMPLEMENTED_SLOT_EXIT_CODE) {
-        std::string text = r.err.substr(0, r.err.find('\n'));
-        while (!text.empty() && (text.back() == '\r' || text.back() == ' '))
-            text.pop_back();
-        std::string slot = text.substr(text.find_last_of(' ') + 1);
+    if (r.has_fault && f.cause == FaultCause::HostStop && r.status == UNIMPLEMENTED_SLOT_EXIT_CODE) {
+        std::string slot = std::to_string(f.number);
         g.add("service-slot", "service slot " + slot, 0, 0, last_inputs,
               "the gauge called service slot " + slot + ", which the host does not provide", CheckSeverity::Error, "",
               setting);
         return;
     }
-    g.add("fault", "", 0, 0, last_inputs, "the worker ended with status " + std::to_string(r.status) + ": " + r.err,
-          CheckSeverity::Error, "", setting);
+    if (r.has_fault) {
+        const FaultRecordFrame *inner = f.innermost();
+        g.add("fault", inner ? inner->what : "", 0, 0, last_inputs,
+              std::string(f.kind) + " " + std::to_string(f.number), CheckSeverity::Error, "", setting);
+        return;
+    }
+    /* A fault's status without its record: the worker died while
+    ** reporting it, or was ended by something else. */
+    std::string status = std::to_string(r.status);
+    if (r.status == GAUGE_FAULT_EXIT_CODE || r.status == UNIMPLEMENTED_SLOT_EXIT_CODE)
+        status += " (" + std::string(exit_status_table[r.status].meaning) + ") but left no fault record";
+    g.add("fault", "", 0, 0, last_inputs, "the worker ended with status " + status + ": " + r.err, CheckSeverity::Error,
+          "", setting);
 }
 
 /* Runs one gauge's cases to the end, restarting after each early end. */

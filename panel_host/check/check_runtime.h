@@ -10,24 +10,22 @@
 #define PANEL_HOST_CHECK_RUNTIME_H
 
 #include "check/check_finding.h"
+#include "services/var_kinds.h"
 
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
 
-/* How the checker serves a token the host does not know (--var). */
-enum class CheckVarKind { Double, Integer, Text };
-
 struct CheckRunOptions {
-    std::string module_path;                    /* the .gau as the user gave it */
-    std::string gauge;                          /* a gauge's name; empty: every gauge */
-    double budget_us = 1000.0;                  /* --budget-us: the gauge's own time per call */
-    int updates = 0;                            /* --updates; 0: the checker's default */
-    uint64_t seed = 1;                          /* --seed */
-    std::map<uint32_t, CheckVarKind> var_kinds; /* --var TOKEN=KIND */
-    std::vector<std::string> catalogue_files;   /* --vars FILE and the one beside the module, for the worker */
-    std::vector<std::string> allowed_imports;   /* --allow-import DLL!NAME (the static checks use it) */
+    std::string module_path;                  /* the .gau as the user gave it */
+    std::string gauge;                        /* a gauge's name; empty: every gauge */
+    double budget_us = 1000.0;                /* --budget-us: the gauge's own time per call */
+    int updates = 0;                          /* --updates; 0: the checker's default */
+    uint64_t seed = 1;                        /* --seed */
+    std::map<uint32_t, VarKind> var_kinds;    /* --var TOKEN=KIND: how to serve a token, over a catalogue */
+    std::vector<std::string> catalogue_files; /* --vars FILE and the one beside the module, for the worker */
+    std::vector<std::string> allowed_imports; /* --allow-import DLL!NAME (the static checks use it) */
     /* Filled by the command from the static checks: the selected gauges
     ** whose records a host can follow safely (no loop or shared child,
     ** known kinds, pointers inside the module, a readable Linkage and

@@ -1,12 +1,10 @@
-/* check_runtime_child.cpp: the worker process and its fault report. */
+/* check_runtime_child.cpp: the worker process. */
 #include "check/check_runtime_child.h"
 #include "check/check_worker.h"
 
 #include "base/child_run.h"
 #include "base/exit_status.h"
-
-#include <cstdlib>
-#include <sstream>
+#include "services/var_kinds.h"
 
 /* A worker that writes nothing for this long (a gauge that loops through
 ** the host, which the per-call watchdog cannot see) is ended. */
@@ -56,10 +54,7 @@ static std::string command_line(const CheckRunOptions &o, int gauge_index, int f
     }
     for (const auto &[token, kind] : o.var_kinds) {
         add_argument(line, "--var");
-        add_argument(line, std::to_string(token) + "=" +
-                               (kind == CheckVarKind::Integer ? "integer"
-                                : kind == CheckVarKind::Text  ? "text"
-                                                              : "double"));
+        add_argument(line, std::to_string(token) + "=" + var_kind_name(kind));
     }
     return line;
 }
@@ -76,39 +71,7 @@ ChildResult check_run_worker(const CheckRunOptions &o, int gauge_index, int from
     result.timed_out = r.ended_by_limit;
     result.out = r.out;
     result.err = r.started ? r.err : "cannot start the check worker: " + r.failure + ": " + run.command_line;
+    result.has_fault = r.has_fault;
+    result.fault = r.fault;
     return result;
-}
-
-/* ---------------------------------------------------------------------
-** The fault report (base/fault_report.h's format)
-*/
-CheckFaultText check_parse_fault_report(const std::string &report)
-{
-    static const char head[] = "panel host: the gauge faulted: ";
-    static const char frame[] = "  in the ";
-    CheckFaultText t;
-    std::stringstream in(report);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.rfind(head, 0) == 0) {
-            t.what = line.substr(sizeof head - 1);
-            size_t plus = t.what.rfind("+0x");
-            if (plus != std::string::npos)
-                t.offset = (uint32_t)std::strtoul(t.what.c_str() + plus + 1, nullptr, 16);
-        } else if (line.rfind(frame, 0) == 0 && t.where.empty()) {
-            /* Without the update number, so that faults at one place are
-            ** gathered into one finding. */
-            t.where = line.substr(sizeof frame - 1);
-            size_t number = t.where.find(" (update ");
-            if (number != std::string::npos)
-                t.where.erase(number);
-        } else if (line.find(CHECK_INPUTS_TAG) != std::string::npos) {
-            t.inputs = line.substr(line.find(CHECK_INPUTS_TAG) + sizeof CHECK_INPUTS_TAG - 1);
-        }
-    }
-    if (t.what.empty())
-        t.what = report.substr(0, report.find('\n'));
-    return t;
 }

@@ -37,7 +37,7 @@ void CheckSession::find_vars()
         var.token = token;
         const VariableInfo *info = variable_by_token(token);
         var.known = info != nullptr;
-        var.kind = info ? info->kind : VarKind::Double;
+        var.kind = info ? info->kind : UNNAMED_TOKEN_KIND;
         /* --var names the kind of a token, over what a catalogue says. */
         auto over = kind_overrides_.find(token);
         if (over != kind_overrides_.end())

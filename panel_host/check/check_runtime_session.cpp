@@ -8,6 +8,7 @@
 #include "base/memory_census.h"
 #include "check/check_shape_mouse.h"
 #include "element_kinds.h"
+#include "loader/module_image.h"
 #include "services/bare_host.h"
 #include "services/gauge_session.h"
 
@@ -214,9 +215,8 @@ void CheckSession::check_first_rects(size_t mark)
     for (const CallRecord &r : session_->call_log().since(mark)) {
         if (r.service != ServiceId::install_mouse_rects || r.args.empty())
             continue;
-        const IMAGE_DOS_HEADER *dos = (const IMAGE_DOS_HEADER *)module_;
-        const IMAGE_NT_HEADERS32 *nt = (const IMAGE_NT_HEADERS32 *)((const uint8_t *)module_ + dos->e_lfanew);
-        CheckModuleRange range{(uintptr_t)module_, nt->OptionalHeader.SizeOfImage};
+        ModuleImage image((HMODULE)module_);
+        CheckModuleRange range{image.base(), image.size()};
         int w = 0, h = 0;
         gauge_size(&w, &h);
         check_mouse_rects((const MouseRect *)(uintptr_t)r.args[0], (size_t)w, (size_t)h, range, gauge_name_,

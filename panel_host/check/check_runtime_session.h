@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include <windows.h>
+
 class GaugeSession;
 
 /* One broken rule, at the call that broke it. */
@@ -106,8 +108,8 @@ public:
     CheckOutputs outputs();
     /* Empties the call log and the key events (a long run keeps neither). */
     void forget_logs();
-    /* The module's loaded image (for its data sections). */
-    const uint8_t *module_base() const { return (const uint8_t *)module_; }
+    /* The module as loaded (its image: loader/module_image.h). */
+    HMODULE module() const { return (HMODULE)module_; }
     /* Runs updates update steps, then each handler handler_calls times,
     ** then install_cycles of install, initialize, one update and kill,
     ** with the host's services replaced by ones that allocate nothing;

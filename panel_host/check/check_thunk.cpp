@@ -207,9 +207,8 @@ static void set_seh_head(uint32_t head)
 CheckCallFrame *check_thunk_before(CheckCallee *callee)
 {
     if (depth >= MAX_CALL_DEPTH) {
-        std::fprintf(stderr, "panel host: calls into the gauge nest deeper than %d\n", MAX_CALL_DEPTH);
-        std::fflush(stderr);
-        TerminateProcess(GetCurrentProcess(), 4);
+        report_host_stop("calls into the gauge nest deeper than", MAX_CALL_DEPTH);
+        TerminateProcess(GetCurrentProcess(), GAUGE_FAULT_EXIT_CODE);
     }
     /* A call from the host gets the run's control word; one nested inside
     ** a service the gauge called gets the word in effect, which the

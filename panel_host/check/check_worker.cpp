@@ -7,6 +7,7 @@
 #include "check/check_flight.h"
 #include "check/check_thunk.h"
 #include "services/var_catalogue.h"
+#include "services/var_kinds.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -58,9 +59,10 @@ static void set_inputs(const std::string &inputs)
     std::snprintf(case_inputs, sizeof case_inputs, "%s", inputs.c_str());
 }
 
-static void fault_note(char *out, size_t size)
+static void fault_note(FaultNote &note)
 {
-    std::snprintf(out, size, CHECK_INPUTS_TAG "%s", case_inputs);
+    std::snprintf(note.line, sizeof note.line, "while checking: %s", case_inputs);
+    std::snprintf(note.inputs, sizeof note.inputs, "%s", case_inputs);
 }
 
 /* Each broken rule once per worker and setting: the first inputs that
@@ -122,10 +124,10 @@ static bool parse_options(const std::vector<std::string> &args, WorkerOptions &o
             size_t eq = v.find('=');
             if (eq == std::string::npos)
                 return false;
-            std::string kind = v.substr(eq + 1);
-            o.kinds[(uint32_t)std::strtoul(v.substr(0, eq).c_str(), nullptr, 0)] = kind == "integer" ? VarKind::Integer
-                                                                                   : kind == "text"  ? VarKind::Text
-                                                                                                     : VarKind::Double;
+            VarKind kind;
+            if (!parse_var_kind(v.substr(eq + 1), &kind))
+                return false;
+            o.kinds[(uint32_t)std::strtoul(v.substr(0, eq).c_str(), nullptr, 0)] = kind;
         } else {
             return false;
         }

@@ -2,7 +2,7 @@
 **
 **   panelhost check-worker MODULE.gau [--gauge NAME | --gauge-index K] [--from-case N]
 **       [--seed S] [--updates U] [--budget-us B] [--hang-ms M]
-**       [--var TOKEN=double|integer|text]...
+**       [--var TOKEN=KIND]...   (KIND: a name of services/var_kinds.h)
 **
 ** It loads gauge K of the module (0 = the first in Linkage), runs the
 ** cases from N on and writes one line per event to standard output,
@@ -38,9 +38,6 @@
 
 #define CHECK_HANG_EXIT_CODE  6
 #define CHECK_SETUP_EXIT_CODE 2
-
-/* The tag of a fault report's line with the case's inputs. */
-#define CHECK_INPUTS_TAG "while checking: "
 
 int check_worker_main(const std::vector<std::string> &args);
 

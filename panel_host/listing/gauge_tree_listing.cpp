@@ -63,7 +63,8 @@ static std::string element_details(ElementHeader *record)
     line << "at (" << record->position_x << "," << record->position_y << ")";
     if (record->offset_x || record->offset_y)
         line << " offset (" << record->offset_x << "," << record->offset_y << ")";
-    if (record->element_kind == ELEMENT_STRING) {
+    const ElementKindInfo *kind = element_kind_info(record->element_kind);
+    if (kind && element_shows_text(*kind)) {
         const StringElement *s = (const StringElement *)record;
         line << " box " << s->box_width << "x" << s->box_height << ", " << s->max_length << " chars, font \""
              << std::string(s->font_face, strnlen(s->font_face, sizeof s->font_face)) << "\"";

@@ -60,20 +60,16 @@ struct RoutineStep {
 ** order of its first call, with its slot and how often it was called. */
 static std::string services_text(const std::vector<CallRecord> &calls)
 {
-    std::vector<std::string> order;
-    std::map<std::string, std::pair<int, int>> seen; /* name: slot, count */
-    for (const CallRecord &call : calls) {
-        if (!seen.count(call.name))
-            order.push_back(call.name);
-        auto &entry = seen[call.name];
-        entry.first = call.slot;
-        entry.second++;
-    }
+    std::vector<const CallRecord *> order; /* the first call of each service */
+    std::map<ServiceId, int> count;
+    for (const CallRecord &call : calls)
+        if (count[call.service]++ == 0)
+            order.push_back(&call);
     std::string text;
-    for (const std::string &name : order) {
-        text += (text.empty() ? "" : ", ") + name + " (" + std::to_string(seen[name].first) + ")";
-        if (seen[name].second > 1)
-            text += " x" + std::to_string(seen[name].second);
+    for (const CallRecord *first : order) {
+        text += (text.empty() ? "" : ", ") + first->name + " (" + std::to_string(first->slot) + ")";
+        if (count[first->service] > 1)
+            text += " x" + std::to_string(count[first->service]);
     }
     return text.empty() ? "none" : text;
 }
@@ -87,7 +83,7 @@ static void list_module_variables(GaugeSession &session, const std::string &name
     bool any = false;
     for (size_t k = install_mark; k < install_end; k++) {
         const CallRecord &call = calls[k];
-        if (call.name != "bind_var" || call.args.empty())
+        if (call.service != ServiceId::bind_var || call.args.empty())
             continue;
         out << "\n    " << variable_text(call.token) << "  record at " << module_offset_text(name, base, call.args[0]);
         any = true;

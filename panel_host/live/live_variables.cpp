@@ -4,6 +4,7 @@
 
 #include "base/host_text.h"
 #include "services/torque_units.h"
+#include "services/var_kinds.h"
 #include "services/var_units.h"
 
 #include <cmath>
@@ -22,7 +23,7 @@ static void add_token(std::vector<LiveVariable> &list, uint32_t token)
         if (v.token == token)
             return;
     const VariableInfo *info = variable_by_token(token);
-    list.push_back({token, info ? info->kind : VarKind::Double, token_name(token), info ? info->unit : ""});
+    list.push_back({token, info ? info->kind : UNNAMED_TOKEN_KIND, token_name(token), info ? info->unit : ""});
 }
 
 std::vector<LiveVariable> live_variables_read(GaugeSession &session)
@@ -50,9 +51,10 @@ std::string live_variable_value(const VariableStore &vars, const LiveVariable &v
         return v.s ? v.s : "";
     case VarKind::Integer:
         return std::to_string(v.i);
-    default:
-        return is_torque(var) ? host_number(torque_percent_of_raw(v.d)) + "%" : host_number(v.d);
+    case VarKind::Double:
+        break;
     }
+    return is_torque(var) ? host_number(torque_percent_of_raw(v.d)) + "%" : host_number(v.d);
 }
 
 /* A word of a script line that reads back as text exactly. */
@@ -70,13 +72,9 @@ static std::string script_word(const std::string &text)
 std::string live_set_line(const LiveVariable &var, const std::string &typed)
 {
     std::string set = "set " + var.name + " ";
-    if (var.kind == VarKind::Text)
-        return set + "text " + script_word(typed);
-    if (var.kind == VarKind::Integer)
-        return set + "int " + script_word(typed);
-    if (!typed.empty() && typed.back() == '%' && is_torque(var))
+    if (var.kind == VarKind::Double && !typed.empty() && typed.back() == '%' && is_torque(var))
         return set + "percent " + script_word(typed.substr(0, typed.size() - 1));
-    return set + "double " + script_word(typed);
+    return set + var_kind_row(var.kind).set_word + " " + script_word(typed);
 }
 
 std::string live_null_line(const LiveVariable &var)
@@ -91,8 +89,9 @@ std::string live_nudge_line(const VariableStore &vars, const LiveVariable &var, 
     case VarKind::Text:
         return "";
     case VarKind::Integer:
-        return "set " + var.name + " int " + std::to_string((long long)now.i + (long long)std::lround(steps));
-    default:
+        return "set " + var.name + " " + var_kind_row(var.kind).set_word + " " +
+               std::to_string((long long)now.i + (long long)std::lround(steps));
+    case VarKind::Double:
         break;
     }
     if (is_torque(var)) {
@@ -100,5 +99,5 @@ std::string live_nudge_line(const VariableStore &vars, const LiveVariable &var, 
         double percent = std::round(torque_percent_of_raw(now.d) * 10.0) / 10.0 + steps;
         return "set " + var.name + " percent " + host_number(percent);
     }
-    return "set " + var.name + " double " + host_number(now.d + steps);
+    return "set " + var.name + " " + var_kind_row(var.kind).set_word + " " + host_number(now.d + steps);
 }

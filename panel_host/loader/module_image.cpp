@@ -54,13 +54,14 @@ void ModuleImage::read_file(const std::string &path)
     in.seekg(0);
     std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), {});
     uint64_t table_at = 0;
-    if (read_headers(file, table_at) && read_sections(file, table_at))
+    if (read_headers(file, table_at, true) && read_sections(file, table_at))
         lay_out(file);
 }
 
 /* The MS-DOS, PE and optional headers; false (with problem_ set) for a
-** file that is not a whole 32-bit x86 DLL.  table_at: the section table. */
-bool ModuleImage::read_headers(const std::vector<uint8_t> &file, uint64_t &table_at)
+** file that is not a whole 32-bit x86 DLL (or program, when a placed one
+** may be).  table_at: the section table. */
+bool ModuleImage::read_headers(const std::vector<uint8_t> &file, uint64_t &table_at, bool dll_only)
 {
     std::string size_text = "the file is " + std::to_string(file.size()) + " bytes";
     IMAGE_DOS_HEADER dos{};
@@ -96,7 +97,7 @@ bool ModuleImage::read_headers(const std::vector<uint8_t> &file, uint64_t &table
         return false;
     std::memcpy(&optional_, file.data() + optional_at, sizeof optional_);
     base_ = optional_.ImageBase;
-    if (!(file_header_.Characteristics & IMAGE_FILE_DLL))
+    if (dll_only && !(file_header_.Characteristics & IMAGE_FILE_DLL))
         problem_ = "a PE program (an .exe), not a DLL";
     else if (optional_.SizeOfImage > MODULE_MAX_IMAGE_BYTES || optional_.SizeOfImage < optional_.SizeOfHeaders)
         problem_ = "a DLL whose image size " + std::to_string(optional_.SizeOfImage) + " is not a module's";
@@ -250,7 +251,7 @@ ModuleImage::ModuleImage(HMODULE loaded)
         return;
     }
     uint64_t table_at = 0;
-    if (!read_headers(headers, table_at))
+    if (!read_headers(headers, table_at, false))
         return;
     base_ = (uint32_t)(uintptr_t)loaded;
     image_.assign(optional_.SizeOfImage, 0);
@@ -277,6 +278,8 @@ void ModuleImage::read_placed_sections(uint64_t table_at)
         section.name = std::string((const char *)s.Name, strnlen((const char *)s.Name, 8));
         section.rva = s.VirtualAddress;
         section.size = s.Misc.VirtualSize ? s.Misc.VirtualSize : s.SizeOfRawData;
+        section.raw_at = s.PointerToRawData;
+        section.raw_size = s.SizeOfRawData;
         section.characteristics = s.Characteristics;
         sections_.push_back(section);
     }

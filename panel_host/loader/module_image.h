@@ -60,10 +60,12 @@ struct ImageResource {
 class ModuleImage {
 public:
     explicit ModuleImage(const std::string &path);
-    /* The image of a module the system loader has placed in this process,
-    ** copied page by page (a page that cannot be read stays zero), with
-    ** base() where it was placed: its pointers are then the relocated
-    ** ones, and the same record walk checks them. */
+    /* The image of a module the system loader has placed in this process
+    ** (a DLL, or a program: this one), copied page by page (a page that
+    ** cannot be read stays zero), with base() where it was placed: its
+    ** pointers are then the relocated ones, and the same record walk
+    ** checks them.  Everything that reads a loaded module's headers reads
+    ** them through this. */
     explicit ModuleImage(HMODULE loaded);
 
     /* Empty for a readable 32-bit x86 DLL; else what the file is instead
@@ -118,7 +120,7 @@ public:
 
 private:
     void read_file(const std::string &path);
-    bool read_headers(const std::vector<uint8_t> &file, uint64_t &table_at);
+    bool read_headers(const std::vector<uint8_t> &file, uint64_t &table_at, bool dll_only);
     bool read_sections(const std::vector<uint8_t> &file, uint64_t table_at);
     void lay_out(const std::vector<uint8_t> &file);
     void read_placed_sections(uint64_t table_at);

@@ -22,6 +22,7 @@
 #ifndef PANEL_HOST_MODULE_RECORDS_H
 #define PANEL_HOST_MODULE_RECORDS_H
 
+#include "gauge_records.h"
 #include "loader/module_image.h"
 #include "render/render_scene.h"
 
@@ -33,6 +34,10 @@
 
 /* The limits of every walk of a module's records, the host's own and the
 ** checker's alike. */
+/* Word and byte offsets of a record's fields, from the structs. */
+#define RECORD_WORD(type, field) ((unsigned)GAUGE_WORD_AT(type, field))
+#define RECORD_BYTE(type, field) (4u * RECORD_WORD(type, field))
+
 #define RECORD_MAX_GAUGES         64u  /* gauge headers in Linkage */
 #define RECORD_MAX_IMPORT_ENTRIES 64u  /* ImportTable entries */
 #define RECORD_MAX_TREE_DEPTH     64   /* an element's depth below the root */

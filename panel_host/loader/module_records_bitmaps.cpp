@@ -66,7 +66,7 @@ static std::optional<HostBitmap> load_bitmap(const ModuleImage &image, const Rec
 {
     std::string label = element_label(e);
     std::string which = "bitmap " + host_hex((uint32_t)id) + (n ? " (image " + std::to_string(n) + ")" : "");
-    uint32_t at = image.offset_of(e.address) + 4 * GAUGE_WORD_AT(ElementHeader, resource_id);
+    uint32_t at = image.offset_of(e.address) + RECORD_BYTE(ElementHeader, resource_id);
     std::vector<ImageResource> copies =
         id > 0 && id <= 0xFFFF ? image.resources(RECORD_RT_BITMAP, (uint16_t)id) : std::vector<ImageResource>{};
     if (copies.empty()) {
@@ -159,7 +159,7 @@ std::vector<std::optional<HostBitmap>> load_element_bitmaps(const ModuleImage &i
     if (!e.known_kind || !image.in_data(e.address, sizeof(ElementHeader)))
         return bitmaps;
     int32_t resource_id = 0;
-    image.read(e.address + 4 * GAUGE_WORD_AT(ElementHeader, resource_id), resource_id);
+    image.read(e.address + RECORD_BYTE(ElementHeader, resource_id), resource_id);
     std::vector<int32_t> ids = needed_ids(image, e, resource_id);
     /* Images are numbered in findings where the record counts them. */
     bool numbered = element_kind_info(e.kind)->bitmap_count_at != 0;

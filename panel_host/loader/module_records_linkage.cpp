@@ -42,11 +42,11 @@ static void check_exports(const ModuleImage &image, RecordNotes &out)
     }
 }
 
-/* Module routine word k of Linkage: null or in the module's code. */
-static void check_module_routine(const ModuleImage &image, uint32_t linkage, const uint32_t *words, int k,
-                                 RecordNotes &out)
+/* Module routine word k of Linkage, named name: null or in the module's
+** code. */
+static void check_module_routine(const ModuleImage &image, uint32_t linkage, const uint32_t *words, unsigned k,
+                                 const char *name, RecordNotes &out)
 {
-    const char *name = k == 1 ? "module_init" : "module_deinit";
     if (words[k] == 0 || image.in_code(words[k]))
         return;
     out.add(NoteSeverity::Error, "linkage", std::string("Linkage ") + name, image.offset_of(linkage) + 4u * k,
@@ -54,15 +54,16 @@ static void check_module_routine(const ModuleImage &image, uint32_t linkage, con
             "the simulator calls it when it loads or unloads the module and would jump into data or nowhere");
 }
 
-/* The gauge_headers list from word 6 of Linkage on. */
+/* The gauge_headers list of Linkage. */
 static std::vector<RecordGauge> read_gauge_list(const ModuleImage &image, uint32_t linkage, RecordNotes &out,
                                                 bool &followable)
 {
     std::vector<RecordGauge> gauges;
     for (uint32_t k = 0;; k++) {
-        uint32_t at = linkage + 24 + 4 * k, header = 0;
+        uint32_t at = linkage + RECORD_BYTE(Linkage, gauge_headers) + 4 * k, header = 0;
         if (k == RECORD_MAX_GAUGES || !image.read(at, header)) {
-            out.add(NoteSeverity::Error, "linkage", "Linkage gauge_headers", image.offset_of(linkage) + 24,
+            out.add(NoteSeverity::Error, "linkage", "Linkage gauge_headers",
+                    image.offset_of(linkage) + RECORD_BYTE(Linkage, gauge_headers),
                     "the list of gauge headers has no null end within " + std::to_string(k) + " entries",
                     "the simulator reads gauge headers until a null pointer and would run off the list");
             followable = false;
@@ -83,15 +84,16 @@ static std::vector<RecordGauge> read_gauge_list(const ModuleImage &image, uint32
         g.header_address = header;
         uint32_t name = 0;
         bool terminated = false;
-        if (image.read(header + 4, name))
+        if (image.read(header + RECORD_BYTE(GaugeHeader, name), name))
             g.name = image.text_at(name, RECORD_MAX_NAME_LENGTH, &terminated);
         if (!terminated)
             g.name = "gauge " + std::to_string(k + 1);
         gauges.push_back(g);
     }
     if (gauges.empty() && followable) {
-        out.add(NoteSeverity::Error, "linkage", "Linkage gauge_headers", image.offset_of(linkage) + 24,
-                "the list of gauge headers is empty", "the simulator finds no gauge in the module");
+        out.add(NoteSeverity::Error, "linkage", "Linkage gauge_headers",
+                image.offset_of(linkage) + RECORD_BYTE(Linkage, gauge_headers), "the list of gauge headers is empty",
+                "the simulator finds no gauge in the module");
         followable = false;
     }
     return gauges;
@@ -99,22 +101,23 @@ static std::vector<RecordGauge> read_gauge_list(const ModuleImage &image, uint32
 
 static void check_linkage_record(const ModuleImage &image, uint32_t linkage, RecordNotes &out, bool &followable)
 {
-    uint32_t words[8];
+    uint32_t words[GAUGE_WORDS(Linkage)];
     if (!image.in_data(linkage, sizeof words) || !image.read(linkage, words)) {
         out.add(NoteSeverity::Error, "linkage", "Linkage", image.offset_of(linkage),
                 "Linkage does not lie in the module's data", "the simulator reads the record in place");
         followable = false;
         return;
     }
-    if (words[0] != GAUGE_MODULE_ID) {
+    if (words[RECORD_WORD(Linkage, module_id)] != GAUGE_MODULE_ID) {
         out.add(NoteSeverity::Error, "linkage", "Linkage module_id", image.offset_of(linkage),
-                "module_id is " + host_hex(words[0]) + ", not " + host_hex(GAUGE_MODULE_ID),
+                "module_id is " + host_hex(words[RECORD_WORD(Linkage, module_id)]) + ", not " +
+                    host_hex(GAUGE_MODULE_ID),
                 "the simulator takes this word as the mark of a gauge module of this form");
         followable = false;
     }
-    check_module_routine(image, linkage, words, 1, out);
-    check_module_routine(image, linkage, words, 2, out);
-    for (int k = 3; k < 6; k++)
+    check_module_routine(image, linkage, words, RECORD_WORD(Linkage, module_init), "module_init", out);
+    check_module_routine(image, linkage, words, RECORD_WORD(Linkage, module_deinit), "module_deinit", out);
+    for (unsigned k = RECORD_WORD(Linkage, reserved_a); k < RECORD_WORD(Linkage, gauge_headers); k++)
         if (words[k] != 0)
             out.add(NoteSeverity::Warning, "reserved-word", "Linkage word " + std::to_string(k + 1),
                     image.offset_of(linkage) + 4u * k, "reserved word is " + host_hex(words[k]) + ", not 0",
@@ -140,23 +143,25 @@ static void check_import_table(const ModuleImage &image, RecordNotes &out, bool 
     }
     int services_entries = 0;
     for (uint32_t k = 0;; k++) {
-        uint32_t entry[2];
-        uint32_t at = table + 8 * k;
-        if (k == RECORD_MAX_IMPORT_ENTRIES || !image.in_data(at, 8) || !image.read(at, entry)) {
+        uint32_t entry[GAUGE_WORDS(ImportEntry)];
+        uint32_t at = table + (uint32_t)sizeof entry * k;
+        if (k == RECORD_MAX_IMPORT_ENTRIES || !image.in_data(at, sizeof entry) || !image.read(at, entry)) {
             out.add(NoteSeverity::Error, "import-table", "ImportTable", image.offset_of(table),
                     "no entry of two zero words ends the table within " + std::to_string(k) + " entries",
                     "the simulator walks the entries until two zero words and would run past the record");
             followable = false;
             return;
         }
-        if (entry[0] == 0 && entry[1] == 0)
+        uint32_t id = entry[RECORD_WORD(ImportEntry, import_id)], services = entry[RECORD_WORD(ImportEntry, services)];
+        if (id == 0 && services == 0)
             break;
-        if (entry[0] != GAUGE_IMPORT_ID)
+        if (id != GAUGE_IMPORT_ID)
             continue;
         services_entries++;
-        if (entry[1] != 0)
+        if (services != 0)
             out.add(NoteSeverity::Warning, "import-table", "ImportTable entry " + std::to_string(k + 1),
-                    image.offset_of(at) + 4, "the services word is " + host_hex(entry[1]) + " in the file, not null",
+                    image.offset_of(at) + RECORD_BYTE(ImportEntry, services),
+                    "the services word is " + host_hex(services) + " in the file, not null",
                     "the simulator fills it before any routine runs; a value there is a pointer nobody gave");
     }
     if (services_entries != 1) {

@@ -144,7 +144,8 @@ void TreeWalk::check_record(const RecordElement &e, const uint32_t *words, const
     }
     uint32_t gauge = words[GAUGE_WORD_AT(ElementHeader, gauge)], name = 0;
     bool named = false;
-    if (gauge && image_.in_data(gauge, sizeof(GaugeHeader)) && image_.read(gauge + 4, name))
+    if (gauge && image_.in_data(gauge, sizeof(GaugeHeader)) &&
+        image_.read(gauge + RECORD_BYTE(GaugeHeader, name), name))
         image_.text_at(name, RECORD_MAX_NAME_LENGTH, &named);
     /* The host names the tree's elements by the root's gauge: it reads
     ** the header there and its name. */
@@ -166,7 +167,7 @@ void TreeWalk::check_record(const RecordElement &e, const uint32_t *words, const
               name + " is " + host_hex(callback) + ", not an address in the module's code",
               "the host calls it on every update");
     }
-    if (e.kind == ELEMENT_STRING)
+    if (element_shows_text(kind))
         check_string(e, label);
     int32_t images = 0;
     if (kind.bitmap_count_at && image_.read(e.address + 4 * kind.bitmap_count_at, images) && images < 1)
@@ -228,7 +229,8 @@ void TreeWalk::walk_children(const RecordElement &e, uint32_t children, int dept
 void read_element_tree(const ModuleImage &image, uint32_t root, RecordGauge &gauge, RecordNotes &out)
 {
     TreeWalk walk(image, gauge, out);
-    walk.walk(root, 0, "gauge header element_list", image.offset_of(gauge.header_address) + 8, 0);
+    walk.walk(root, 0, "gauge header element_list",
+              image.offset_of(gauge.header_address) + RECORD_BYTE(GaugeHeader, element_list), 0);
     if (!gauge.elements.empty() && gauge.elements[0].kind != ELEMENT_STATIC_IMAGE)
         out.add(
             NoteSeverity::Warning, "root-kind", element_label(gauge.elements[0]), image.offset_of(root),

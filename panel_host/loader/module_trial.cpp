@@ -54,10 +54,8 @@ void module_trial_load(const std::string &full_path)
         size_t after = said.rfind(full_path + ": ", 0) == 0 ? full_path.size() + 2 : 0;
         throw HostError(said.substr(after));
     }
-    const std::string fault = "panel host: the gauge faulted: ";
-    if (said.rfind(fault, 0) == 0)
-        throw HostError("the system loader faulted while loading it (in a child process): " +
-                        said.substr(fault.size()));
+    if (r.has_fault && r.fault.cause == FaultCause::Exception)
+        throw HostError("the system loader faulted while loading it (in a child process): " + fault_headline(r.fault));
     throw HostError("its trial load in a child process ended with status " + std::to_string(r.status) +
                     (said.empty() ? "" : ": " + said));
 }

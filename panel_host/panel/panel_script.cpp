@@ -98,7 +98,6 @@ void run_panel_sets(PanelView &view, const std::vector<ScriptStep> &sets, std::o
 
 static ScriptAction parse_gauge(const ScriptLine &line, ScriptParser &)
 {
-    ScriptParser::need_args(line, 0, 1);
     std::string name = line.args() ? line.arg(0) : "";
     return [name](ScriptRun &run) {
         run.choose_gauge(name);

@@ -23,15 +23,17 @@
 */
 static const PanelView *noted_view = nullptr;
 
-static void running_gauge_note(char *out, size_t size)
+static void running_gauge_note(FaultNote &note)
 {
-    out[0] = '\0';
     if (!noted_view)
         return;
     const GaugeSession *running = current_session();
     for (const auto &in : noted_view->instruments())
-        if (in->session.get() == running)
-            std::snprintf(out, size, "in the panel's gauge %s (%s)", in->reference.c_str(), in->module_path.c_str());
+        if (in->session.get() == running) {
+            std::snprintf(note.line, sizeof note.line, "in the panel's gauge %s (%s)", in->reference.c_str(),
+                          in->module_path.c_str());
+            std::snprintf(note.gauge, sizeof note.gauge, "%s", in->reference.c_str());
+        }
 }
 
 /* ---------------------------------------------------------------------

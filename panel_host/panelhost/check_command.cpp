@@ -62,13 +62,11 @@ static unsigned long long whole_number(const std::string &option, const std::str
 static void parse_var(const std::string &text, CheckRunOptions &run)
 {
     size_t eq = text.find('=');
-    std::string kind = eq == std::string::npos ? "" : text.substr(eq + 1);
-    if (eq == std::string::npos || (kind != "double" && kind != "integer" && kind != "text"))
-        throw UsageError{"--var takes TOKEN=double, TOKEN=integer or TOKEN=text, not \"" + text + "\""};
+    VarKind kind;
+    if (eq == std::string::npos || !parse_var_kind(text.substr(eq + 1), &kind))
+        throw UsageError{"--var takes " + var_kind_list("TOKEN=", ", ", " or ") + ", not \"" + text + "\""};
     uint32_t token = (uint32_t)whole_number("--var's token", text.substr(0, eq), 1, 0xFFFFFFFFu);
-    run.var_kinds[token] = kind == "double"    ? CheckVarKind::Double
-                           : kind == "integer" ? CheckVarKind::Integer
-                                               : CheckVarKind::Text;
+    run.var_kinds[token] = kind;
 }
 
 static void parse_option(const std::string &a, const std::string &value, CheckCommandOptions &o)

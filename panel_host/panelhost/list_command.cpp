@@ -29,7 +29,7 @@
 
 /* Gauge k driven in a child process ("list-drive", with the --vars files
 ** given): its lines copied to out, a fault report or a missing slot's
-** message to standard error. */
+** message to standard error, its fault record passed on. */
 static int drive_in_child(const std::string &path, int k, const std::vector<std::string> &vars, std::ostream &out)
 {
     std::vector<std::string> line = {child_this_program(), "list-drive"};
@@ -48,6 +48,8 @@ static int drive_in_child(const std::string &path, int k, const std::vector<std:
     out.flush();
     for (const std::string &text : child_lines(r.err))
         std::cerr << text << "\n";
+    if (r.has_fault)
+        write_fault_record(r.fault); /* this process's parent gets it too */
     return (int)r.status;
 }
 

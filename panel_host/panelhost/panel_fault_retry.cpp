@@ -61,21 +61,18 @@ static ChildRunResult run_child_preview(const FaultedGauges &faulted)
     return r;
 }
 
-/* From a fault report: the gauge it names and what happened to it. */
-static bool faulted_gauge(const std::string &report, std::string *reference, std::string *reason)
+/* From a child's fault record: the gauge it names and what happened to
+** it ("the gauge faulted: ..., in the install routine"). */
+static bool faulted_gauge(const ChildRunResult &child, std::string *reference, std::string *reason)
 {
-    const std::string note = "  in the panel's gauge ", fault = "panel host: ";
-    size_t at = report.find(note), first = report.find(fault + "the gauge faulted");
-    if (at == std::string::npos || first == std::string::npos)
+    const FaultRecord &f = child.fault;
+    if (!child.has_fault || f.cause != FaultCause::Exception || !f.note.gauge[0])
         return false;
-    size_t end = report.find(" (", at + note.size());
-    *reference = report.substr(at + note.size(), end - at - note.size());
-    *reason = report.substr(first + fault.size(), report.find('\n', first) - first - fault.size());
-    /* The outermost frame, the routine: "in the install routine". */
-    std::istringstream lines(report.substr(first));
-    for (std::string line; std::getline(lines, line);)
-        if (line.compare(0, 9, "  in the ") == 0 && line.find("routine") != std::string::npos)
-            *reason += ", " + line.substr(2);
+    *reference = f.note.gauge;
+    *reason = "the gauge faulted: " + fault_headline(f);
+    for (int k = 0; k < f.frame_count; k++)
+        if (f.frames[k].kind == FaultFrameKind::Routine)
+            *reason += ", in the " + fault_frame_text(f.frames[k]);
     return true;
 }
 
@@ -92,11 +89,13 @@ int preview_in_children(void)
         unsigned long status = child.status;
         std::string reference, reason;
         bool again =
-            status == GAUGE_FAULT_EXIT_CODE && k < MAX_FAULT_RETRIES && faulted_gauge(output, &reference, &reason);
+            status == GAUGE_FAULT_EXIT_CODE && k < MAX_FAULT_RETRIES && faulted_gauge(child, &reference, &reason);
         for (const auto &f : faulted)
             again &= f.first != reference;
         if (!again) {
             std::cout << output;
+            if (child.has_fault)
+                write_fault_record(child.fault); /* this process's parent gets it too */
             return (int)status;
         }
         faulted.emplace_back(reference, reason);

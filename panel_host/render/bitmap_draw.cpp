@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include <emmintrin.h> /* SSE2: the library is built with -msse2 */
+#include <immintrin.h> /* AVX2, only in functions built for it and chosen at run time */
 
 /* ---------------------------------------------------------------------
 ** Rectangles and plain copies
@@ -278,45 +279,146 @@ static inline void sample_four_over(const TextureLevel &lv, __m128i x, __m128i y
     _mm_storeu_si128((__m128i *)out, result);
 }
 
+/* Functions built for AVX2, called only where the processor has it. */
+#define WIDE __attribute__((target("avx2")))
+
+/* The eight-pixel forms of lerp_bytes and lerp_lanes: (a << 8) + 128 +
+** (b - a) w, >> 8, a and b the low or high bytes of each 128-bit half
+** unpacked, the upper (a << 8) + 128 as the bytes (a, 128). */
+WIDE static inline __m256i lerp_low_bytes(__m256i a, __m256i b, __m256i w)
+{
+    const __m256i zero = _mm256_setzero_si256(), half = _mm256_set1_epi8((char)0x80);
+    const __m256i d = _mm256_sub_epi16(_mm256_unpacklo_epi8(b, zero), _mm256_unpacklo_epi8(a, zero));
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_unpacklo_epi8(half, a), _mm256_mullo_epi16(d, w)), 8);
+}
+
+WIDE static inline __m256i lerp_high_bytes(__m256i a, __m256i b, __m256i w)
+{
+    const __m256i zero = _mm256_setzero_si256(), half = _mm256_set1_epi8((char)0x80);
+    const __m256i d = _mm256_sub_epi16(_mm256_unpackhi_epi8(b, zero), _mm256_unpackhi_epi8(a, zero));
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_unpackhi_epi8(half, a), _mm256_mullo_epi16(d, w)), 8);
+}
+
+WIDE static inline __m256i lerp_lanes8(__m256i a, __m256i b, __m256i w)
+{
+    const __m256i v = _mm256_add_epi16(_mm256_slli_epi16(a, 8), _mm256_mullo_epi16(_mm256_sub_epi16(b, a), w));
+    return _mm256_srli_epi16(_mm256_add_epi16(v, _mm256_set1_epi16(128)), 8);
+}
+
+/* over_lanes for four pixels' channels. */
+WIDE static inline __m256i over_lanes8(__m256i c, __m256i d)
+{
+    const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(c, 0xFF), 0xFF);
+    __m256i under = _mm256_mullo_epi16(d, _mm256_sub_epi16(_mm256_set1_epi16(255), alpha));
+    under = _mm256_add_epi16(under, _mm256_set1_epi16(127));
+    under = _mm256_srli_epi16(_mm256_mulhi_epu16(under, _mm256_set1_epi16((short)0x8081)), 7);
+    return _mm256_add_epi16(c, under);
+}
+
+/* The order in which sample_eight_over holds its pixels' sample points
+** and weights: each 128-bit half's unpacked low and high bytes then take
+** pixels 0 1 4 5 and 2 3 6 7 of the pairs gathered. */
+static const int32_t eight_order[8] = {0, 1, 4, 5, 2, 3, 6, 7};
+
+/* sample_four_over for the eight pixels out[0..7] whose sample points
+** are (tx, ty) plus the lanes of step_x and step_y (k sx and k sy, k in
+** eight_order): each pixel's left and right texels, above and below, as
+** two pairs gathered, each weight taken as byte 1 of its 16.16 lane; the
+** same sums lane for lane. */
+WIDE static inline void sample_eight_over(const TextureLevel &lv, uint32_t tx, uint32_t ty, const int32_t *step_x,
+                                          const int32_t *step_y, uint32_t *out, const uint32_t *mask)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i x = _mm256_add_epi32(_mm256_set1_epi32((int)tx), _mm256_loadu_si256((const __m256i *)step_x));
+    const __m256i y = _mm256_add_epi32(_mm256_set1_epi32((int)ty), _mm256_loadu_si256((const __m256i *)step_y));
+    const int stride = lv.stride;
+    const long long *t = (const long long *)(lv.texels.data() + stride + 1); /* texel (0, 0) */
+    /* Indices in pixel order 0..7 (qwords 0 2 1 3 of eight_order). */
+    const __m256i index = _mm256_permute4x64_epi64(
+        _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(y, 16), _mm256_set1_epi32(stride)),
+                         _mm256_srai_epi32(x, 16)),
+        0xD8);
+    const __m128i first = _mm256_castsi256_si128(index), last = _mm256_extracti128_si256(index, 1);
+    const long long *below = (const long long *)((const uint32_t *)t + stride);
+    const __m256i up0 = _mm256_i32gather_epi64(t, first, 4), up1 = _mm256_i32gather_epi64(t, last, 4);
+    const __m256i down0 = _mm256_i32gather_epi64(below, first, 4), down1 = _mm256_i32gather_epi64(below, last, 4);
+    /* Pixel k of a 128-bit half (eight_order) has its weight in byte 1
+    ** of lane k: eight times, for its pair of texels, in 16-bit lanes. */
+    const __m256i wy0 = _mm256_shuffle_epi8(y, _mm256_set1_epi16(-255)); /* 0xFF01 */
+    const __m256i wy1 = _mm256_shuffle_epi8(y, _mm256_set1_epi16(-251));
+    const __m256i wy2 = _mm256_shuffle_epi8(y, _mm256_set1_epi16(-247));
+    const __m256i wy3 = _mm256_shuffle_epi8(y, _mm256_set1_epi16(-243));
+    /* Each pixel's left and right texels blended down: 16-bit lanes,
+    ** left in the low 64 bits of a half, right in the high. */
+    const __m256i v0 = lerp_low_bytes(up0, down0, wy0), v1 = lerp_high_bytes(up0, down0, wy1);
+    const __m256i v2 = lerp_low_bytes(up1, down1, wy2), v3 = lerp_high_bytes(up1, down1, wy3);
+    const __m256i pick01 = _mm256_setr_epi8(1, -1, 1, -1, 1, -1, 1, -1, 5, -1, 5, -1, 5, -1, 5, -1, 1, -1, 1, -1, 1, -1,
+                                            1, -1, 5, -1, 5, -1, 5, -1, 5, -1);
+    const __m256i pick23 = _mm256_or_si256(pick01, _mm256_set1_epi16(8)); /* bytes 9 and 13, the -1 kept */
+    const __m256i c_a =
+        lerp_lanes8(_mm256_unpacklo_epi64(v0, v1), _mm256_unpackhi_epi64(v0, v1), _mm256_shuffle_epi8(x, pick01));
+    const __m256i c_b =
+        lerp_lanes8(_mm256_unpacklo_epi64(v2, v3), _mm256_unpackhi_epi64(v2, v3), _mm256_shuffle_epi8(x, pick23));
+    /* Packed: pixels 0 1 4 5 | 2 3 6 7, as eight_order. */
+    __m256i result = _mm256_packus_epi16(c_a, c_b);
+    const __m256i opaque = _mm256_set1_epi32((int)0xFF000000u);
+    const __m256i d = _mm256_loadu_si256((const __m256i *)out);
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(result, opaque), opaque)) != -1) {
+        const __m256i under = _mm256_permute4x64_epi64(d, 0xD8);
+        result = _mm256_packus_epi16(over_lanes8(c_a, _mm256_unpacklo_epi8(under, zero)),
+                                     over_lanes8(c_b, _mm256_unpackhi_epi8(under, zero)));
+    }
+    result = _mm256_and_si256(_mm256_permute4x64_epi64(result, 0xD8), _mm256_set1_epi32(0x00FFFFFF));
+    if (mask) {
+        const __m256i hidden = _mm256_cmpeq_epi32(_mm256_loadu_si256((const __m256i *)mask), zero);
+        result = _mm256_blendv_epi8(result, d, hidden);
+    }
+    _mm256_storeu_si256((__m256i *)out, result);
+}
+
 /* One row of a sampled drawing: its image pixels, its mask row, the level and the sample point of the next pixel. */
-struct SampleRow {
-    uint32_t *out;
-    const uint32_t *mask; /* pixel x at mask[x - mask_x] */
-    int mask_x;
+/* What every row of a sampled drawing shares: the image, mask and level,
+** the map in the level's texels, the rows and columns to walk, and what
+** the walk derives from the steps once. */
+struct SampledDrawing {
+    RenderImage &img;
+    const Texture *mask;
+    int mask_x, mask_y;
     const TextureLevel &lv;
-    int32_t tx, ty;
-    int32_t step_x, step_y;
-    uint64_t skip_scale;
+    SampleMap m;
+    PixelRect area, todo;
+    double lo_x = 0, hi_x = 0, lo_y = 0, hi_y = 0; /* sample points from which texels reach the content */
+    int32_t step_x = 0, step_y = 0;
+    uint32_t step3_x = 0, step3_y = 0, step7_x = 0, step7_y = 0;
+    uint32_t skip_scale = 0; /* pixels per texel moved, 16.16, from below */
+    bool four_fits = false, eight_fits = false;
+    int32_t eight_x[8] = {}, eight_y[8] = {}; /* k step_x and k step_y, k in eight_order */
 };
 
-/* Draws the row's pixels from..to (from at the row's sample point),
+/* Draws the pixels from..to of a row (from at the sample point tx, ty),
 ** bilinear or nearest.  A pixel whose texels are all farther than a texel
 ** from any content is skipped with the next ones that the sample's move
 ** cannot bring nearer. */
-template <bool smooth> static void walk(SampleRow &r, int from, int to)
+template <bool smooth, bool wide>
+static inline void walk(const SampledDrawing &s, uint32_t *out, const uint32_t *mask, int32_t tx, int32_t ty, int from,
+                        int to)
 {
-    const TextureLevel &lv = r.lv;
+    const TextureLevel &lv = s.lv;
     const uint32_t span_w = (uint32_t)lv.width + 1, span_h = (uint32_t)lv.height + 1;
     const size_t stride = (size_t)lv.stride;
+    const uint32_t *texels = lv.texels.data();
+    const uint8_t *near_content = lv.near_content.data();
     /* Smooth drawing takes four pixels at a time where all their texels
     ** lie inside the level: ix from -1 to width - 1, iy from -1 to
     ** height - 1, tested as signed comparisons of 32-bit lanes. */
     auto lanes = [](int32_t t, int32_t step) {
-        const uint32_t u = (uint32_t)t, s = (uint32_t)step;
-        return _mm_setr_epi32((int)u, (int)(u + s), (int)(u + 2 * s), (int)(u + 3 * s));
+        const uint32_t u = (uint32_t)t, st = (uint32_t)step;
+        return _mm_setr_epi32((int)u, (int)(u + st), (int)(u + 2 * st), (int)(u + 3 * st));
     };
-    const __m128i step4x = _mm_set1_epi32((int)(4 * (uint32_t)r.step_x));
-    const __m128i step4y = _mm_set1_epi32((int)(4 * (uint32_t)r.step_y));
-    /* Four pixels whose first and last sample points are inside have all
-    ** four inside: the points lie on a line and, with a level under 16384
-    ** texels a side and steps under 2^28, the last is reached without
-    ** wrapping. */
-    const bool four_fits = smooth && lv.width < 16384 && lv.height < 16384 && std::abs((int64_t)r.step_x) < (1 << 28) &&
-                           std::abs((int64_t)r.step_y) < (1 << 28);
-    const uint32_t step3_x = 3 * (uint32_t)r.step_x, step3_y = 3 * (uint32_t)r.step_y;
+    const __m128i step4x = _mm_set1_epi32((int)(4 * (uint32_t)s.step_x));
+    const __m128i step4y = _mm_set1_epi32((int)(4 * (uint32_t)s.step_y));
     __m128i vx = _mm_setzero_si128(), vy = _mm_setzero_si128();
     bool lanes_set = false;
-    int32_t tx = r.tx, ty = r.ty;
     for (int x = from; x < to;) {
         /* ix, iy from -1 to width - 1 and height - 1 keep all four
         ** texels inside the padded level. */
@@ -324,43 +426,56 @@ template <bool smooth> static void walk(SampleRow &r, int from, int to)
         uint32_t advance = 1;
         if ((uint32_t)(ix + 1) < span_w && (uint32_t)(iy + 1) < span_h) {
             const size_t at = (size_t)(iy + 1) * stride + (size_t)(ix + 1);
-            const uint32_t d = lv.near_content[at];
-            bool four = false;
+            const uint32_t d = near_content[at];
+            bool four = false, eight = false;
             if (d >= 2) {
                 /* The 2 x 2 texels here and at the next pixels are
                 ** transparent while the sample has moved less than d - 2
                 ** texels along x and y. */
-                advance += (uint32_t)(((uint64_t)(d - 2) * r.skip_scale) >> 32);
+                advance += ((d - 2) * s.skip_scale) >> 16;
                 advance = std::min(advance, (uint32_t)(to - x));
-            } else if (four_fits && x + 4 <= to) {
-                const int jx = (int32_t)((uint32_t)tx + step3_x) >> 16, jy = (int32_t)((uint32_t)ty + step3_y) >> 16;
+            } else if (wide && s.eight_fits && x + 8 <= to) {
+                const int jx = (int32_t)((uint32_t)tx + s.step7_x) >> 16;
+                const int jy = (int32_t)((uint32_t)ty + s.step7_y) >> 16;
+                eight = (uint32_t)(jx + 1) < span_w && (uint32_t)(jy + 1) < span_h;
+            }
+            if (!eight && d < 2 && s.four_fits && x + 4 <= to) {
+                const int jx = (int32_t)((uint32_t)tx + s.step3_x) >> 16;
+                const int jy = (int32_t)((uint32_t)ty + s.step3_y) >> 16;
                 four = (uint32_t)(jx + 1) < span_w && (uint32_t)(jy + 1) < span_h;
                 if (four && !lanes_set) {
-                    vx = lanes(tx, r.step_x);
-                    vy = lanes(ty, r.step_y);
+                    vx = lanes(tx, s.step_x);
+                    vy = lanes(ty, s.step_y);
                     lanes_set = true;
                 }
             }
+            if constexpr (wide) {
+                if (eight) {
+                    sample_eight_over(lv, (uint32_t)tx, (uint32_t)ty, s.eight_x, s.eight_y, out + x,
+                                      mask ? mask + x : nullptr);
+                    advance = 8;
+                }
+            }
             if (four) {
-                sample_four_over(lv, vx, vy, r.out + x, r.mask ? r.mask + (x - r.mask_x) : nullptr, (uint32_t)tx,
-                                 (uint32_t)ty, (uint32_t)r.step_x, (uint32_t)r.step_y);
+                sample_four_over(lv, vx, vy, out + x, mask ? mask + x : nullptr, (uint32_t)tx, (uint32_t)ty,
+                                 (uint32_t)s.step_x, (uint32_t)s.step_y);
                 advance = 4;
-            } else if (d < 2 && (!r.mask || r.mask[x - r.mask_x])) {
+            } else if (!eight && d < 2 && (!mask || mask[x])) {
                 if (smooth) {
-                    r.out[x] = sample_over(lv.texels.data() + at, stride, ((uint32_t)tx >> 8) & 0xFFu,
-                                           ((uint32_t)ty >> 8) & 0xFFu, r.out[x]);
+                    out[x] = sample_over(texels + at, stride, ((uint32_t)tx >> 8) & 0xFFu, ((uint32_t)ty >> 8) & 0xFFu,
+                                         out[x]);
                 } else {
                     /* The texel whose centre is nearest: tx + 1/2 truncated. */
                     const int nx = (tx + 0x8000) >> 16, ny = (ty + 0x8000) >> 16;
                     const uint32_t t = lv.row(std::min(ny, lv.height))[std::min(nx, lv.width)];
                     if (t >> 24)
-                        r.out[x] = t & 0x00FFFFFFu;
+                        out[x] = t & 0x00FFFFFFu;
                 }
             }
         }
         x += (int)advance;
-        tx = (int32_t)((uint32_t)tx + advance * (uint32_t)r.step_x);
-        ty = (int32_t)((uint32_t)ty + advance * (uint32_t)r.step_y);
+        tx = (int32_t)((uint32_t)tx + advance * (uint32_t)s.step_x);
+        ty = (int32_t)((uint32_t)ty + advance * (uint32_t)s.step_y);
         if (advance == 4 && lanes_set) {
             vx = _mm_add_epi32(vx, step4x);
             vy = _mm_add_epi32(vy, step4y);
@@ -368,6 +483,71 @@ template <bool smooth> static void walk(SampleRow &r, int from, int to)
             lanes_set = false;
         }
     }
+}
+
+/* Every row of the drawing: only the part of the row that can show
+** anything is walked; the walk starts where a drawing of the whole area
+** starts, so that every pixel gets the same sample point. */
+template <bool smooth, bool wide> static inline void draw_rows(const SampledDrawing &s)
+{
+    const SampleMap &m = s.m;
+    for (int y = s.todo.y0; y < s.todo.y1; y++) {
+        int from = s.area.x0, to = s.area.x1;
+        const double row_x = m.bx * y + m.cx, row_y = m.by * y + m.cy;
+        narrow_span(m.ax, row_x, s.lo_x, s.hi_x, &from, &to);
+        narrow_span(m.ay, row_y, s.lo_y, s.hi_y, &from, &to);
+        const uint32_t *mask_row = nullptr; /* pixel x at mask_row[x] */
+        if (s.mask) {
+            const size_t my = (size_t)(y - s.mask_y);
+            from = std::max(from, s.mask_x + s.mask->row_first[my]);
+            to = std::min(to, s.mask_x + s.mask->row_last[my] + 1);
+            mask_row = s.mask->levels[0].row((int)my) - s.mask_x;
+        }
+        if (from >= to)
+            continue;
+        int32_t tx = to_fixed(m.ax * from + row_x);
+        int32_t ty = to_fixed(m.ay * from + row_y);
+        if (from < s.todo.x0) {
+            /* The same wrap-around sums as stepping pixel by pixel. */
+            const uint32_t skip = (uint32_t)(s.todo.x0 - from);
+            tx = (int32_t)((uint32_t)tx + skip * (uint32_t)s.step_x);
+            ty = (int32_t)((uint32_t)ty + skip * (uint32_t)s.step_y);
+            from = s.todo.x0;
+        }
+        to = std::min(to, s.todo.x1);
+        walk<smooth, wide>(s, s.img.pixels.data() + (size_t)y * (size_t)s.img.width, mask_row, tx, ty, from, to);
+    }
+}
+
+/* The smooth rows with eight pixels at a time, for processors with AVX2;
+** flattened so that the eight-pixel step is inlined under this target. */
+WIDE __attribute__((flatten)) static void draw_rows_wide(const SampledDrawing &s)
+{
+    draw_rows<true, true>(s);
+}
+
+static bool wide_available()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+
+static bool sampler_wide = wide_available();
+
+bool sampler_wide_available(void)
+{
+    static const bool available = wide_available();
+    return available;
+}
+
+void set_sampler_wide(bool wide)
+{
+    sampler_wide = wide && sampler_wide_available();
+}
+
+bool sampler_is_wide(void)
+{
+    return sampler_wide;
 }
 
 /* The image rectangle draw_sampled walks: the bitmap's reach through map,
@@ -418,58 +598,52 @@ void draw_sampled(RenderImage &img, const Texture &tex, const SampleMap &map0, P
     /* Level k's texel centres lie at level-0 points 2^k (i + 0.5) - 0.5.
     ** Unsmoothed drawing takes the nearest texel of the bitmap itself. */
     const int level = smooth ? std::min(levels_for_map(map0), (int)tex.levels.size()) - 1 : 0;
-    const TextureLevel &lv = tex.levels[(size_t)level];
     const double k = std::ldexp(1.0, -level);
     const double off = 0.5 * k - 0.5;
-    const SampleMap m{map0.ax * k, map0.bx * k, map0.cx * k + off, map0.ay * k, map0.by * k, map0.cy * k + off};
 
+    SampledDrawing s{
+        img,
+        mask,
+        mask_x,
+        mask_y,
+        tex.levels[(size_t)level],
+        SampleMap{map0.ax * k, map0.bx * k, map0.cx * k + off, map0.ay * k, map0.by * k, map0.cy * k + off},
+        r,
+        todo
+    };
     /* Sample points from which the 2 x 2 texels can reach the content. */
-    const double lo_x = (tex.x0 >> level) - 1.0, hi_x = (tex.x1 >> level) + 1.0;
-    const double lo_y = (tex.y0 >> level) - 1.0, hi_y = (tex.y1 >> level) + 1.0;
-    const int32_t step_x = to_fixed(m.ax), step_y = to_fixed(m.ay);
-    /* Pixels a sample moving `n` texels spans, in 32.32: from below, so
-    ** that a skip never goes too far (no step counts as the least). */
-    const uint32_t step_most = (uint32_t)std::max(std::abs((int64_t)step_x), std::abs((int64_t)step_y));
-    const uint64_t skip_scale = ((uint64_t)1 << 48) / std::max(step_most, 1u);
-    for (int y = todo.y0; y < todo.y1; y++) {
-        /* Only the part of the row that can show anything is walked; the
-        ** walk starts where a drawing of the whole area starts, so that
-        ** every pixel gets the same sample point. */
-        int from = r.x0, to = r.x1;
-        const double row_x = m.bx * y + m.cx, row_y = m.by * y + m.cy;
-        narrow_span(m.ax, row_x, lo_x, hi_x, &from, &to);
-        narrow_span(m.ay, row_y, lo_y, hi_y, &from, &to);
-        const uint32_t *mask_row = nullptr;
-        if (mask) {
-            const size_t my = (size_t)(y - mask_y);
-            from = std::max(from, mask_x + mask->row_first[my]);
-            to = std::min(to, mask_x + mask->row_last[my] + 1);
-            mask_row = mask->levels[0].row((int)my);
-        }
-        if (from >= to)
-            continue;
-        int32_t tx = to_fixed(m.ax * from + row_x);
-        int32_t ty = to_fixed(m.ay * from + row_y);
-        if (from < todo.x0) {
-            /* The same wrap-around sums as stepping pixel by pixel. */
-            const uint32_t skip = (uint32_t)(todo.x0 - from);
-            tx = (int32_t)((uint32_t)tx + skip * (uint32_t)step_x);
-            ty = (int32_t)((uint32_t)ty + skip * (uint32_t)step_y);
-            from = todo.x0;
-        }
-        to = std::min(to, todo.x1);
-        SampleRow row{img.pixels.data() + (size_t)y * (size_t)img.width,
-                      mask_row,
-                      mask_x,
-                      lv,
-                      tx,
-                      ty,
-                      step_x,
-                      step_y,
-                      skip_scale};
-        if (smooth)
-            walk<true>(row, from, to);
-        else
-            walk<false>(row, from, to);
+    s.lo_x = (tex.x0 >> level) - 1.0;
+    s.hi_x = (tex.x1 >> level) + 1.0;
+    s.lo_y = (tex.y0 >> level) - 1.0;
+    s.hi_y = (tex.y1 >> level) + 1.0;
+    s.step_x = to_fixed(s.m.ax);
+    s.step_y = to_fixed(s.m.ay);
+    const uint32_t sx = (uint32_t)s.step_x, sy = (uint32_t)s.step_y;
+    s.step3_x = 3 * sx;
+    s.step3_y = 3 * sy;
+    s.step7_x = 7 * sx;
+    s.step7_y = 7 * sy;
+    /* Pixels a sample moving one texel spans, 16.16: from below, so that
+    ** a skip never goes too far (no step counts as the least), and held
+    ** under 2^24 so that a skip of up to 253 texels stays in 32 bits. */
+    const uint32_t step_most = (uint32_t)std::max(std::abs((int64_t)s.step_x), std::abs((int64_t)s.step_y));
+    s.skip_scale = (uint32_t)std::min(((uint64_t)1 << 32) / std::max(step_most, 1u), ((uint64_t)1 << 24) - 1);
+    /* Four pixels whose first and last sample points are inside have all
+    ** four inside: the points lie on a line and, with a level under 16384
+    ** texels a side and steps under 2^28, the last is reached without
+    ** wrapping; eight likewise with steps under 2^27. */
+    const TextureLevel &lv = s.lv;
+    const int64_t step_abs = std::max(std::abs((int64_t)s.step_x), std::abs((int64_t)s.step_y));
+    s.four_fits = smooth && lv.width < 16384 && lv.height < 16384 && step_abs < (1 << 28);
+    s.eight_fits = s.four_fits && step_abs < (1 << 27);
+    for (int j = 0; j < 8; j++) {
+        s.eight_x[j] = (int32_t)((uint32_t)eight_order[j] * sx);
+        s.eight_y[j] = (int32_t)((uint32_t)eight_order[j] * sy);
     }
+    if (!smooth)
+        draw_rows<false, false>(s);
+    else if (sampler_wide)
+        draw_rows_wide(s);
+    else
+        draw_rows<true, false>(s);
 }

@@ -73,6 +73,14 @@ int levels_for_map(const SampleMap &map);
 void draw_sampled(RenderImage &img, const Texture &tex, const SampleMap &map, PixelRect clip, const Texture *mask,
                   int mask_x, int mask_y, bool smooth = true, const PixelRect *only = nullptr);
 
+/* Smooth drawing takes eight pixels at a time with AVX2 where the
+** processor has it (chosen at start-up), four with SSE2 elsewhere; both
+** give the very same pixels.  set_sampler_wide(false) forces the SSE2
+** path (true asks for AVX2 again, granted only where it exists). */
+bool sampler_wide_available(void);
+void set_sampler_wide(bool wide);
+bool sampler_is_wide(void);
+
 /* The image pixels draw_sampled may touch with these arguments (empty
 ** when it draws nothing); a superset of those it changes. */
 PixelRect sampled_rect(const RenderImage &img, const Texture &tex, const SampleMap &map, PixelRect clip,

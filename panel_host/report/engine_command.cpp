@@ -14,7 +14,6 @@ static double number_within(const std::string &word, const char *what, double lo
 
 static ScriptAction engine_throttle(const ScriptLine &line)
 {
-    ScriptParser::need_args(line, 2, 2);
     double percent = number_within(line.arg(1), "throttle", 0.0, 100.0);
     return [percent](ScriptRun &run) {
         EngineOutput *engine = engine_of(run);
@@ -54,9 +53,7 @@ static ScriptAction engine_on(const ScriptLine &line)
 
 ScriptAction parse_engine(const ScriptLine &line, ScriptParser &)
 {
-    ScriptParser::need_args(line, 1, 7);
     if (line.keyword(0, "off")) {
-        ScriptParser::need_args(line, 1, 1);
         return [](ScriptRun &run) {
             run.set_part(RunPart::Engine, nullptr);
             run.say("engine off: the torques keep their last values");

@@ -10,7 +10,6 @@
 
 ScriptAction parse_png(const ScriptLine &line, ScriptParser &parser)
 {
-    ScriptParser::need_args(line, 1, 64);
     std::string file = parser.output_file(line, 0, "the PNG file");
     size_t k = 1;
     int scale = 1;
@@ -49,11 +48,8 @@ static std::string strip_plan(const FrameStrip &s)
 
 ScriptAction parse_strip(const ScriptLine &line, ScriptParser &parser)
 {
-    ScriptParser::need_args(line, 1, 5);
-    if (line.keyword(0, "end")) {
-        ScriptParser::need_args(line, 1, 1);
+    if (line.keyword(0, "end"))
         return [](ScriptRun &run) { run.set_part(RunPart::Strip, nullptr); };
-    }
     FrameStrip strip;
     strip.path = parser.output_file(line, 0, "the strip's PNG file");
     size_t k = 1;

@@ -1,9 +1,10 @@
 /* report_commands.cpp: the word checks the report commands share, the
 ** csv, report and plot commands, and the table that adds them all.
 **
-** Like the built-in ones, each parser checks every word of its line and
-** returns the action, so a faulty line stops the script before anything
-** runs; the actions keep their state in the run's parts (run_parts.h).
+** Like the built-in ones, each parser checks every word of its line (whose
+** count its row's usage gave) and returns the action, so a faulty line
+** stops the script before anything runs; the actions keep their state in
+** the run's parts (run_parts.h).
 */
 #include "report/report_commands.h"
 #include "report/output_bounds.h"
@@ -52,11 +53,8 @@ std::string where_written(const ScriptRun &run, const std::string &file)
 */
 static ScriptAction parse_csv(const ScriptLine &line, ScriptParser &parser)
 {
-    ScriptParser::need_args(line, 1, 256);
-    if (line.args() == 1 && line.keyword(0, "off"))
+    if (line.keyword(0, "off"))
         return [](ScriptRun &run) { run.set_part(RunPart::Csv, nullptr); };
-    if (line.args() < 2)
-        throw ScriptError("csv needs a file and at least one column");
     std::string file = parser.output_file(line, 0, "the CSV file");
     std::vector<ValueRef> columns;
     for (size_t k = 1; k < line.args(); k++)
@@ -72,11 +70,8 @@ static ScriptAction parse_csv(const ScriptLine &line, ScriptParser &parser)
 */
 static ScriptAction parse_report(const ScriptLine &line, ScriptParser &parser)
 {
-    ScriptParser::need_args(line, 1, 64);
-    if (line.keyword(0, "end")) {
-        ScriptParser::need_args(line, 1, 1);
+    if (line.keyword(0, "end"))
         return [](ScriptRun &run) { run.set_part(RunPart::Report, nullptr); };
-    }
     std::string file = parser.output_file(line, 0, "the report file");
     std::string title = words_from(line, 1);
     std::string script = line.file;
@@ -90,7 +85,6 @@ static ScriptAction parse_report(const ScriptLine &line, ScriptParser &parser)
 
 static ScriptAction parse_plot(const ScriptLine &line, ScriptParser &parser)
 {
-    ScriptParser::need_args(line, 1, 64);
     ReportChart chart;
     for (size_t k = 0; k < line.args(); k++) {
         if (line.keyword(k, "title")) {

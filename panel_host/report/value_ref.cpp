@@ -140,11 +140,15 @@ static Reader variable_reader(std::string name, bool *is_text)
     *is_text = info && info->kind == VarKind::Text && !percent;
     return [token, percent](ScriptRun &run) {
         VarValueOf v = run.session().vars().get(token);
-        if (v.kind == VarKind::Text)
+        switch (v.kind) {
+        case VarKind::Text:
             return percent ? ValueReading() : text_reading(v.s ? v.s : "");
-        if (percent)
-            return number_reading(torque_percent_of_raw(v.kind == VarKind::Integer ? (double)v.i : v.d));
-        return v.kind == VarKind::Integer ? integer_reading(v.i) : number_reading(v.d);
+        case VarKind::Integer:
+            return percent ? number_reading(torque_percent_of_raw((double)v.i)) : integer_reading(v.i);
+        case VarKind::Double:
+            break;
+        }
+        return number_reading(percent ? torque_percent_of_raw(v.d) : v.d);
     };
 }
 

@@ -10,7 +10,10 @@
 ** writes the trace.
 **
 ** New commands are rows of a ScriptCommands table: a name, a usage line
-** and a parser.  The report library adds its rows (report_commands.h);
+** and a parser.  The usage line says the operands (script_usage.h): a
+** line is counted against it before its parser runs, and a missing or an
+** extra word is told with it, so a parser checks what its words are, not
+** how many.  The report library adds its rows (report_commands.h);
 ** its commands keep their state in the run's parts (script_run.h) and
 ** write their files under ScriptRun::output_path.  A wrong name of a
 ** command, variable or element is told with the nearest known names.
@@ -21,6 +24,7 @@
 #include "base/exit_status.h"
 #include "base/host_error.h"
 #include "script/script_run.h"
+#include "script/script_usage.h"
 
 #include <cstdint>
 #include <functional>
@@ -81,18 +85,23 @@ class ScriptParser;
 
 struct ScriptCommand {
     const char *name;
-    const char *usage; /* "update [COUNT]" */
+    const char *usage; /* "update [COUNT]": its operands (script_usage.h) */
     std::function<ScriptAction(const ScriptLine &, ScriptParser &)> parse;
 };
 
 class ScriptCommands {
 public:
+    /* Adds the row, or replaces the one of its name; throws HostError for
+    ** a usage not in the notation of script_usage.h. */
     void add(ScriptCommand command);
     const ScriptCommand *find(const std::string &name) const;
     const std::vector<ScriptCommand> &all() const { return commands_; }
+    /* The forms of a row of this table's usage. */
+    const std::vector<ScriptForm> &forms(const ScriptCommand &command) const;
 
 private:
     std::vector<ScriptCommand> commands_;
+    std::vector<std::vector<ScriptForm>> forms_; /* of commands_[k] */
 };
 
 /* The commands of this library (script_commands.cpp). */
@@ -120,7 +129,6 @@ public:
     Script parse_text(const std::string &file, const std::string &text);
 
     /* Shared argument checks; each throws ScriptError. */
-    static void need_args(const ScriptLine &line, size_t least, size_t most);
     static double number(const std::string &word);
     static int32_t integer(const std::string &word);
     /* A variable by name from the host's table or by token number. */
@@ -130,6 +138,9 @@ public:
     const ScriptCommands &commands() const { return commands_; }
     /* The command a line names; throws ScriptError with suggestions. */
     const ScriptCommand &command_of(const ScriptLine &line) const;
+    /* The line's operands counted against command's usage, then its
+    ** parser's action; throws ScriptError. */
+    ScriptAction parse_line(const ScriptCommand &command, const ScriptLine &line);
     /* How many times the line being parsed runs: a repeat's count, else
     ** 1; for parsers that bound what each run adds. */
     int32_t repeat_count() const { return repeat_count_; }

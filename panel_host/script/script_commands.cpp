@@ -1,14 +1,16 @@
 /* script_commands.cpp: the built-in script commands, one parser each.
 **
 ** A parser checks its line's words and returns the action; it reads
-** nothing of the gauge, so a script is checked whole before it runs.
+** nothing of the gauge, so a script is checked whole before it runs.  How
+** many words a line has was checked against its row's usage before.
 */
 #include "base/host_text.h"
 #include "script/script.h"
 #include "script/user_paths.h"
+#include "services/var_kinds.h"
 #include "services/var_units.h"
-
 #include "services/variable_store.h"
+
 #include <cmath>
 
 /* ---------------------------------------------------------------------
@@ -16,7 +18,6 @@
 */
 static ScriptAction parse_module(const ScriptLine &line, ScriptParser &parser)
 {
-    ScriptParser::need_args(line, 1, 1);
     const std::string &name = line.arg(0);
     refuse_device_path(name, "the module");
     try {
@@ -29,9 +30,8 @@ static ScriptAction parse_module(const ScriptLine &line, ScriptParser &parser)
     return [name](ScriptRun &run) { run.load(name); };
 }
 
-static ScriptAction parse_query(const ScriptLine &line, ScriptParser &)
+static ScriptAction parse_query(const ScriptLine &, ScriptParser &)
 {
-    ScriptParser::need_args(line, 0, 0);
     return [](ScriptRun &run) {
         run.session().query();
         run.say("query");
@@ -40,7 +40,6 @@ static ScriptAction parse_query(const ScriptLine &line, ScriptParser &)
 
 static ScriptAction parse_install(const ScriptLine &line, ScriptParser &)
 {
-    ScriptParser::need_args(line, 0, 1);
     bool given = line.args() == 1;
     uint32_t arg = given ? (uint32_t)ScriptParser::integer(line.arg(0)) : 0;
     return [given, arg](ScriptRun &run) {
@@ -55,9 +54,8 @@ static ScriptAction parse_install(const ScriptLine &line, ScriptParser &)
     };
 }
 
-static ScriptAction parse_initialize(const ScriptLine &line, ScriptParser &)
+static ScriptAction parse_initialize(const ScriptLine &, ScriptParser &)
 {
-    ScriptParser::need_args(line, 0, 0);
     return [](ScriptRun &run) {
         run.session().initialize();
         run.say("initialize");
@@ -66,7 +64,6 @@ static ScriptAction parse_initialize(const ScriptLine &line, ScriptParser &)
 
 static ScriptAction parse_update(const ScriptLine &line, ScriptParser &)
 {
-    ScriptParser::need_args(line, 0, 1);
     int32_t count = line.args() ? ScriptParser::integer(line.arg(0)) : 1;
     if (count < 1)
         throw ScriptError("update count must be 1 or more, not " + line.arg(0));
@@ -80,7 +77,6 @@ static ScriptAction parse_update(const ScriptLine &line, ScriptParser &)
 
 static ScriptAction parse_generate(const ScriptLine &line, ScriptParser &)
 {
-    ScriptParser::need_args(line, 1, 1);
     uint32_t arg = (uint32_t)ScriptParser::integer(line.arg(0));
     return [arg](ScriptRun &run) {
         run.session().generate(arg);
@@ -88,18 +84,16 @@ static ScriptAction parse_generate(const ScriptLine &line, ScriptParser &)
     };
 }
 
-static ScriptAction parse_draw(const ScriptLine &line, ScriptParser &)
+static ScriptAction parse_draw(const ScriptLine &, ScriptParser &)
 {
-    ScriptParser::need_args(line, 0, 0);
     return [](ScriptRun &run) {
         run.session().draw();
         run.say("draw");
     };
 }
 
-static ScriptAction parse_kill(const ScriptLine &line, ScriptParser &)
+static ScriptAction parse_kill(const ScriptLine &, ScriptParser &)
 {
-    ScriptParser::need_args(line, 0, 0);
     return [](ScriptRun &run) {
         run.session().kill();
         run.say("kill");
@@ -109,80 +103,11 @@ static ScriptAction parse_kill(const ScriptLine &line, ScriptParser &)
 /* ---------------------------------------------------------------------
 ** Variables
 */
-static bool is_value_form(const ScriptLine &line, size_t n)
+/* What a set line does: store the value, say it (with the note of its
+** unit), and warn of it. */
+static ScriptAction set_action(uint32_t token, const std::function<void(VariableStore &)> &store,
+                               const std::string &note = "", const std::string &warning = "")
 {
-    for (const char *f : {"percent", "int", "double", "text"})
-        if (line.keyword(n, f))
-            return true;
-    return false;
-}
-
-/* set VAR VALUE [UNIT] | set VAR percent|int|double|text VALUE | set VAR null
-**
-** A number given with a unit word is converted into the variable's unit
-** (var_units.h); the trace says the value in that unit, and a warning
-** follows a value the unit makes unlikely.  The older `set VAR percent P`
-** is `set VAR P percent`; for a token no catalogue names it takes the
-** engine's torque scale, as it always has. */
-static ScriptAction parse_set(const ScriptLine &line, ScriptParser &)
-{
-    ScriptParser::need_args(line, 2, 3);
-    uint32_t token = ScriptParser::token(line.arg(0));
-    const VariableInfo *info = variable_by_token(token);
-    VarKind kind = info ? info->kind : VarKind::Double;
-    std::string unit = info ? info->unit : "";
-    std::string name = info ? info->name : line.arg(0);
-    std::string form, word = line.arg(1), unit_word;
-    if (line.args() == 3 && is_value_form(line, 1)) {
-        form = line.arg(1);
-        word = line.arg(2);
-        if (form == "percent") {
-            form = "double";
-            unit_word = "percent";
-            if (!info)
-                unit = "torque_raw";
-        }
-    } else if (line.args() == 3) {
-        if (kind != VarKind::Double)
-            throw ScriptError(name + " is " + (kind == VarKind::Text ? "a text" : "an integer") +
-                              ": it takes no unit word (not " + script_quoted(line.arg(2)) + ")");
-        form = "double";
-        unit_word = line.arg(2);
-    } else if (is_value_form(line, 1)) {
-        throw ScriptError("missing value after " + script_quoted(line.arg(1)));
-    } else if (line.keyword(1, "null")) {
-        form = "null";
-    } else {
-        form = kind == VarKind::Integer ? "int" : kind == VarKind::Text ? "text" : "double";
-    }
-
-    std::string note, warning;
-    std::function<void(VariableStore &)> store;
-    if (form == "double") {
-        double given = ScriptParser::number(word), value = given;
-        if (!unit_word.empty()) {
-            try {
-                value = unit_convert(name, unit, value, unit_word);
-            } catch (const ScriptError &) {
-                throw;
-            } catch (const HostError &e) {
-                throw ScriptError(e.what());
-            }
-        }
-        note = unit_note(unit, value);
-        /* A converted value says what it was given as. */
-        if (note.size() > 2 && !(value == given || (std::isnan(value) && std::isnan(given))) && !unit_is_torque(unit))
-            note.insert(note.size() - 1, ", from " + word + " " + unit_word);
-        warning = unit_warning(name, unit, value);
-        store = [token, value](VariableStore &v) { v.set_double(token, value); };
-    } else if (form == "int") {
-        int32_t value = ScriptParser::integer(word);
-        store = [token, value](VariableStore &v) { v.set_int(token, value); };
-    } else if (form == "text") {
-        store = [token, word](VariableStore &v) { v.set_text(token, word); };
-    } else {
-        store = [token](VariableStore &v) { v.set_null_text(token); };
-    }
     return [token, store, note, warning](ScriptRun &run) {
         VariableStore &vars = run.session().vars();
         store(vars);
@@ -192,9 +117,78 @@ static ScriptAction parse_set(const ScriptLine &line, ScriptParser &)
     };
 }
 
+/* The kind word n of line forces (`set VAR int N`), when it is one. */
+static bool forced_kind(const ScriptLine &line, size_t n, VarKind *kind)
+{
+    return !line.words[n + 1].quoted && var_kind_of_set_word(line.arg(n), kind);
+}
+
+/* set VAR VALUE [UNIT] | set VAR percent|KIND VALUE | set VAR null
+**
+** A number given with a unit word is converted into the variable's unit
+** (var_units.h); the trace says the value in that unit, and a warning
+** follows a value the unit makes unlikely.  A kind's set word (var_kinds.h)
+** serves the value in that kind whatever the catalogue says.  The older
+** `set VAR percent P` is `set VAR P percent`; for a token no catalogue
+** names it takes the engine's torque scale, as it always has. */
+static ScriptAction parse_set(const ScriptLine &line, ScriptParser &)
+{
+    uint32_t token = ScriptParser::token(line.arg(0));
+    const VariableInfo *info = variable_by_token(token);
+    VarKind kind = info ? info->kind : UNNAMED_TOKEN_KIND;
+    std::string unit = info ? info->unit : "";
+    std::string name = info ? info->name : line.arg(0);
+    std::string word = line.arg(1), unit_word;
+    bool percent = line.keyword(1, "percent");
+    bool forced = !percent && forced_kind(line, 1, &kind);
+    if (line.args() == 3 && (percent || forced)) {
+        word = line.arg(2);
+        if (percent) {
+            kind = VarKind::Double;
+            unit_word = "percent";
+            if (!info)
+                unit = "torque_raw";
+        }
+    } else if (line.args() == 3) {
+        if (kind != VarKind::Double)
+            throw ScriptError(name + " is " + var_kind_row(kind).noun + ": it takes no unit word (not " +
+                              script_quoted(line.arg(2)) + ")");
+        unit_word = line.arg(2);
+    } else if (percent || forced) {
+        throw ScriptError("missing value after " + script_quoted(line.arg(1)));
+    } else if (line.keyword(1, "null")) {
+        return set_action(token, [token](VariableStore &v) { v.set_null_text(token); });
+    }
+    switch (kind) {
+    case VarKind::Double:
+        break;
+    case VarKind::Integer: {
+        int32_t value = ScriptParser::integer(word);
+        return set_action(token, [token, value](VariableStore &v) { v.set_int(token, value); });
+    }
+    case VarKind::Text:
+        return set_action(token, [token, word](VariableStore &v) { v.set_text(token, word); });
+    }
+    double given = ScriptParser::number(word), value = given;
+    if (!unit_word.empty()) {
+        try {
+            value = unit_convert(name, unit, value, unit_word);
+        } catch (const ScriptError &) {
+            throw;
+        } catch (const HostError &e) {
+            throw ScriptError(e.what());
+        }
+    }
+    std::string note = unit_note(unit, value);
+    /* A converted value says what it was given as. */
+    if (note.size() > 2 && !(value == given || (std::isnan(value) && std::isnan(given))) && !unit_is_torque(unit))
+        note.insert(note.size() - 1, ", from " + word + " " + unit_word);
+    return set_action(
+        token, [token, value](VariableStore &v) { v.set_double(token, value); }, note, unit_warning(name, unit, value));
+}
+
 static ScriptAction parse_print(const ScriptLine &line, ScriptParser &)
 {
-    ScriptParser::need_args(line, 1, 64);
     std::vector<std::pair<uint32_t, std::string>> tokens; /* token, unit */
     for (size_t k = 0; k < line.args(); k++) {
         uint32_t token = ScriptParser::token(line.arg(k));
@@ -214,7 +208,6 @@ static ScriptAction parse_print(const ScriptLine &line, ScriptParser &)
 */
 static ScriptAction parse_name(const ScriptLine &line, ScriptParser &parser)
 {
-    ScriptParser::need_args(line, 2, 2);
     ElementRef ref = parser.element(line.arg(0));
     if (!ref.index)
         throw ScriptError("'name' takes an element number, not " + script_quoted(line.arg(0)));
@@ -228,7 +221,6 @@ static ScriptAction parse_name(const ScriptLine &line, ScriptParser &parser)
 
 static ScriptAction parse_click(const ScriptLine &line, ScriptParser &)
 {
-    ScriptParser::need_args(line, 2, 2);
     int32_t x = ScriptParser::integer(line.arg(0));
     int32_t y = ScriptParser::integer(line.arg(1));
     return [x, y](ScriptRun &run) {
@@ -239,9 +231,8 @@ static ScriptAction parse_click(const ScriptLine &line, ScriptParser &)
     };
 }
 
-static ScriptAction parse_show(const ScriptLine &line, ScriptParser &)
+static ScriptAction parse_show(const ScriptLine &, ScriptParser &)
 {
-    ScriptParser::need_args(line, 0, 0);
     return [](ScriptRun &run) { run.show_elements(); };
 }
 
@@ -258,7 +249,6 @@ static ScriptAction parse_echo(const ScriptLine &line, ScriptParser &)
 
 static ScriptAction parse_trace(const ScriptLine &line, ScriptParser &)
 {
-    ScriptParser::need_args(line, 1, 1);
     TraceMode mode;
     if (line.keyword(0, "changes"))
         mode = TraceMode::Changes;
@@ -279,11 +269,11 @@ static ScriptAction parse_trace(const ScriptLine &line, ScriptParser &)
 ** Repeat
 */
 
-/* repeat COUNT COMMAND...: the command's own parser checks its words once;
-** the action runs COUNT times.  A repeat does not nest. */
+/* repeat COUNT COMMAND...: the command's words are checked once, as its
+** own line's would be; the action runs COUNT times.  A repeat does not
+** nest. */
 static ScriptAction parse_repeat(const ScriptLine &line, ScriptParser &parser)
 {
-    ScriptParser::need_args(line, 2, 256);
     int32_t count = ScriptParser::integer(line.arg(0));
     if (count < 1)
         throw ScriptError("repeat count must be 1 or more, not " + line.arg(0));
@@ -300,7 +290,7 @@ static ScriptAction parse_repeat(const ScriptLine &line, ScriptParser &parser)
     parser.set_repeat_count(count);
     ScriptAction action;
     try {
-        action = command->parse(inner, parser);
+        action = parser.parse_line(*command, inner);
     } catch (...) {
         parser.set_repeat_count(1);
         throw;
@@ -315,26 +305,34 @@ static ScriptAction parse_repeat(const ScriptLine &line, ScriptParser &parser)
 /* ---------------------------------------------------------------------
 ** Table
 */
+/* set's forms name the words that force a kind from the kinds' rows. */
+static const char *set_usage(void)
+{
+    static const std::string usage = "set VAR VALUE [UNIT] | set VAR percent|" +
+                                     var_kind_list(&VarKindRow::set_word, "", "|", "|") + " VALUE | set VAR null";
+    return usage.c_str();
+}
+
 ScriptCommands builtin_script_commands(void)
 {
     static const ScriptCommand rows[] = {
-        /* name        usage                                        parser */
-        {"module",     "module FILE.gau",                                                             parse_module    },
-        {"name",       "name ELEMENT_NUMBER NAME",                                                    parse_name      },
-        {"set",        "set VAR VALUE [UNIT] | set VAR percent|int|double|text VALUE | set VAR null", parse_set       },
-        {"print",      "print VAR...",                                                                parse_print     },
-        {"query",      "query",                                                                       parse_query     },
-        {"install",    "install [INSTALL_ARG]",                                                       parse_install   },
-        {"initialize", "initialize",                                                                  parse_initialize},
-        {"update",     "update [COUNT]",                                                              parse_update    },
-        {"generate",   "generate ARG",                                                                parse_generate  },
-        {"draw",       "draw",                                                                        parse_draw      },
-        {"kill",       "kill",                                                                        parse_kill      },
-        {"click",      "click X Y",                                                                   parse_click     },
-        {"show",       "show",                                                                        parse_show      },
-        {"echo",       "echo TEXT...",                                                                parse_echo      },
-        {"trace",      "trace changes|all|quiet",                                                     parse_trace     },
-        {"repeat",     "repeat COUNT COMMAND...",                                                     parse_repeat    },
+        /* name        usage                       parser */
+        {"module",     "module FILE.gau",          parse_module    },
+        {"name",       "name ELEMENT_NUMBER NAME", parse_name      },
+        {"set",        set_usage(),                parse_set       },
+        {"print",      "print VAR...",             parse_print     },
+        {"query",      "query",                    parse_query     },
+        {"install",    "install [INSTALL_ARG]",    parse_install   },
+        {"initialize", "initialize",               parse_initialize},
+        {"update",     "update [COUNT]",           parse_update    },
+        {"generate",   "generate ARG",             parse_generate  },
+        {"draw",       "draw",                     parse_draw      },
+        {"kill",       "kill",                     parse_kill      },
+        {"click",      "click X Y",                parse_click     },
+        {"show",       "show",                     parse_show      },
+        {"echo",       "echo [TEXT...]",           parse_echo      },
+        {"trace",      "trace changes|all|quiet",  parse_trace     },
+        {"repeat",     "repeat COUNT COMMAND...",  parse_repeat    },
     };
     ScriptCommands commands;
     for (const ScriptCommand &row : rows)

@@ -82,15 +82,6 @@ std::string script_quoted(const std::string &word)
 /* ---------------------------------------------------------------------
 ** Argument checks
 */
-void ScriptParser::need_args(const ScriptLine &line, size_t least, size_t most)
-{
-    if (line.args() < least)
-        throw ScriptError("missing argument to " + script_quoted(line.words[0].text));
-    if (line.args() > most)
-        throw ScriptError("too many arguments to " + script_quoted(line.words[0].text) + " (from " +
-                          script_quoted(line.arg(most)) + ")");
-}
-
 /* Any double, inf and nan included, and denormals (which strtod also
 ** flags as out of range); a number too large for a double or so small
 ** that it reads as 0 is refused rather than taken as inf or 0. */
@@ -196,6 +187,12 @@ const ScriptCommand &ScriptParser::command_of(const ScriptLine &line) const
     throw ScriptError("unknown command " + script_quoted(line.words[0].text) + did_you_mean(line.words[0].text, names));
 }
 
+ScriptAction ScriptParser::parse_line(const ScriptCommand &command, const ScriptLine &line)
+{
+    script_check_operands(line, commands_.forms(command));
+    return command.parse(line, *this);
+}
+
 std::string ScriptParser::output_file(const ScriptLine &line, size_t k, const std::string &what)
 {
     const std::string &path = line.arg(k);
@@ -255,7 +252,7 @@ Script ScriptParser::parse_text(const std::string &file, const std::string &text
             if (script.steps.size() >= MAX_SCRIPT_STEPS)
                 throw ScriptError("the script has more than " + std::to_string(MAX_SCRIPT_STEPS) +
                                   " commands, the bound of a script (use 'repeat')");
-            ScriptAction action = command_of(line).parse(line, *this);
+            ScriptAction action = parse_line(command_of(line), line);
             script.steps.push_back(ScriptStep{line, std::move(action)});
         } catch (const ScriptError &e) {
             last_faulty = number;
@@ -299,13 +296,24 @@ Script ScriptParser::parse_file(const std::string &path)
 */
 void ScriptCommands::add(ScriptCommand command)
 {
-    for (ScriptCommand &c : commands_) {
-        if (std::string(c.name) == command.name) {
-            c = std::move(command);
+    std::vector<ScriptForm> forms = script_usage_forms(command.name, command.usage);
+    for (size_t k = 0; k < commands_.size(); k++) {
+        if (std::string(commands_[k].name) == command.name) {
+            commands_[k] = std::move(command);
+            forms_[k] = std::move(forms);
             return;
         }
     }
     commands_.push_back(std::move(command));
+    forms_.push_back(std::move(forms));
+}
+
+const std::vector<ScriptForm> &ScriptCommands::forms(const ScriptCommand &command) const
+{
+    for (size_t k = 0; k < commands_.size(); k++)
+        if (&commands_[k] == &command)
+            return forms_[k];
+    throw HostError(std::string("script command '") + command.name + "' is not a row of this table");
 }
 
 const ScriptCommand *ScriptCommands::find(const std::string &name) const

@@ -44,11 +44,10 @@ const char *service_name(int slot)
 /* ---------------------------------------------------------------------
 ** The slots no gauge calls
 */
+/* Said as a fault is (base/fault_report.h). */
 [[noreturn]] static void stop_host(const char *message, int slot)
 {
-    std::fflush(stdout);
-    std::fprintf(stderr, "panel host: %s %d\n", message, slot);
-    std::fflush(stderr);
+    report_host_stop(message, slot);
     std::_Exit(UNIMPLEMENTED_SLOT_EXIT_CODE);
 }
 

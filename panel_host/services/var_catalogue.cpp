@@ -111,10 +111,10 @@ static uint32_t read_token(const std::string &word)
 
 static VarKind read_kind(const std::string &word)
 {
-    for (VarKind kind : {VarKind::Double, VarKind::Integer, VarKind::Text})
-        if (word == var_kind_name(kind))
-            return kind;
-    throw HostError("'" + word + "' is not a kind (double, integer or text)");
+    VarKind kind;
+    if (!parse_var_kind(word, &kind))
+        throw HostError("'" + word + "' is not a kind (" + var_kind_list("", ", ", " or ") + ")");
+    return kind;
 }
 
 /* The words of a line, and where the description (the rest of the line

@@ -9,9 +9,9 @@
 **     element GAUGE_NAME NAME...
 **
 ** TOKEN is decimal or hex (0x88), not 0; NAME starts with a letter and
-** holds letters, digits and '_'; KIND is double, integer or text; UNIT
-** is one word ('-' for none; var_units.h lists those `set` converts);
-** DESCRIPTION is the rest of the line.  An element line names one gauge's
+** holds letters, digits and '_'; KIND is the name of a kind of
+** var_kinds.h (integer, say); UNIT is one word ('-' for none; var_units.h
+** lists those `set` converts); DESCRIPTION is the rest of the line.  An element line names one gauge's
 ** elements in tree order (each element before its children).
 **
 ** The catalogue in force is every file read so far in this process:

@@ -3,13 +3,13 @@
 #include "base/host_error.h"
 #include "base/host_text.h"
 
-/* A token nobody has set reads as its known kind's zero, an unknown one
-** as the double 0.0. */
+/* A token nobody has set reads as its known kind's zero, an unnamed one
+** as its kind's (all the zeros are the same eight zero bytes). */
 static VarValueOf zero_of(uint32_t token)
 {
     VarValueOf zero;
-    if (const VariableInfo *info = variable_by_token(token))
-        zero.kind = info->kind;
+    const VariableInfo *info = variable_by_token(token);
+    zero.kind = info ? info->kind : UNNAMED_TOKEN_KIND;
     return zero;
 }
 
@@ -129,26 +129,13 @@ std::string token_name(uint32_t token)
     return host_hex(token);
 }
 
-const char *var_kind_name(VarKind kind)
-{
-    switch (kind) {
-    case VarKind::Double:
-        return "double";
-    case VarKind::Integer:
-        return "integer";
-    case VarKind::Text:
-        return "text";
-    }
-    return "";
-}
-
 std::string format_var_value(const VarValueOf &value)
 {
     switch (value.kind) {
     case VarKind::Double:
         return host_number(value.d);
     case VarKind::Integer:
-        return "int " + std::to_string(value.i);
+        return std::string(var_kind_row(value.kind).set_word) + " " + std::to_string(value.i); /* as set forces it */
     case VarKind::Text:
         return host_quoted(value.s);
     }

@@ -21,6 +21,7 @@
 #define PANEL_HOST_VARIABLE_STORE_H
 
 #include "gauge_records.h"
+#include "services/var_kinds.h"
 
 #include <cstdint>
 #include <deque>
@@ -29,8 +30,6 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
-
-enum class VarKind { Double, Integer, Text };
 
 /* A variable known by name, from the catalogue in force
 ** (var_catalogue.h); the texts live as long as the catalogue. */
@@ -122,9 +121,6 @@ private:
 
 /* A token's name from the table, or its hex number. */
 std::string token_name(uint32_t token);
-
-/* "double", "integer", "text". */
-const char *var_kind_name(VarKind kind);
 
 /* The value as text: a number, or the text in quotes, or "null". */
 std::string format_var_value(const VarValueOf &value);

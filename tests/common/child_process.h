@@ -5,6 +5,7 @@
 #define CHILD_PROCESS_H
 
 #include "base/child_run.h"
+#include "build_paths.h"
 
 #include <fstream>
 #include <initializer_list>
@@ -16,6 +17,8 @@
 struct ProgramResult {
     DWORD status = 0;   /* ~0 when it could not be started or did not end in time */
     std::string output; /* standard output and error together */
+    bool has_fault = false;
+    FaultRecord fault{}; /* the fault it reported, with has_fault */
 };
 
 /* Runs command_line through the host's child runner (base/child_run.h),
@@ -33,6 +36,8 @@ inline ProgramResult run_child(const std::string &command_line, const std::strin
     result.output = r.started ? r.out : "cannot start " + command_line + ": " + r.failure;
     if (r.ended_by_limit)
         result.output += "\n(ended after its time limit: " + command_line + ")";
+    result.has_fault = r.has_fault;
+    result.fault = r.fault;
     std::ofstream(output_path, std::ios::binary) << result.output;
     return result;
 }
@@ -41,6 +46,15 @@ inline ProgramResult run_child(const std::string &command_line, const std::strin
 inline std::string quoted_command(const std::vector<std::string> &args)
 {
     return child_command_line(args);
+}
+
+/* Runs the build's panelhost.exe with args, keeping its output in the
+** build folder's output_name as well. */
+inline ProgramResult run_panelhost_args(const std::vector<std::string> &args, const std::string &output_name)
+{
+    std::vector<std::string> words = {built_file("panelhost.exe")};
+    words.insert(words.end(), args.begin(), args.end());
+    return run_child(quoted_command(words), built_file(output_name));
 }
 
 #endif

@@ -3,6 +3,7 @@
 ** inside the background, handlers inside the module, a list without its
 ** end read no further than the module. */
 #include "check/check_shape_mouse.h"
+#include "loader/module_image.h"
 
 #include <gtest/gtest.h>
 
@@ -18,10 +19,8 @@ int32_t GAUGE_CALL test_handler(uint32_t, uint32_t)
 /* This program's image: [base, base + SizeOfImage). */
 CheckModuleRange own_image()
 {
-    uintptr_t base = (uintptr_t)GetModuleHandleA(nullptr);
-    const IMAGE_DOS_HEADER *dos = (const IMAGE_DOS_HEADER *)base;
-    const IMAGE_NT_HEADERS32 *nt = (const IMAGE_NT_HEADERS32 *)(base + (uintptr_t)dos->e_lfanew);
-    return CheckModuleRange{base, nt->OptionalHeader.SizeOfImage};
+    ModuleImage image(GetModuleHandleA(nullptr));
+    return CheckModuleRange{image.base(), image.size()};
 }
 
 MouseRect rect(uint32_t kind, int32_t x = 0, int32_t y = 0, int32_t w = 0, int32_t h = 0,

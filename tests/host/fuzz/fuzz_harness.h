@@ -105,6 +105,8 @@ struct FuzzRun {
     bool hung = false;
     unsigned long status = 0;
     std::string output; /* standard output and error, in order */
+    bool has_fault = false;
+    FaultRecord fault{}; /* the fault it reported, with has_fault */
 };
 
 /* panelhost.exe with args, as a user runs it, within FUZZ_CASE_LIMIT_MS. */
@@ -121,6 +123,8 @@ inline FuzzRun fuzz_panelhost(const std::vector<std::string> &args)
     run.hung = r.ended_by_limit;
     run.status = r.started ? r.status : ~0ul;
     run.output = r.started ? r.out : "not started: " + r.failure;
+    run.has_fault = r.has_fault;
+    run.fault = r.fault;
     return run;
 }
 
@@ -134,9 +138,9 @@ inline std::string fuzz_verdict(const FuzzRun &run)
     if (run.status <= 3)
         return "";
     if (run.status == 4) {
-        bool in_gauge = run.output.find("\n  in the ") != std::string::npos;
-        bool outside = run.output.find("outside any call into the gauge") != std::string::npos;
-        return in_gauge && !outside ? "" : "a fault of the host blamed on the gauge";
+        if (!run.has_fault)
+            return "status 4 without a fault record";
+        return run.fault.innermost() ? "" : "a fault of the host blamed on the gauge";
     }
     return "ended with status " + std::to_string(run.status);
 }

@@ -15,6 +15,7 @@
 ** Seeded: FUZZ_SEED=N repeats a run, and a failing case prints its seed
 ** and script.  FUZZ_TIER=long runs many more cases.
 */
+#include "base/child_run.h"
 #include "build_paths.h"
 
 #include <gtest/gtest.h>
@@ -38,42 +39,18 @@
 
 namespace fs = std::filesystem;
 
-struct CaseResult {
-    DWORD status = 0; /* 9998: past the time limit; 9999: not started */
-    std::string output;
-};
-
-/* Runs command in folder with its output to log, within the time limit. */
-static CaseResult run_case(std::string command, const std::string &folder, const std::string &log)
+/* Runs command in folder with its output to log as well, within the time
+** limit; r.failure when it could not start. */
+static ChildRunResult run_case(const std::string &command, const std::string &folder, const std::string &log)
 {
-    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-    HANDLE out = CreateFileA(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-    CaseResult result;
-    result.status = 9999;
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = startup.hStdError = out;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    PROCESS_INFORMATION process = {};
-    if (out != INVALID_HANDLE_VALUE && CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                                      folder.c_str(), &startup, &process)) {
-        if (WaitForSingleObject(process.hProcess, CASE_TIME_LIMIT_MS) != WAIT_OBJECT_0) {
-            TerminateProcess(process.hProcess, 9998);
-            WaitForSingleObject(process.hProcess, 5000);
-        }
-        GetExitCodeProcess(process.hProcess, &result.status);
-        CloseHandle(process.hProcess);
-        CloseHandle(process.hThread);
-    }
-    if (out != INVALID_HANDLE_VALUE)
-        CloseHandle(out);
-    std::ifstream in(log, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    result.output = text.str();
-    return result;
+    ChildRunOptions o;
+    o.command_line = command;
+    o.working_folder = folder;
+    o.time_limit_ms = CASE_TIME_LIMIT_MS;
+    o.errors_into_output = true;
+    ChildRunResult r = child_run(o);
+    std::ofstream(log, std::ios::binary) << r.out;
+    return r;
 }
 
 /* ---------------------------------------------------------------------
@@ -274,7 +251,7 @@ TEST(ScriptFuzz, HostileScriptsWriteOnlyUnderOutAndNeverLoseAnOutputQuietly)
     fs::remove_all(root);
 
     int failed_cases = 0;
-    std::map<DWORD, int> statuses;
+    std::map<std::string, int> statuses; /* how the cases ended: "status 0", ... */
     for (int k = 0; k < cases && failed_cases < 5; k++) {
         uint32_t seed = first_seed + (uint32_t)k;
         fs::path sandbox = root / ("case" + std::to_string(k));
@@ -291,13 +268,16 @@ TEST(ScriptFuzz, HostileScriptsWriteOnlyUnderOutAndNeverLoseAnOutputQuietly)
         SetEnvironmentVariableA("PANELHOST_TEST_DISK_FULL_AFTER", disk_full.empty() ? nullptr : disk_full.c_str());
         std::string command = "\"" + built_file("panelhost.exe") + "\" --build-dir \"" + built_file("") +
                               "\" --out \"" + out.generic_string() + "\" script.txt";
-        CaseResult r = run_case(command, sandbox.generic_string(), (sandbox / "output.txt").generic_string());
+        ChildRunResult r = run_case(command, sandbox.generic_string(), (sandbox / "output.txt").generic_string());
         SetEnvironmentVariableA("PANELHOST_TEST_DISK_FULL_AFTER", nullptr);
 
-        statuses[r.status]++;
+        std::string ended = !r.started         ? "not started: " + r.failure
+                            : r.ended_by_limit ? "past the time limit"
+                                               : "status " + std::to_string(r.status);
+        statuses[r.started ? ended : "not started"]++;
         std::vector<std::string> faults;
-        if (r.status != 0 && r.status != 1 && r.status != 2 && r.status != 5)
-            faults.push_back("status " + std::to_string(r.status) + (r.status == 9998 ? " (past the time limit)" : ""));
+        if (!r.started || r.ended_by_limit || (r.status != 0 && r.status != 1 && r.status != 2 && r.status != 5))
+            faults.push_back(ended);
         for (const std::string &f : files_outside(sandbox, out))
             faults.push_back("wrote outside --out: " + f);
         for (int n = 0; n < 100; n++)
@@ -313,8 +293,8 @@ TEST(ScriptFuzz, HostileScriptsWriteOnlyUnderOutAndNeverLoseAnOutputQuietly)
             else if (!whole_file(entry.path()))
                 faults.push_back("half-written under its name: " + entry.path().generic_string());
         }
-        if (r.status == 0)
-            for (const std::string &f : files_said_written(r.output, out.generic_string()))
+        if (r.started && !r.ended_by_limit && r.status == 0)
+            for (const std::string &f : files_said_written(r.out, out.generic_string()))
                 if (!fs::exists(f) || !whole_file(f))
                     faults.push_back("status 0, but " + f + " is not there whole");
         if (!faults.empty()) {
@@ -325,7 +305,7 @@ TEST(ScriptFuzz, HostileScriptsWriteOnlyUnderOutAndNeverLoseAnOutputQuietly)
             ADD_FAILURE() << "case " << k << " (FUZZ_SEED=" << seed << ", disk full after '" << disk_full
                           << "', folder in the way '" << in_the_way << "'):" << told << "\nscript:\n"
                           << script << "output:\n"
-                          << r.output;
+                          << r.out;
         }
         for (int n = 0; n < 100; n++)
             for (const char *ext : {".png", ".csv"})
@@ -336,7 +316,7 @@ TEST(ScriptFuzz, HostileScriptsWriteOnlyUnderOutAndNeverLoseAnOutputQuietly)
     if (!failed_cases)
         fs::remove_all(root);
     std::string summary;
-    for (const auto &[status, count] : statuses)
-        summary += " " + std::to_string(count) + " x status " + std::to_string(status) + ";";
+    for (const auto &[ended, count] : statuses)
+        summary += " " + std::to_string(count) + " x " + ended + ";";
     std::printf("script fuzz: %d cases from seed %u:%s\n", cases, first_seed, summary.c_str());
 }

@@ -4,6 +4,8 @@
 ** the records rely on (pivots, dot centres, bar columns, window, lubber
 ** box), and that pure black appears only where things are to show through.
 */
+#include "build_paths.h"
+
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -106,8 +108,7 @@ class HsiBitmaps : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        const char *dir = std::getenv("GAUGE_BUILD_DIR");
-        std::string path = std::string(dir ? dir : "build") + "/velkaro.gau";
+        std::string path = module_path("velkaro");
         module = LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     }
     static void TearDownTestSuite()

@@ -1,8 +1,9 @@
-/* engine_loop_test.cpp: the model engine alone (lever steps, limits, lag)
+/* engine_loop_test.cpp: the model engine alone (lever steps, limits, lag, the torque it settles at)
 ** and closing the torque-hold loop with the built qorvand.gau: armed with
 ** the throttle low the hold waits, the pilot opens the throttle past 50
 ** percent torque, and the torque settles in the dead band [target,
 ** target + 1] and stays, also after target clicks up and down. */
+#include "base/host_text.h"
 #include "report/engine_model.h"
 #include "report/run_parts.h"
 #include "report_fixture.h"
@@ -66,6 +67,17 @@ TEST(EngineModel, TorqueFollowsTheLeverWithAFirstOrderLag)
     instant.set_throttle(70.0);
     instant.step();
     EXPECT_EQ(instant.torque(), 70.0) << "lag 0: the torque is the lever's at once";
+}
+
+TEST(EngineModel, TorqueArrivesAtItsAimExactly)
+{
+    EngineModel engine(20.0);
+    engine.set_throttle(86.5);
+    for (int k = 0; k < 2000; k++)
+        engine.step();
+    EXPECT_EQ(engine.torque(), engine.aim())
+        << host_number(engine.torque()) << " against " << host_number(engine.aim());
+    EXPECT_EQ(host_number(torque_percent_of_raw(engine.torque_raw())), "95.15") << "as a :percent column reads it";
 }
 
 /* ---------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #ifndef REPORT_FIXTURE_H
 #define REPORT_FIXTURE_H
 
+#include "build_paths.h"
 #include "report/report_commands.h"
 #include "script/script.h"
 
@@ -22,13 +23,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-/* A file of the build directory under test ($GAUGE_BUILD_DIR). */
-inline std::string built_file(const std::string &name)
-{
-    const char *dir = std::getenv("GAUGE_BUILD_DIR");
-    return std::string(dir ? dir : ".") + "/" + name;
-}
 
 inline ScriptCommands all_script_commands(void)
 {

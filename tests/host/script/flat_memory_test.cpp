@@ -9,6 +9,7 @@
 ** by a few pages at most over the rest of the run.
 */
 #include "base/memory_census.h"
+#include "build_paths.h"
 #include "our_catalogues.h"
 #include "report/report_commands.h"
 #include "script/script.h"
@@ -24,12 +25,6 @@
 
 /* What the committed memory may grow by after the warm-up. */
 #define ALLOWED_GROWTH (4 * 4096)
-
-static std::string built_dir(void)
-{
-    const char *dir = std::getenv("GAUGE_BUILD_DIR");
-    return dir ? dir : ".";
-}
 
 /* Updates after the warm-up: ten million in the soak tier. */
 static int updates_measured(void)
@@ -63,10 +58,10 @@ TEST(FlatMemory, ScriptRunsOfManyUpdates)
     add_report_commands(commands);
     for (const GaugeRun &g : gauge_runs) {
         SCOPED_TRACE(g.name);
-        std::string out = built_dir() + "/flat_memory_out";
+        std::string out = built_file("flat_memory_out");
         std::filesystem::create_directories(out);
         ScriptOptions options;
-        options.search_dirs.push_back(built_dir());
+        options.search_dirs.push_back(built_file(""));
         options.output_dir = out;
         std::ostringstream trace;
         ScriptRun run(trace, options);

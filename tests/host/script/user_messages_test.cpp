@@ -84,6 +84,8 @@ static const MessageRow message_rows[] = {
 TEST(UserMessages, BadCasesSayWhatInTheUsersTerms)
 {
     std::string dir = test_folder();
+    /* A file that is no library at all, beside the scripts (looked up there first). */
+    std::ofstream(dir + "/not_a_library.gau", std::ios::binary) << "this is a text file, not a library\n";
     for (const MessageRow &row : message_rows) {
         SCOPED_TRACE(row.what);
         ProgramResult r = panelhost(dir, row.script, {"--build-dir", PANEL_HOST_FIXTURE_DIR, "--out", dir});

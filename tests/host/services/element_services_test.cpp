@@ -1,10 +1,15 @@
 /* element_services_test.cpp: install, update, plot and kill of the
 ** element services, with the fixture gauge whose elements each show one
 ** case (fixtures/fixture_gauge.cpp lists them). */
+#include "build_paths.h"
 #include "fixture_paths.h"
-#include "torque_fixture.h"
+#include "hsi_gauge.h"
+#include "services/panel_host.h"
+
+#include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 enum { FACE = 1, PLAIN_NEEDLE, COUNTER, FILLER, LAMP, SLIDE, CARD, HIDDEN_FACE, CHILD };
 
@@ -36,8 +41,8 @@ TEST_F(FixtureGauge, TreeOrderEachElementBeforeItsChildren)
 
 TEST_F(FixtureGauge, InstallWritesImagesTextsAndBindsSources)
 {
-    vars().set_text(0x2F, "ABC");
-    vars().set_int(0x2B, -7);
+    vars().set_text(tok::nav_ident, "ABC");
+    vars().set_int(tok::to_from, -7);
     start();
     for (int index : {FACE, HIDDEN_FACE}) {
         const HostImageRecord *image = (const HostImageRecord *)record<StaticImageElement>(index)->image;
@@ -87,11 +92,11 @@ TEST(FixtureGaugeFaults, MissingBitmapNamesElementAndResource)
 TEST_F(FixtureGauge, UpdateValuesPerKind)
 {
     start();
-    vars().set_double(0x51, 123.5); /* heading: plain_needle, no callback */
-    vars().set_double(0x1F, 3.0);   /* filler writes 3 characters */
-    vars().set_double(0x31, 1.0);   /* nav_signal: lamp, no callback */
-    vars().set_double(0x29, -2.5);  /* glideslope_deviation: slide */
-    vars().set_double(0x28, 0.75);  /* nav_deviation: card's y axis */
+    vars().set_double(tok::heading, 123.5);             /* plain_needle, no callback */
+    vars().set_double(tok::dme_distance, 3.0);          /* filler writes 3 characters */
+    vars().set_double(tok::nav_signal, 1.0);            /* lamp, no callback */
+    vars().set_double(tok::glideslope_deviation, -2.5); /* slide */
+    vars().set_double(tok::nav_deviation, 0.75);        /* card's y axis */
     session->update();
     EXPECT_EQ(element(PLAIN_NEEDLE).state.value, 123.5);
     EXPECT_EQ(element(COUNTER).state.value, 1.0) << "token 0: called anyway, with its own record";
@@ -117,8 +122,8 @@ TEST_F(FixtureGauge, VariableKindsInTheValueWords)
 {
     start();
     StringElement *filler = record<StringElement>(FILLER);
-    vars().set_text(0x2F, "VOR1");
-    vars().set_int(0x2B, 2);
+    vars().set_text(tok::nav_ident, "VOR1");
+    vars().set_int(tok::to_from, 2);
     session->update();
     EXPECT_STREQ(filler->sources[1].value.s, "VOR1");
     EXPECT_EQ(filler->sources[1].value.words[1], 0u);
@@ -127,13 +132,13 @@ TEST_F(FixtureGauge, VariableKindsInTheValueWords)
 
     /* The old text stays readable until the next refresh replaces it. */
     const char *old_text = filler->sources[1].value.s;
-    vars().set_text(0x2F, "GPS2");
+    vars().set_text(tok::nav_ident, "GPS2");
     EXPECT_STREQ(old_text, "VOR1");
     session->update();
     EXPECT_STREQ(filler->sources[1].value.s, "GPS2");
 
-    vars().set_null_text(0x2F);
-    vars().set_double(0x2B, 1.0); /* a double where an integer belongs */
+    vars().set_null_text(tok::nav_ident);
+    vars().set_double(tok::to_from, 1.0); /* a double where an integer belongs */
     session->update();
     EXPECT_EQ(filler->sources[1].value.s, nullptr);
     EXPECT_EQ(filler->sources[2].value.d, 1.0);
@@ -143,10 +148,10 @@ TEST_F(FixtureGauge, VariableKindsInTheValueWords)
 TEST_F(FixtureGauge, TextOfMaxLengthIsWholeAndOverrunIsCaught)
 {
     start();
-    vars().set_double(0x1F, 4.0);
+    vars().set_double(tok::dme_distance, 4.0);
     session->update();
     EXPECT_STREQ(element(FILLER).state.text, "xxxx");
-    vars().set_double(0x1F, 5.0);
+    vars().set_double(tok::dme_distance, 5.0);
     std::string message = host_error_of([&] { session->update(); });
     EXPECT_NE(message.find("update routine: update_elements: string element 4 overran its text buffer "
                            "(max_length 4): text \"xxxxx\""),

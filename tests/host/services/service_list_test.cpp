@@ -2,7 +2,9 @@
 ** the bounded logs: a table of another implementation reaches it slot by
 ** slot, the call log and key-event log keep their last entries and count
 ** every one, and refresh follows the records a gauge bound in any order. */
+#include "hsi_gauge.h"
 #include "services/panel_host.h"
+#include "torque_gauge.h"
 
 #include <gtest/gtest.h>
 
@@ -136,22 +138,22 @@ TEST(VariableStore, RefreshInAnyOrderAndAfterATokenChange)
 {
     VariableStore vars;
     ModuleVar a = {}, b = {}, c = {};
-    a.token = 0x88, b.token = 0xAB, c.token = 0x51;
+    a.token = TORQUE_1, b.token = TORQUE_2, c.token = tok::heading;
     for (ModuleVar *v : {&a, &b, &c})
         vars.bind(*v);
-    vars.set_double(0x88, 1.0);
-    vars.set_double(0xAB, 2.0);
-    vars.set_double(0x51, 3.0);
+    vars.set_double(TORQUE_1, 1.0);
+    vars.set_double(TORQUE_2, 2.0);
+    vars.set_double(tok::heading, 3.0);
     for (ModuleVar *v : {&c, &a, &b, &b, &a})
         vars.refresh(*v);
     EXPECT_EQ(a.value.d, 1.0);
     EXPECT_EQ(b.value.d, 2.0);
     EXPECT_EQ(c.value.d, 3.0);
-    b.token = 0x51; /* the record now names another variable */
+    b.token = tok::heading; /* the record now names another variable */
     vars.refresh(b);
     EXPECT_EQ(b.value.d, 3.0);
     vars.bind(a); /* bound again: still one record */
-    vars.set_double(0x88, 4.0);
+    vars.set_double(TORQUE_1, 4.0);
     vars.refresh(a);
     EXPECT_EQ(a.value.d, 4.0);
 }

@@ -2,9 +2,11 @@
 ** the bench reads them, what a faulty file is told (and that none of it is
 ** kept), files that disagree, and element names from a catalogue. */
 #include "fixture_paths.h"
+#include "hsi_gauge.h"
 #include "our_catalogues.h"
 #include "services/element_names.h"
 #include "services/element_services.h"
+#include "torque_gauge.h"
 
 #include <gtest/gtest.h>
 
@@ -21,16 +23,16 @@ struct NamedVariable {
 
 static const NamedVariable named_variables[] = {
     /* name                   token  kind              unit */
-    {"torque_1",           0x88,  VarKind::Double,  "torque_raw"},
-    {"torque_2",           0xAB,  VarKind::Double,  "torque_raw"},
-    {"readout_trigger",    0x01,  VarKind::Double,  ""          },
-    {"to_from",            0x2B,  VarKind::Integer, ""          },
-    {"nav_ident",          0x2F,  VarKind::Text,    ""          },
-    {"gps_waypoint_ident", 0x347, VarKind::Text,    ""          },
-    {"dme_ground_speed",   0x20,  VarKind::Double,  "kt"        },
-    {"heading",            0x51,  VarKind::Double,  "degrees"   },
-    {"gps_bearing",        0x344, VarKind::Double,  "radians"   },
-    {"nav_is_localizer",   0x35A, VarKind::Double,  ""          },
+    {"torque_1",           TORQUE_1,                VarKind::Double,  "torque_raw"},
+    {"torque_2",           TORQUE_2,                VarKind::Double,  "torque_raw"},
+    {"readout_trigger",    tok::readout_trigger,    VarKind::Double,  ""          },
+    {"to_from",            tok::to_from,            VarKind::Integer, ""          },
+    {"nav_ident",          tok::nav_ident,          VarKind::Text,    ""          },
+    {"gps_waypoint_ident", tok::gps_waypoint_ident, VarKind::Text,    ""          },
+    {"dme_ground_speed",   tok::dme_ground_speed,   VarKind::Double,  "kt"        },
+    {"heading",            tok::heading,            VarKind::Double,  "degrees"   },
+    {"gps_bearing",        tok::gps_bearing,        VarKind::Double,  "radians"   },
+    {"nav_is_localizer",   tok::nav_is_localizer,   VarKind::Double,  ""          },
 };
 
 TEST(VarCatalogue, OurGaugesFiles)

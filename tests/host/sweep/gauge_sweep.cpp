@@ -26,19 +26,13 @@ SweepPlan sweep_plan(uint64_t default_seed)
     return plan;
 }
 
-std::string sweep_built_file(const char *name)
-{
-    const char *dir = std::getenv("GAUGE_BUILD_DIR");
-    return std::string(dir ? dir : ".") + "/" + name;
-}
-
 /* The run that a fault report names, if the gauge faults outright. */
 static const GaugeSweep *running_sweep = nullptr;
 
-static void sweep_fault_note(char *out, size_t size)
+static void sweep_fault_note(FaultNote &note)
 {
     if (running_sweep)
-        std::snprintf(out, size,
+        std::snprintf(note.line, sizeof note.line,
                       "during the sweep with seed 0x%llX, at update %d; to repeat: SWEEP_SEED=0x%llX SWEEP_UPDATES=%d",
                       (unsigned long long)running_sweep->seed(), running_sweep->updates(),
                       (unsigned long long)running_sweep->seed(), running_sweep->updates());

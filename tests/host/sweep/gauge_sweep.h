@@ -25,6 +25,7 @@
 #ifndef GAUGE_SWEEP_H
 #define GAUGE_SWEEP_H
 
+#include "build_paths.h"
 #include "record_watch.h"
 #include "services/panel_host.h"
 #include "sweep_random.h"
@@ -47,9 +48,6 @@ struct SweepPlan {
 
 /* The plan from the environment; default_seed unless SWEEP_SEED is set. */
 SweepPlan sweep_plan(uint64_t default_seed);
-
-/* A file of the build directory under test ($GAUGE_BUILD_DIR). */
-std::string sweep_built_file(const char *name);
 
 class GaugeSweep {
 public:

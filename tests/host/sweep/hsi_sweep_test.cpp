@@ -19,6 +19,7 @@
 ** elements no rule governs must stay drawn.
 */
 #include "gauge_sweep.h"
+#include "hsi_gauge.h"
 #include "sweep_values.h"
 
 #include <gtest/gtest.h>
@@ -29,35 +30,6 @@
 #include <map>
 
 namespace {
-
-/* Tokens (the gauge's documented variables). */
-enum : uint32_t {
-    READOUT_TRIGGER = 0x01,
-    BEARING_SOURCE_VALID = 0x14,
-    DME_DISTANCE = 0x1F,
-    DME_GROUND_SPEED = 0x20,
-    RELATIVE_BEARING = 0x27,
-    NAV_DEVIATION = 0x28,
-    GLIDESLOPE_DEVIATION = 0x29,
-    TO_FROM = 0x2B,
-    GLIDESLOPE_VALID = 0x2C,
-    SELECTED_COURSE = 0x2D,
-    NAV_IDENT = 0x2F,
-    NAV_SIGNAL = 0x31,
-    HEADING = 0x51,
-    SELECTED_HEADING = 0x6B,
-    WIND_SPEED = 0x157,
-    WIND_DIRECTION = 0x158,
-    DISPLAY_POWER = 0x2F3,
-    GPS_GROUND_SPEED = 0x340,
-    GPS_DISTANCE = 0x343,
-    GPS_BEARING = 0x344,
-    GPS_CROSS_TRACK = 0x345,
-    GPS_DESIRED_TRACK = 0x346,
-    GPS_WAYPOINT_IDENT = 0x347,
-    GPS_DRIVES_NAV = 0x350,
-    NAV_IS_LOCALIZER = 0x35A,
-};
 
 const double PI = 3.14159265358979323846;
 const double DEG = 57.29578;
@@ -80,33 +52,35 @@ struct DoubleVar {
 
 const DoubleVar double_vars[] = {
     /* token                 thresholds {value, factor, limit} */
-    {READOUT_TRIGGER,      {{0, 1, 0}}                                                                                 },
-    {BEARING_SOURCE_VALID, {{0, 1, 0}, {1, 1, 0}, {-1, 1, 0}}                                                          },
-    {DME_DISTANCE,         {{0, 1, 0}, {10, 1, 0}, {100, 1, 0}, {999, 1, 0}, {-1, 1, 0}}                               },
-    {DME_GROUND_SPEED,     {{0, 1, 0}, {999, 1, 0}, {-1, 1, 0}}                                                        },
-    {RELATIVE_BEARING,     {{0, 1, 0}, {360, 1, 0}, {-360, 1, 0}}                                                      },
-    {NAV_DEVIATION,        {{0, 1, 0}, {120, 1, 0}, {-120, 1, 0}}                                                      },
-    {GLIDESLOPE_DEVIATION, {{0, 1, 0}, {120, 1, 0}, {-120, 1, 0}}                                                      },
-    {GLIDESLOPE_VALID,     {{1, 1, 0}, {0, 1, 0}, {0.99, 1, 0}, {2, 1, 0}}                                             },
-    {SELECTED_COURSE,      {{0, 1, 0}, {360, 1, 0}, {-360, 1, 0}, {180, 1, 0}}                                         },
-    {NAV_SIGNAL,           {{0, 1, 0}, {1, 1, 0}, {-1, 1, 0}}                                                          },
-    {HEADING,              {{0, 1, 0}, {360, 1, 0}, {-360, 1, 0}, {359.99, 1, 0}}                                      },
-    {SELECTED_HEADING,     {{0, 1, 0}, {360, 1, 0}, {-360, 1, 0}}                                                      },
-    {WIND_SPEED,           {{49.5, 2, 99}, {0, 1, 0}, {-49.5, 1, 0}}                                                   },
-    {WIND_DIRECTION,       {{0, 1, 0}, {360, 1, 0}, {-360, 1, 0}}                                                      },
-    {DISPLAY_POWER,        {{0, 1, 0}, {1, 1, 0}, {-1, 1, 0}, {0.5, 1, 0}}                                             },
-    {GPS_GROUND_SPEED,     {{999 / 1.936, 1.936, 999}, {0, 1, 0}, {-999 / 1.936, 1, 0}}                                },
-    {GPS_DISTANCE,
-     {{999 / 0.000539, 0.000539, 999}, {10 / 0.000539, 0.000539, 10}, {100 / 0.000539, 0.000539, 100}, {0, 1, 0}}      },
-    {GPS_BEARING,          {{0, 1, 0}, {PI, 1, 0}, {-PI, 1, 0}, {2 * PI, 1, 0}, {360 / DEG, 1, 0}}                     },
-    {GPS_CROSS_TRACK,      {{120 / 0.011, 0.011, 120}, {-120 / 0.011, 1, 0}, {0, 1, 0}}                                },
-    {GPS_DESIRED_TRACK,    {{0, 1, 0}, {PI / 2, 1, 0}, {-PI / 2, 1, 0}, {-PI, 1, 0}, {2 * PI, 1, 0}, {360 / DEG, 1, 0}}},
-    {GPS_DRIVES_NAV,       {{1, 1, 0}, {0, 1, 0}, {0.5, 1, 0}, {2, 1, 0}}                                              },
-    {NAV_IS_LOCALIZER,     {{1, 1, 0}, {0, 1, 0}, {0.5, 1, 0}}                                                         },
+    {tok::readout_trigger,      {{0, 1, 0}}                                                                      },
+    {tok::bearing_source_valid, {{0, 1, 0}, {1, 1, 0}, {-1, 1, 0}}                                               },
+    {tok::dme_distance,         {{0, 1, 0}, {10, 1, 0}, {100, 1, 0}, {999, 1, 0}, {-1, 1, 0}}                    },
+    {tok::dme_ground_speed,     {{0, 1, 0}, {999, 1, 0}, {-1, 1, 0}}                                             },
+    {tok::relative_bearing,     {{0, 1, 0}, {360, 1, 0}, {-360, 1, 0}}                                           },
+    {tok::nav_deviation,        {{0, 1, 0}, {120, 1, 0}, {-120, 1, 0}}                                           },
+    {tok::glideslope_deviation, {{0, 1, 0}, {120, 1, 0}, {-120, 1, 0}}                                           },
+    {tok::glideslope_valid,     {{1, 1, 0}, {0, 1, 0}, {0.99, 1, 0}, {2, 1, 0}}                                  },
+    {tok::selected_course,      {{0, 1, 0}, {360, 1, 0}, {-360, 1, 0}, {180, 1, 0}}                              },
+    {tok::nav_signal,           {{0, 1, 0}, {1, 1, 0}, {-1, 1, 0}}                                               },
+    {tok::heading,              {{0, 1, 0}, {360, 1, 0}, {-360, 1, 0}, {359.99, 1, 0}}                           },
+    {tok::selected_heading,     {{0, 1, 0}, {360, 1, 0}, {-360, 1, 0}}                                           },
+    {tok::wind_speed,           {{49.5, 2, 99}, {0, 1, 0}, {-49.5, 1, 0}}                                        },
+    {tok::wind_direction,       {{0, 1, 0}, {360, 1, 0}, {-360, 1, 0}}                                           },
+    {tok::display_power,        {{0, 1, 0}, {1, 1, 0}, {-1, 1, 0}, {0.5, 1, 0}}                                  },
+    {tok::gps_ground_speed,     {{999 / 1.936, 1.936, 999}, {0, 1, 0}, {-999 / 1.936, 1, 0}}                     },
+    {tok::gps_distance,
+     {{999 / 0.000539, 0.000539, 999}, {10 / 0.000539, 0.000539, 10}, {100 / 0.000539, 0.000539, 100}, {0, 1, 0}}},
+    {tok::gps_bearing,          {{0, 1, 0}, {PI, 1, 0}, {-PI, 1, 0}, {2 * PI, 1, 0}, {360 / DEG, 1, 0}}          },
+    {tok::gps_cross_track,      {{120 / 0.011, 0.011, 120}, {-120 / 0.011, 1, 0}, {0, 1, 0}}                     },
+    {tok::gps_desired_track,
+     {{0, 1, 0}, {PI / 2, 1, 0}, {-PI / 2, 1, 0}, {-PI, 1, 0}, {2 * PI, 1, 0}, {360 / DEG, 1, 0}}                },
+    {tok::gps_drives_nav,       {{1, 1, 0}, {0, 1, 0}, {0.5, 1, 0}, {2, 1, 0}}                                   },
+    {tok::nav_is_localizer,     {{1, 1, 0}, {0, 1, 0}, {0.5, 1, 0}}                                              },
 };
 
 /* Angles the sweep copies between, so that equal values meet. */
-const uint32_t angle_tokens[] = {HEADING, SELECTED_COURSE, SELECTED_HEADING, WIND_DIRECTION, RELATIVE_BEARING};
+const uint32_t angle_tokens[] = {tok::heading, tok::selected_course, tok::selected_heading, tok::wind_direction,
+                                 tok::relative_bearing};
 
 const int32_t to_from_patterns[] = {0, 1, 2, 3, -1, INT_MIN, INT_MAX};
 
@@ -143,7 +117,7 @@ const char *const never_hidden[] = {"hsi_background", "compass_rose", "rose_over
 
 class HsiSweep : public GaugeSweep {
 public:
-    explicit HsiSweep(uint64_t seed) : GaugeSweep(sweep_built_file("velkaro.gau"), seed) {}
+    explicit HsiSweep(uint64_t seed) : GaugeSweep(built_file("velkaro.gau"), seed) {}
 
     bool round()
     {
@@ -188,10 +162,10 @@ private:
 
     std::map<std::string, bool> expected_hidden()
     {
-        double power = seen(DISPLAY_POWER).d, signal = seen(NAV_SIGNAL).d, gps = seen(GPS_DRIVES_NAV).d;
-        double bearing = seen(GPS_BEARING).d, localizer = seen(NAV_IS_LOCALIZER).d;
+        double power = seen(tok::display_power).d, signal = seen(tok::nav_signal).d, gps = seen(tok::gps_drives_nav).d;
+        double bearing = seen(tok::gps_bearing).d, localizer = seen(tok::nav_is_localizer).d;
         bool gps_mode = gps == 1.0;
-        int32_t to_from = seen(TO_FROM).i;
+        int32_t to_from = seen(tok::to_from).i;
         std::map<std::string, bool> hidden;
 
         bool no_to_from = !(power > 0.0) || !(signal > 0.0) || gps != 0.0;
@@ -205,7 +179,7 @@ private:
         else if (gps != 0.0)
             hidden["bearing_pointer"] = false;
         else
-            hidden["bearing_pointer"] = seen(BEARING_SOURCE_VALID).d == 0.0;
+            hidden["bearing_pointer"] = seen(tok::bearing_source_valid).d == 0.0;
 
         bool course_bar = false, localizer_bar = false;
         if (!(power > 0.0))
@@ -219,7 +193,7 @@ private:
         hidden["course_deviation_bar"] = !course_bar;
         hidden["localizer_deviation_bar"] = !localizer_bar;
 
-        bool glideslope = power != 0.0 && seen(GLIDESLOPE_VALID).d == 1.0 && !gps_mode;
+        bool glideslope = power != 0.0 && seen(tok::glideslope_valid).d == 1.0 && !gps_mode;
         hidden["glideslope_scale"] = hidden["glideslope_pointer"] = !glideslope;
 
         for (const char *name : {"heading_readout", "wind_readout", "waypoint_readout", "distance_readout",
@@ -233,10 +207,10 @@ private:
     std::string visibility_inputs()
     {
         std::string text;
-        for (uint32_t token : {DISPLAY_POWER, NAV_SIGNAL, GPS_DRIVES_NAV, GPS_BEARING, NAV_IS_LOCALIZER,
-                               BEARING_SOURCE_VALID, GLIDESLOPE_VALID})
+        for (uint32_t token : {tok::display_power, tok::nav_signal, tok::gps_drives_nav, tok::gps_bearing,
+                               tok::nav_is_localizer, tok::bearing_source_valid, tok::glideslope_valid})
             text += token_name(token) + " " + describe_double(seen(token).d) + ", ";
-        return text + "to_from int " + std::to_string(seen(TO_FROM).i);
+        return text + "to_from int " + std::to_string(seen(tok::to_from).i);
     }
 
     void change_a_variable()
@@ -246,15 +220,15 @@ private:
         if (kind == 0) {
             /* to_from: integer patterns, the double 1.0, or any double. */
             if (r.chance(700))
-                set_int(TO_FROM, r.pick(to_from_patterns));
+                set_int(tok::to_from, r.pick(to_from_patterns));
             else
-                set_double(TO_FROM, r.chance(500) ? 1.0 : special_double(r));
+                set_double(tok::to_from, r.chance(500) ? 1.0 : special_double(r));
             return;
         }
         if (kind == 1) {
             const std::vector<std::string> &texts = identifiers();
             uint32_t n = r.below((uint32_t)texts.size() + 1);
-            set_text(r.chance(500) ? NAV_IDENT : GPS_WAYPOINT_IDENT, n < texts.size() ? &texts[n] : nullptr);
+            set_text(r.chance(500) ? tok::nav_ident : tok::gps_waypoint_ident, n < texts.size() ? &texts[n] : nullptr);
             return;
         }
         if (kind == 2) {

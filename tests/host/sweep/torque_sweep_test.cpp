@@ -16,6 +16,7 @@
 */
 #include "gauge_sweep.h"
 #include "sweep_values.h"
+#include "torque_gauge.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +25,6 @@
 
 namespace {
 
-const uint32_t TORQUE_1 = 0x88, TORQUE_2 = 0xAB;
-enum { TARGET_READOUT = 2, ARM_LAMP = 3, ON_LAMP = 4 };
 /* Rows of the click areas in the gauge's list (row 1 is the parent). */
 enum { ROW_TARGET_UP = 2, ROW_TARGET_DOWN = 3, ROW_ARM = 4, ROW_ON = 5 };
 
@@ -107,7 +106,7 @@ const Box click_boxes[] = {
 
 class TorqueSweep : public GaugeSweep {
 public:
-    explicit TorqueSweep(uint64_t seed) : GaugeSweep(sweep_built_file("qorvand.gau"), seed) {}
+    explicit TorqueSweep(uint64_t seed) : GaugeSweep(built_file("qorvand.gau"), seed) {}
 
     /* One round: a few variable changes and clicks, now and then a kill
     ** and re-install or a lone routine, then an update. */

@@ -148,26 +148,30 @@ TEST(TwoGauges, EachGaugeIsRunAndNamed)
 TEST(VarKinds, ATokenGivenAKindLeavesTheNote)
 {
     CheckRunOptions o = run_options(runtime_fixture("runtime_clean.gau"));
-    o.var_kinds[0x9A1] = CheckVarKind::Double;
+    o.var_kinds[0x9A1] = VarKind::Double;
     CheckFindings some;
     check_runtime(o, some);
     ASSERT_EQ(some.items.size(), 1u) << findings_text(some);
     EXPECT_NE(some.items[0].detail.find(": 0x9A0, 0x9A2"), std::string::npos) << findings_text(some);
 
-    o.var_kinds[0x9A0] = CheckVarKind::Double;
-    o.var_kinds[0x9A2] = CheckVarKind::Double;
+    o.var_kinds[0x9A0] = VarKind::Double;
+    o.var_kinds[0x9A2] = VarKind::Double;
     CheckFindings none;
     check_runtime(o, none);
     EXPECT_TRUE(none.items.empty()) << findings_text(none);
 }
 
-/* --var: a token declared text is driven with texts (a null pointer, 3000
-** characters, ...), never with the NaN that faults the fixture's dial. */
-TEST(VarKinds, ATokenDeclaredTextGetsTexts)
+/* --var: a token declared text or integer is driven with that kind's
+** values (texts: a null pointer, 3000 characters, ...), never with the
+** NaN that faults the fixture's dial; the kind reaches the worker by its
+** name. */
+TEST(VarKinds, ATokenDeclaredAnotherKindGetsItsValues)
 {
-    CheckRunOptions o = run_options(runtime_fixture("runtime_hostile_fault.gau"));
-    o.var_kinds[0x9A1] = CheckVarKind::Text;
-    CheckFindings f;
-    check_runtime(o, f);
-    EXPECT_FALSE(f.has_error()) << findings_text(f);
+    for (VarKind kind : {VarKind::Text, VarKind::Integer}) {
+        CheckRunOptions o = run_options(runtime_fixture("runtime_hostile_fault.gau"));
+        o.var_kinds[0x9A1] = kind;
+        CheckFindings f;
+        check_runtime(o, f);
+        EXPECT_FALSE(f.has_error()) << var_kind_name(kind) << ": " << findings_text(f);
+    }
 }

@@ -1,7 +1,10 @@
 /* module_loader_test.cpp: what the loader says about files that are not
 ** gauge modules, and that it serves one session at a time. */
+#include "build_paths.h"
 #include "fixture_paths.h"
-#include "torque_fixture.h"
+#include "services/panel_host.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdio>
 

@@ -1,4 +1,6 @@
-/* fixture_paths.h: where the host tests find their fixture modules. */
+/* fixture_paths.h: where the host tests find their fixture modules
+** (PANEL_HOST_FIXTURE_DIR, set by tests/host/fixtures), and the message of
+** a failure. */
 #ifndef FIXTURE_PATHS_H
 #define FIXTURE_PATHS_H
 

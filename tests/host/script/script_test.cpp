@@ -1,11 +1,14 @@
 /* script_test.cpp: scenario scripts: what a faulty script is told, that
 ** nothing of it runs, and what a good one prints and writes. */
+#include "build_paths.h"
 #include "fixture_paths.h"
 #include "our_catalogues.h"
 #include "panelhost_child.h"
 #include "report/report_commands.h"
 #include "script/script.h"
-#include "torque_fixture.h"
+#include "services/panel_host.h"
+
+#include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
@@ -94,25 +97,26 @@ TEST(Script, GarbageCutShortAndHugeNumbers)
         {"cut in an exponent",               "set torque_1 1.5e+",                                   "test.txt:1: bad number '1.5e+' (the file ends"                                                                                                                                       },
         {"cut in a hex number",                          "set to_from 0x","test.txt:1: bad integer '0x'"},
         {"cut in a quote",                   "echo \"half",                                             "test.txt:1: unterminated quoted text (the file ends"                                                                                                                                                                                    },
-        {"cut before an argument",                             "click 75","test.txt:1: missing argument to 'click' (the file ends"},
-        {"double too large",                      "set torque_1 1e400\n",                                   "test.txt:1: number '1e400' is beyond the range of a double"                                                                                                                                                                                                                                    },
+        {"cut before an argument",                             "click 75",
+         "test.txt:1: missing argument to 'click' (usage: click X Y) (the file ends"},
+        {"double too large",                      "set torque_1 1e400\n",                                           "test.txt:1: number '1e400' is beyond the range of a double"                                                                                                                                                                                                                                            },
         {"negative too large",                 "set torque_1 percent -1e400\n",
          "test.txt:1: number '-1e400' is beyond the range of a double"},
         {"double too small",             "set heading 1e-400\n",
-         "test.txt:1: number '1e-400' is too small for a double (it reads as 0)"                                                                                                                                                                                                                                                                                                                   },
+         "test.txt:1: number '1e-400' is too small for a double (it reads as 0)"                                                                                                                                                                                                                                                                                                                                   },
         {"int too large",                          "set to_from 99999999999999999999\n",
          "test.txt:1: integer '99999999999999999999' does not fit in 32 bits (-2147483648 to 2147483647)"},
-        {"int past INT32_MAX","set to_from 2147483648\n",                      "test.txt:1: integer '2147483648' does not fit in 32 bits"                                                                                                                                                                                                                                                                                          },
+        {"int past INT32_MAX","set to_from 2147483648\n",                      "test.txt:1: integer '2147483648' does not fit in 32 bits"                                                                                                                                                                                                                                                                                                          },
         {"int below INT32_MIN",                                    "set to_from -2147483649\n",
          "test.txt:1: integer '-2147483649' does not fit in 32 bits"},
         {"hex overflow","set to_from 0x1FFFFFFFF\n",
-         "test.txt:1: integer '0x1FFFFFFFF' does not fit in 32 bits (hex up to 0xFFFFFFFF)"                                                                                                                                                                                                                                                                                                                                         },
+         "test.txt:1: integer '0x1FFFFFFFF' does not fit in 32 bits (hex up to 0xFFFFFFFF)"                                                                                                                                                                                                                                                                                                                                                         },
         {"hex beyond 64 bits",                                    "install 0xFFFFFFFFFFFFFFFFFFFF\n",
          "test.txt:1: integer '0xFFFFFFFFFFFFFFFFFFFF' does not fit in 32 bits"},
-        {"huge update count","update 99999999999\n",                                                "test.txt:1: integer '99999999999' does not fit in 32 bits"                                                                                                                                                                                                                                                                                                                                                     },
+        {"huge update count","update 99999999999\n",                                                "test.txt:1: integer '99999999999' does not fit in 32 bits"                                                                                                                                                                                                                                                                                                                                                                     },
         {"huge token",                                                "set 0x100000000 1\n","test.txt:1: bad variable token '0x100000000'"},
         {"huge element number","csv x.csv 99999999999999999999.text\n",
-         "test.txt:1: bad element number '99999999999999999999'"                                                                                                                                                                                                                                                                                                                                                             },
+         "test.txt:1: bad element number '99999999999999999999'"                                                                                                                                                                                                                                                                                                                                                                             },
     };
     for (const RobustnessRow &row : rows) {
         SCOPED_TRACE(row.what);

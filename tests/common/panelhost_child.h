@@ -3,9 +3,9 @@
 #ifndef PANELHOST_CHILD_H
 #define PANELHOST_CHILD_H
 
+#include "build_paths.h"
 #include "child_process.h"
 #include "fixture_paths.h"
-#include "torque_fixture.h"
 
 #include <fstream>
 #include <string>

@@ -1,59 +1,17 @@
 /* list_command_test.cpp: what `panelhost list` prints about a module (key
-** lines of both gauges and of a gauge the host has no names for), what it
-** says about files that are not gauge modules, and `panelhost --help`.
+** lines of both gauges and of a gauge the host has no names for) and what
+** it says about files that are not gauge modules.
 */
-#include "base/exit_status.h"
-#include "build_paths.h"
 #include "child_process.h"
+#include "listed_lines.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <vector>
-
-static ProgramResult panelhost(const std::vector<std::string> &args, const char *output_name)
-{
-    std::string line = quoted_command({built_file("panelhost.exe")});
-    for (const std::string &a : args) {
-        line += ' ';
-        line += quoted_command({a});
-    }
-    return run_child(line, built_file(output_name));
-}
-
-/* The first line of text that holds key, or "" when none does. */
-static std::string line_with(const std::string &text, const std::string &key)
-{
-    size_t at = text.find(key);
-    if (at == std::string::npos)
-        return "";
-    size_t start = text.rfind('\n', at);
-    size_t end = text.find('\n', at);
-    start = start == std::string::npos ? 0 : start + 1;
-    return text.substr(start, (end == std::string::npos ? text.size() : end) - start);
-}
-
-struct ListedLine {
-    const char *key;                 /* picks the line */
-    std::vector<const char *> parts; /* each must be on it */
-};
-
-static void expect_lines(const std::string &output, const std::vector<ListedLine> &lines)
-{
-    for (const ListedLine &row : lines) {
-        std::string line = line_with(output, row.key);
-        ASSERT_FALSE(line.empty()) << "no line with \"" << row.key << "\" in\n" << output;
-        for (const char *part : row.parts)
-            EXPECT_NE(line.find(part), std::string::npos) << "\"" << part << "\" not on the line\n" << line;
-    }
-}
 
 TEST(PanelhostList, TorqueStripShowsItsTreeVariablesClickAreasAndServices)
 {
-    ProgramResult r = panelhost({"list", built_file("qorvand.gau")}, "list_qorvand.out");
+    ProgramResult r = run_panelhost_args({"list", built_file("qorvand.gau")}, "list_qorvand.out");
     ASSERT_EQ(r.status, 0u) << r.output;
     expect_lines(
         r.output,
@@ -82,7 +40,7 @@ TEST(PanelhostList, TorqueStripShowsItsTreeVariablesClickAreasAndServices)
 
 TEST(PanelhostList, HsiShowsItsChainAndTwelveModuleVariables)
 {
-    ProgramResult r = panelhost({"list", built_file("velkaro.gau")}, "list_velkaro.out");
+    ProgramResult r = run_panelhost_args({"list", built_file("velkaro.gau")}, "list_velkaro.out");
     ASSERT_EQ(r.status, 0u) << r.output;
     expect_lines(
         r.output,
@@ -105,7 +63,7 @@ TEST(PanelhostList, HsiShowsItsChainAndTwelveModuleVariables)
 
 TEST(PanelhostList, AGaugeWithoutKnownNamesIsListedByNumberAndKind)
 {
-    ProgramResult r = panelhost({"list", "--vars", "hsi/velkaro.vars", HOST_FIXTURE_GAU}, "list_fixture.out");
+    ProgramResult r = run_panelhost_args({"list", "--vars", "hsi/velkaro.vars", HOST_FIXTURE_GAU}, "list_fixture.out");
     ASSERT_EQ(r.status, 0u) << r.output;
     expect_lines(r.output, {
                                {"gauge 1 of 1",                   {"\"host.fixture\""}                                               },
@@ -118,7 +76,7 @@ TEST(PanelhostList, AGaugeWithoutKnownNamesIsListedByNumberAndKind)
 
 TEST(PanelhostList, EveryGaugeOfTheLinkageIsListedAndDriven)
 {
-    ProgramResult r = panelhost({"list", TWO_GAUGE_GAU, "--vars", "hsi/velkaro.vars"}, "list_two_gauges.out");
+    ProgramResult r = run_panelhost_args({"list", TWO_GAUGE_GAU, "--vars", "hsi/velkaro.vars"}, "list_two_gauges.out");
     ASSERT_EQ(r.status, 0u) << r.output;
     std::string second = r.output.substr(r.output.find("gauge 2 of 2"));
     expect_lines(r.output, {
@@ -135,7 +93,7 @@ TEST(PanelhostList, EveryGaugeOfTheLinkageIsListedAndDriven)
 
 TEST(PanelhostList, AnInstallThatFailsEndsTheListingWithWhyAndStatus1)
 {
-    ProgramResult r = panelhost({"list", MISSING_BITMAP_GAU}, "list_missing_bitmap.out");
+    ProgramResult r = run_panelhost_args({"list", MISSING_BITMAP_GAU}, "list_missing_bitmap.out");
     EXPECT_EQ(r.status, 1u) << r.output;
     expect_lines(r.output, {
                                {"    5   1",        {"icon", "bitmaps 0x1200, 0x1203, 0x1206"}           },
@@ -161,7 +119,7 @@ TEST(PanelhostList, FilesThatAreNotGaugeModulesAreRefusedWithStatus2)
     };
     // clang-format on
     for (const Case &c : cases) {
-        ProgramResult r = panelhost(c.args, "list_bad.out");
+        ProgramResult r = run_panelhost_args(c.args, "list_bad.out");
         EXPECT_EQ(r.status, 2u) << c.message << "\n" << r.output;
         EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
     }
@@ -171,12 +129,12 @@ TEST(PanelhostList, FilesThatAreNotGaugeModulesAreRefusedWithStatus2)
 ** module, and --vars files after it. */
 TEST(PanelhostList, VariablesOfTheCatalogueInForce)
 {
-    ProgramResult r = panelhost({"list", "--variables"}, "list_variables.out");
+    ProgramResult r = run_panelhost_args({"list", "--variables"}, "list_variables.out");
     EXPECT_EQ(r.status, 0u) << r.output;
     EXPECT_NE(r.output.find("no variable catalogue is read"), std::string::npos) << r.output;
 
-    r = panelhost({"list", "--variables", built_file("qorvand.gau"), "--vars", "hsi/velkaro.vars"},
-                  "list_variables.out");
+    r = run_panelhost_args({"list", "--variables", built_file("qorvand.gau"), "--vars", "hsi/velkaro.vars"},
+                           "list_variables.out");
     EXPECT_EQ(r.status, 0u) << r.output;
     expect_lines(r.output, {
                                {"variables of",   {"hsi/velkaro.vars", "qorvand.vars"}             },
@@ -185,32 +143,4 @@ TEST(PanelhostList, VariablesOfTheCatalogueInForce)
                                {"  gps_bearing ", {"0x344", "radians", "exactly 0 = no waypoint"}  },
     });
     EXPECT_LT(r.output.find("hsi/velkaro.vars"), r.output.find("qorvand.vars")) << "--vars first, then beside";
-}
-
-TEST(PanelhostHelp, ListsEveryCommandWithItsOptions)
-{
-    for (const char *flag : {"--help", "-h", "help"}) {
-        ProgramResult r = panelhost({flag}, "help.out");
-        EXPECT_EQ(r.status, 0u) << flag;
-        expect_lines(r.output, {
-                                   {"usage: panelhost COMMAND",        {}                     },
-                                   {"  run ",                          {"--out DIR", "SCRIPT"}},
-                                   {"--module FILE.gau  ",             {"load this module"}   },
-                                   {"  list [--vars FILE] MODULE.gau", {"--variables"}        },
-                                   {"  help",                          {}                     },
-        });
-    }
-}
-
-TEST(PanelhostHelp, HelpAndReadmeGiveTheOneExitStatusTable)
-{
-    ProgramResult r = panelhost({"--help"}, "help.out");
-    r.output.erase(std::remove(r.output.begin(), r.output.end(), '\r'), r.output.end());
-    std::ifstream in("README.md", std::ios::binary);
-    std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    for (const ExitStatusRow &row : exit_status_table) {
-        std::string n = std::to_string((int)row.status);
-        EXPECT_NE(r.output.find("  " + n + "  " + row.meaning + "\n"), std::string::npos) << n << "\n" << r.output;
-        EXPECT_NE(readme.find("| " + n + " | " + row.meaning + " |"), std::string::npos) << "README row " << n;
-    }
 }

@@ -1,0 +1,134 @@
+/* render_sampler_test.cpp: the sampler's AVX2 path (eight pixels at a
+** time) and its SSE2 fallback give the very same pixels, for maps, levels,
+** windows, clips and redrawn regions of every kind. */
+#include "render/bitmap_draw.h"
+#include "render/texture_cache.h"
+#include "render_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <random>
+
+namespace {
+
+/* The bitmaps a sampler meets: noise with transparent holes (every
+** blend), an opaque disc (the compass card), thin lines on black (the
+** needles, mostly skipped) and a single texel. */
+enum class Look { noise, disc, lines, dot };
+
+HostBitmap look_bitmap(Look look, int w, int h, std::mt19937 &rng)
+{
+    return make_bitmap(w, h, 0, [&](int x, int y, uint32_t) -> uint32_t {
+        switch (look) {
+        case Look::noise:
+            return rng() % 4 ? rng() & 0xFFFFFFu : 0u;
+        case Look::disc:
+            return std::hypot(x - (w - 1) / 2.0, y - (h - 1) / 2.0) <= std::min(w, h) / 2.0
+                       ? rgb(20 + (x * 7) % 200, 40 + (y * 5) % 200, 90)
+                       : 0u;
+        case Look::lines:
+            return x % 9 == 4 || y % 13 == 6 ? rgb(250, 250, 250) : 0u;
+        case Look::dot:
+            return rgb(200, 30, 90);
+        }
+        return 0u;
+    });
+}
+
+struct SamplerCase {
+    const char *what;
+    Look look;
+    int w, h;
+    double angle, scale; /* texels per image pixel */
+    bool window, smooth;
+};
+
+/* Both paths on the same image, drawing and redrawing the part `only`. */
+void expect_same_pixels(const HostBitmap &bmp, const SampleMap &map, const HostBitmap *window, int wx, int wy,
+                        bool smooth, const PixelRect *only, const RenderImage &ground)
+{
+    TextureCache cache, windows;
+    const Texture &tex = cache.get(bmp, levels_for_map(map));
+    const Texture *mask = window ? &windows.get(*window, 1) : nullptr;
+    RenderImage wide = ground, narrow = ground;
+    set_sampler_wide(true);
+    draw_sampled(wide, tex, map, image_rect(wide), mask, wx, wy, smooth, only);
+    set_sampler_wide(false);
+    draw_sampled(narrow, tex, map, image_rect(narrow), mask, wx, wy, smooth, only);
+    set_sampler_wide(true);
+    EXPECT_TRUE(wide.pixels == narrow.pixels);
+}
+
+SampleMap turned(double angle, double scale, double cx, double cy)
+{
+    const double c = std::cos(angle) * scale, s = std::sin(angle) * scale;
+    return SampleMap{c, s, cx, -s, c, cy};
+}
+
+} // namespace
+
+TEST(RenderSampler, WideAndFallbackPathsDrawTheSamePixels)
+{
+    if (!sampler_wide_available())
+        GTEST_SKIP() << "this processor has no AVX2: only the SSE2 path runs";
+    // clang-format off
+    const SamplerCase cases[] = {
+        /* what                              look         w    h    angle  scale window smooth */
+        {"card at half size, round window",  Look::disc,  299, 299, 0.7,   2.0,  true,  true },
+        {"card near a quarter turn",         Look::disc,  299, 299, std::numbers::pi / 2, 2.0, true, true},
+        {"needle, mostly skipped",           Look::lines, 75,  132, 2.3,   1.0,  false, true },
+        {"noise enlarged",                   Look::noise, 40,  30,  0.2,   0.3,  false, true },
+        {"noise reduced three levels",       Look::noise, 200, 180, 4.0,   9.0,  true,  true },
+        {"one texel",                        Look::dot,   1,   1,   1.0,   0.05, false, true },
+        {"rows shorter than eight pixels",   Look::noise, 7,   5,   0.4,   1.0,  false, true },
+        {"nearest texel",                    Look::noise, 60,  60,  1.1,   0.8,  true,  false},
+    };
+    // clang-format on
+    std::mt19937 rng(19);
+    RenderImage ground;
+    ground.width = 238;
+    ground.height = 239;
+    ground.pixels.resize((size_t)ground.width * (size_t)ground.height);
+    for (uint32_t &p : ground.pixels)
+        p = rng() & 0xFFFFFFu;
+    const HostBitmap window = make_bitmap(150, 150, 0, [](int x, int y, uint32_t) {
+        return std::hypot(x - 74.5, y - 74.5) <= 75 && (x + y) % 17 ? rgb(1, 1, 1) : 0u;
+    });
+    const PixelRect part{60, 70, 131, 150};
+    for (const SamplerCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        const HostBitmap bmp = look_bitmap(c.look, c.w, c.h, rng);
+        const SampleMap map = turned(c.angle, c.scale, c.w / 2.0 - 118 * c.scale, c.h / 2.0 - 127 * c.scale);
+        expect_same_pixels(bmp, map, c.window ? &window : nullptr, 44, 53, c.smooth, nullptr, ground);
+        expect_same_pixels(bmp, map, c.window ? &window : nullptr, 44, 53, c.smooth, &part, ground);
+    }
+}
+
+/* Random maps, placements, windows and regions, past every edge of the
+** level and the image. */
+TEST(RenderSampler, WideAndFallbackPathsAgreeOnRandomMaps)
+{
+    if (!sampler_wide_available())
+        GTEST_SKIP() << "this processor has no AVX2: only the SSE2 path runs";
+    std::mt19937 rng(2024);
+    auto any = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    auto real = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+    for (int n = 0; n < 400; n++) {
+        SCOPED_TRACE("map " + std::to_string(n));
+        const HostBitmap bmp = look_bitmap((Look)any(0, 3), any(1, 90), any(1, 90), rng);
+        const SampleMap map =
+            turned(real(0, 2 * std::numbers::pi), std::exp(real(-2.0, 2.5)), real(-60, 60), real(-60, 60));
+        RenderImage ground;
+        ground.width = any(1, 200);
+        ground.height = any(1, 200);
+        ground.pixels.resize((size_t)ground.width * (size_t)ground.height);
+        for (uint32_t &p : ground.pixels)
+            p = rng() & 0xFFFFFFu;
+        const HostBitmap window = look_bitmap((Look)any(0, 3), any(1, 160), any(1, 160), rng);
+        const PixelRect only{any(-10, 100), any(-10, 100), any(20, 220), any(20, 220)};
+        expect_same_pixels(bmp, map, any(0, 1) ? &window : nullptr, any(-20, 80), any(-20, 80), any(0, 3) != 0,
+                           any(0, 1) ? &only : nullptr, ground);
+    }
+}
