@@ -6,6 +6,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <sstream>
 
 namespace {
@@ -219,6 +220,53 @@ TEST_F(Angles, SubnormalProductsAreTheIeeeOnes)
                     << std::hexfloat << "value " << r.value << " gave " << angle << std::hex << ", control word " << cw
                     << (from == CalledFrom::directly ? "" : ", in an update");
                 r.gps_var->value.d = 0.0;
+            }
+}
+
+/* The IEEE product, from SSE2, for comparing double_product with (by
+** pointers: a local function taking doubles would pass them in SSE
+** registers, which its x87 callers lack). */
+__attribute__((target("sse2,fpmath=sse"), noinline, used)) void sse2_product(const double *x, const double *k,
+                                                                             double *product)
+{
+    *product = *x * *k;
+}
+
+/* double_product under the callbacks' scope, on random doubles whose
+** products lie about the subnormal range and DBL_MAX, and anywhere. */
+TEST(DoubleProduct, IsTheIeeeProductAtTheRangesEnds)
+{
+    const double factors[] = {DEGREES_PER_RADIAN, 0.011, 0.000539, 1.936};
+    uint64_t state = 0x9E3779B97F4A7C15u;
+    auto next = [&] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    for (uint16_t cw : fpu_precisions)
+        for (double k : factors)
+            for (int n = 0; n < 20000; n++) {
+                uint64_t bits = next();
+                double x;
+                std::memcpy(&x, &bits, sizeof x);
+                if (n % 3 == 0) /* products from 2^-1080 to 2^-1016 */
+                    x = std::ldexp((double)(bits >> 11), -1133 + (int)(bits % 64)) / k;
+                else if (n % 3 == 1) /* products about DBL_MAX */
+                    x = std::ldexp((double)(bits >> 11), 968 + (int)(bits % 8)) / k * ((bits & 1) ? 1 : -1);
+                set_fpu_control(cw);
+                double product;
+                {
+                    FpuDoubleScope fpu;
+                    product = double_product(x, k);
+                }
+                set_fpu_control(FPU_PRECISION_64);
+                double expected;
+                sse2_product(&x, &k, &expected);
+                if (std::memcmp(&product, &expected, sizeof product) != 0 &&
+                    !(product != product && expected != expected))
+                    FAIL() << std::hexfloat << x << " * " << k << " gave " << product << ", not " << expected
+                           << std::hex << ", control word " << cw;
             }
 }
 
