@@ -263,8 +263,10 @@ TEST(DoubleProduct, IsTheIeeeProductAtTheRangesEnds)
                 set_fpu_control(FPU_PRECISION_64);
                 double expected;
                 sse2_product(&x, &k, &expected);
-                if (std::memcmp(&product, &expected, sizeof product) != 0 &&
-                    !(product != product && expected != expected))
+                uint64_t got, wanted; /* the same bits, the sign of a zero too; or both NaN */
+                std::memcpy(&got, &product, sizeof got);
+                std::memcpy(&wanted, &expected, sizeof wanted);
+                if (got != wanted && !(product != product && expected != expected))
                     FAIL() << std::hexfloat << x << " * " << k << " gave " << product << ", not " << expected
                            << std::hex << ", control word " << cw;
             }
