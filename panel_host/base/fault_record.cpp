@@ -1,5 +1,6 @@
 /* fault_record.cpp: a fault record's text, and its file. */
 #include "base/fault_record.h"
+#include "base/host_error.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -73,10 +74,10 @@ void format_fault_text(const FaultRecord &r, char *out, size_t size)
     ReportText text{out, size};
     out[0] = '\0';
     if (r.cause == FaultCause::HostStop) {
-        text.add("panel host: %s %d\n", r.kind, r.number);
+        text.add(HOST_PREFIX ": %s %d\n", r.kind, r.number);
         return;
     }
-    text.add("panel host: the gauge faulted: ");
+    text.add(HOST_PREFIX ": the gauge faulted: ");
     add_headline(text, r);
     text.add("\n");
     if (r.null_call[0])

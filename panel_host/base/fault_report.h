@@ -8,7 +8,7 @@
 ** service the gauge called in turn.  install_fault_report() sets a filter
 ** for unhandled exceptions that prints
 **
-**     panel host: the gauge faulted: access violation (0xC0000005) writing
+**     panelhost: the gauge faulted: access violation (0xC0000005) writing
 **       address 0x00000000 at 0x6B6812A4 (qorvand.gau+0x12A4)
 **       in the value callback of icon element 3 (arm_lamp)
 **       in the host service update_elements
@@ -86,7 +86,7 @@ const char *fault_exception_name(DWORD code);
 void fill_fault_record(const EXCEPTION_RECORD &exception, FaultRecord &record, uintptr_t caller = 0);
 
 /* Reports a stop the host makes itself ("call through unimplemented
-** service slot", slot) as the filter reports a fault: "panel host: what
+** service slot", slot) as the filter reports a fault: "panelhost: what
 ** number", and the record.  The caller then ends the process. */
 void report_host_stop(const char *what, int number);
 

@@ -44,3 +44,35 @@ std::string host_quoted(const char *text)
     }
     return out + "\"";
 }
+
+bool host_whole_number(const std::string &text, unsigned long long low, unsigned long long high,
+                       unsigned long long *number)
+{
+    bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    size_t start = hex ? 2 : 0;
+    unsigned base = hex ? 16 : 10;
+    unsigned long long n = 0;
+    if (text.size() == start)
+        return false;
+    for (size_t k = start; k < text.size(); k++) {
+        char c = text[k];
+        unsigned digit = c >= '0' && c <= '9'          ? (unsigned)(c - '0')
+                         : hex && c >= 'a' && c <= 'f' ? (unsigned)(c - 'a' + 10)
+                         : hex && c >= 'A' && c <= 'F' ? (unsigned)(c - 'A' + 10)
+                                                       : base;
+        if (digit >= base || n > (~0ull - digit) / base)
+            return false;
+        n = n * base + digit;
+    }
+    if (n < low || n > high)
+        return false;
+    *number = n;
+    return true;
+}
+
+std::string host_whole_number_wanted(const std::string &name, const std::string &text, unsigned long long low,
+                                     unsigned long long high)
+{
+    return name + " takes a whole number from " + std::to_string(low) + " to " + std::to_string(high) + ", not " +
+           host_quoted(text.c_str());
+}

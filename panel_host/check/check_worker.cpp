@@ -179,7 +179,7 @@ int check_worker_main(const std::vector<std::string> &args)
 {
     WorkerOptions o;
     if (!parse_options(args, o)) {
-        std::fprintf(stderr, "usage: panelhost check-worker MODULE.gau [--gauge-index K] [--from-case N] ...\n");
+        std::fprintf(stderr, HOST_PREFIX " check-worker: not the words panelhost check gives its worker\n");
         return CHECK_SETUP_EXIT_CODE;
     }
     hang_ms = o.hang_ms;

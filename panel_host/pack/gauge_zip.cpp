@@ -66,8 +66,8 @@ static std::string filled_readme(const std::string &text,
             std::string known;
             for (const auto &f : fields)
                 known += (known.empty() ? "" : ", ") + f.first;
-            throw ReadmeTemplateError("the README template has the field " + field + ", which pack does not fill (" +
-                                      known + ")");
+            throw HostError("the README template has the field " + field + ", which pack does not fill (" + known + ")",
+                            EXIT_USAGE);
         }
         out += *value;
         k = end + 1;

@@ -19,7 +19,8 @@
 
 #include "pack/zip_writer.h"
 
-#include <stdexcept>
+#include "base/host_error.h"
+
 #include <string>
 #include <vector>
 
@@ -37,13 +38,8 @@ struct GaugeZipInput {
     std::vector<PackedModule> modules;
 };
 
-/* A template that cannot be filled: the message names the field. */
-class ReadmeTemplateError : public std::runtime_error {
-public:
-    explicit ReadmeTemplateError(const std::string &message) : std::runtime_error(message) {}
-};
-
-/* The entries in their fixed order; throws ReadmeTemplateError. */
+/* The entries in their fixed order; throws a HostError of kind EXIT_USAGE
+** naming the field for a template that cannot be filled. */
 std::vector<ZipEntry> gauge_zip_entries(const GaugeZipInput &input);
 
 /* text with every line end made CR LF. */

@@ -1,7 +1,8 @@
 /* panel_cfg.cpp: the panel.cfg reader: lines, sections, keys, gauge lines. */
 #include "panel/panel_cfg.h"
 
-#include "script/user_paths.h"
+#include "base/host_error.h"
+#include "base/host_paths.h"
 
 #include <algorithm>
 #include <cctype>
@@ -442,16 +443,17 @@ PanelCfg read_panel_cfg(const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        throw PanelCfgError(shown_path(path) + ": cannot be read");
+        throw HostError(shown_path(path) + ": cannot be read", EXIT_USAGE);
     in.seekg(0, std::ios::end);
     std::streamoff size = in.tellg();
     in.seekg(0);
     if (size > PANEL_MAX_CFG_BYTES)
-        throw PanelCfgError(shown_path(path) + ": " + std::to_string((long long)size) + " bytes, over the bound of " +
-                            std::to_string(PANEL_MAX_CFG_BYTES) + " bytes a panel.cfg may have");
+        throw HostError(shown_path(path) + ": " + std::to_string((long long)size) + " bytes, over the bound of " +
+                            std::to_string(PANEL_MAX_CFG_BYTES) + " bytes a panel.cfg may have",
+                        EXIT_USAGE);
     std::stringstream text;
     text << in.rdbuf();
     if (in.bad())
-        throw PanelCfgError(shown_path(path) + ": cannot be read");
+        throw HostError(shown_path(path) + ": cannot be read", EXIT_USAGE);
     return parse_panel_cfg(text.str(), path);
 }

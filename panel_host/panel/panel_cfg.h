@@ -23,7 +23,7 @@
 ** A cfg past one of the PANEL_MAX_ bounds is not read on: `fatal` names
 ** the bound and the line, and the caller stops (status 2).
 **
-**     PanelCfg cfg = read_panel_cfg("Panel/panel.cfg");   // throws PanelCfgError
+**     PanelCfg cfg = read_panel_cfg("Panel/panel.cfg");   // throws HostError if unreadable
 **     for (const PanelWindowCfg &w : cfg.windows) ...
 */
 #ifndef PANEL_CFG_H
@@ -31,16 +31,9 @@
 
 #include <cstdint>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
-
-/* The cfg cannot be read at all (no such file, unreadable). */
-class PanelCfgError : public std::runtime_error {
-public:
-    explicit PanelCfgError(const std::string &message) : std::runtime_error(message) {}
-};
 
 /* Bounds of what a panel.cfg may hold, checked before anything is
 ** allocated for it: sections of windows, gauge lines over all windows,
@@ -112,8 +105,9 @@ struct PanelCfg {
 ** throws. */
 PanelCfg parse_panel_cfg(std::string_view text, const std::string &path);
 
-/* Reads and parses the file; throws PanelCfgError when it cannot be read
-** or is larger than PANEL_MAX_CFG_BYTES. */
+/* Reads and parses the file; throws a HostError of kind EXIT_USAGE when it
+** cannot be read at all (no such file, unreadable) or is larger than
+** PANEL_MAX_CFG_BYTES. */
 PanelCfg read_panel_cfg(const std::string &path);
 
 #endif

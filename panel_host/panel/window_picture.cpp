@@ -3,8 +3,8 @@
 #include "panel/window_picture.h"
 
 #include "base/host_error.h"
+#include "base/host_paths.h"
 #include "loader/bitmap_file.h"
-#include "script/user_paths.h"
 
 #include <algorithm>
 #include <vector>

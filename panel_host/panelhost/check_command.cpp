@@ -1,15 +1,11 @@
 /* check_command.cpp: panelhost check, the conformance checker of a gauge
-** module.
-**
-**   panelhost check MODULE.gau [--gauge NAME] [--budget-us N] [--updates N]
-**       [--report FILE.html] [--json FILE|-] [--seed N]
-**       [--var TOKEN=double|integer|text] [--allow-import DLL!NAME]
+** module (its options: the command table, panelhost_main.cpp).
 **
 ** The static checks (check_shape.h) read the module's file; the run-time
 ** checks (check_runtime.h) run the gauges whose records can be followed.
 ** Standard output gets one line per finding and a total (standard error
 ** when the JSON goes to standard output); the files of --report and
-** --json have their names only once complete (report/output_file.h).
+** --json have their names only once complete (base/output_file.h).
 ** Exit status: 0 no error, 1 errors, 2 bad usage or a file that is not a
 ** gauge module, 5 the report or the JSON could not be written.
 */
@@ -17,21 +13,17 @@
 
 #include "base/exit_status.h"
 #include "base/host_error.h"
+#include "base/host_text.h"
+#include "base/output_file.h"
 #include "check/check_output.h"
 #include "check/check_report.h"
 #include "check/check_runtime.h"
 #include "check/check_shape.h"
-#include "report/file_bytes.h"
 #include "services/var_catalogue.h"
+#include "services/var_kinds.h"
 
 #include <cctype>
-#include <cstdlib>
 #include <iostream>
-
-static const char *const check_usage =
-    "usage: panelhost check MODULE.gau [--gauge NAME] [--budget-us N] [--updates N] [--report FILE.html]\n"
-    "                       [--json FILE|-] [--seed N] [--var TOKEN=double|integer|text] [--vars FILE]\n"
-    "                       [--allow-import DLL!NAME]\n";
 
 namespace {
 
@@ -40,59 +32,18 @@ struct CheckCommandOptions {
     std::string report_path, json_path;
 };
 
-/* A bad argument: the message, then the usage. */
-struct UsageError {
-    std::string message;
-};
-
 } // namespace
 
-/* text as a whole number in [low, high] (decimal or 0x hex). */
-static unsigned long long whole_number(const std::string &option, const std::string &text, unsigned long long low,
-                                       unsigned long long high)
-{
-    char *end = nullptr;
-    unsigned long long n = std::strtoull(text.c_str(), &end, 0);
-    if (text.empty() || text[0] == '-' || *end || n < low || n > high)
-        throw UsageError{option + " takes a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
-                         ", not \"" + text + "\""};
-    return n;
-}
-
-static void parse_var(const std::string &text, CheckRunOptions &run)
+static void parse_var(const CommandLine &line, const std::string &text, CheckRunOptions &run)
 {
     size_t eq = text.find('=');
     VarKind kind;
     if (eq == std::string::npos || !parse_var_kind(text.substr(eq + 1), &kind))
-        throw UsageError{"--var takes " + var_kind_list("TOKEN=", ", ", " or ") + ", not \"" + text + "\""};
-    uint32_t token = (uint32_t)whole_number("--var's token", text.substr(0, eq), 1, 0xFFFFFFFFu);
-    run.var_kinds[token] = kind;
-}
-
-static void parse_option(const std::string &a, const std::string &value, CheckCommandOptions &o)
-{
-    CheckRunOptions &run = o.run;
-    if (a == "--gauge")
-        run.gauge = value;
-    else if (a == "--budget-us")
-        run.budget_us = (double)whole_number(a, value, 1, 10000000);
-    else if (a == "--updates")
-        run.updates = (int)whole_number(a, value, 1, 100000000);
-    else if (a == "--seed")
-        run.seed = whole_number(a, value, 0, ~0ull);
-    else if (a == "--report")
-        o.report_path = value;
-    else if (a == "--json")
-        o.json_path = value;
-    else if (a == "--var")
-        parse_var(value, run);
-    else if (a == "--allow-import" && value.find('!') != std::string::npos && value.front() != '!' &&
-             value.back() != '!')
-        run.allowed_imports.push_back(value);
-    else if (a == "--allow-import")
-        throw UsageError{"--allow-import takes DLL!NAME, such as KERNEL32.dll!GetTickCount, not \"" + value + "\""};
-    else
-        throw UsageError{"unknown option " + a + panelhost_option_hint("check", a)};
+        throw line.usage_error("--var takes " + var_kind_list("TOKEN=", ", ", " or ") + ", not \"" + text + "\"");
+    unsigned long long token = 0;
+    if (!host_whole_number(text.substr(0, eq), 1, 0xFFFFFFFFu, &token))
+        throw line.usage_error(host_whole_number_wanted("--var's token", text.substr(0, eq), 1, 0xFFFFFFFFu));
+    run.var_kinds[(uint32_t)token] = kind;
 }
 
 /* Two paths as Windows compares them: in any case, either separator. */
@@ -108,32 +59,38 @@ static bool same_file_name(const std::string &a, const std::string &b)
     return true;
 }
 
-static CheckCommandOptions parse_check_args(const PanelhostArgs &args)
+static CheckCommandOptions parse_check_args(const CommandLine &line)
 {
     CheckCommandOptions o;
-    for (size_t k = 0; k < args.size(); k++) {
-        const std::string &a = args[k];
-        if (a.size() > 1 && a[0] == '-') {
-            if (k + 1 >= args.size())
-                throw UsageError{a == "--help" ? "" : a + " needs a value"};
-            parse_option(a, args[k + 1], o);
-            k++;
-        } else if (o.run.module_path.empty()) {
-            o.run.module_path = a;
-        } else {
-            throw UsageError{"one module at a time: \"" + o.run.module_path + "\" and \"" + a + "\""};
-        }
+    CheckRunOptions &run = o.run;
+    if (line.operands().empty())
+        throw line.usage_error("which module? name a .gau file");
+    if (line.operands().size() > 1)
+        throw line.usage_error("one module at a time: \"" + line.operands()[0] + "\" and \"" + line.operands()[1] +
+                               "\"");
+    run.module_path = line.operands()[0];
+    run.gauge = line.text("--gauge");
+    run.budget_us = (double)line.whole("--budget-us", (unsigned long long)run.budget_us);
+    run.updates = (int)line.whole("--updates", (unsigned long long)run.updates);
+    run.seed = line.whole("--seed", run.seed);
+    o.report_path = line.text("--report");
+    o.json_path = line.text("--json");
+    for (const std::string &var : line.texts("--var"))
+        parse_var(line, var, run);
+    for (const std::string &import : line.texts("--allow-import")) {
+        if (import.find('!') == std::string::npos || import.front() == '!' || import.back() == '!')
+            throw line.usage_error("--allow-import takes DLL!NAME, such as KERNEL32.dll!GetTickCount, not \"" + import +
+                                   "\"");
+        run.allowed_imports.push_back(import);
     }
-    if (o.run.module_path.empty())
-        throw UsageError{"which module? name a .gau file"};
     if (!o.report_path.empty() && same_file_name(o.report_path, o.json_path))
-        throw UsageError{"--report and --json name one file, \"" + o.json_path + "\": give each its own"};
+        throw line.usage_error("--report and --json name one file, \"" + o.json_path + "\": give each its own");
     return o;
 }
 
-/* The outputs the options ask for; false (with a message) when one could
+/* The outputs the options ask for; throws OutputError for one that could
 ** not be written. */
-static bool write_outputs(const CheckCommandOptions &o, const ModuleImage &image, const CheckShapeResult &shape,
+static void write_outputs(const CheckCommandOptions &o, const ModuleImage &image, const CheckShapeResult &shape,
                           const CheckOutcome &outcome)
 {
     check_write_summary(o.json_path == "-" ? std::cerr : std::cout, outcome);
@@ -144,50 +101,35 @@ static bool write_outputs(const CheckCommandOptions &o, const ModuleImage &image
             write_whole_file(o.json_path, check_json(outcome));
         if (!o.report_path.empty())
             check_write_report(o.report_path, image, shape.gauges, outcome);
-    } catch (const HostError &e) {
-        std::cerr << "panelhost check: " << e.what() << "\n";
-        return false;
+    } catch (const HostError &) {
+        rethrow_as(EXIT_OUTPUT_FAILED);
     }
-    return true;
 }
 
-int panelhost_check_command(const PanelhostArgs &given)
+int panelhost_check_command(const CommandLine &line)
 {
-    PanelhostArgs args = given;
-    if (!panelhost_take_vars("check", args))
-        return EXIT_USAGE;
-    CheckCommandOptions o;
-    try {
-        o = parse_check_args(args);
-    } catch (const UsageError &e) {
-        std::cerr << (e.message.empty() ? "" : "panelhost check: " + e.message + "\n") << check_usage;
-        return EXIT_USAGE;
-    }
+    panelhost_read_vars(line);
+    CheckCommandOptions o = parse_check_args(line);
     /* The kinds of the catalogue in force, for the worker that runs the
     ** gauge (which reads the one beside the module itself). */
     try {
         catalogue_read_beside(o.run.module_path);
-    } catch (const HostError &e) {
-        std::cerr << "panelhost check: " << e.what() << "\n";
-        return EXIT_USAGE;
+    } catch (const HostError &) {
+        rethrow_as(EXIT_USAGE);
     }
     o.run.catalogue_files = catalogue_files();
     ModuleImage image(o.run.module_path);
     CheckOutcome outcome;
     outcome.module_path = o.run.module_path;
     CheckShapeResult shape = check_shape(image, o.run.gauge, o.run.allowed_imports, outcome.findings);
-    if (!shape.not_a_module.empty()) {
-        std::cerr << o.run.module_path << ": not a gauge module: " << shape.not_a_module << "\n";
-        return EXIT_USAGE;
-    }
+    if (!shape.not_a_module.empty())
+        throw HostError(o.run.module_path + ": not a gauge module: " + shape.not_a_module, EXIT_USAGE);
     if (shape.unknown_gauge) {
         std::string names;
         for (const std::string &n : shape.all_names)
             names += (names.empty() ? "" : ", ") + n;
-        std::cerr << "panelhost check: " << o.run.module_path << " has no gauge \"" << o.run.gauge
-                  << "\"; its gauges: " << (names.empty() ? "(none)" : names) << "\n"
-                  << check_usage;
-        return EXIT_USAGE;
+        throw line.usage_error(o.run.module_path + " has no gauge \"" + o.run.gauge +
+                               "\"; its gauges: " + (names.empty() ? "(none)" : names));
     }
     for (const CheckGauge &g : shape.gauges) {
         outcome.gauges.push_back(g.name);
@@ -196,7 +138,6 @@ int panelhost_check_command(const PanelhostArgs &given)
     }
     if (!o.run.runnable_gauges.empty())
         check_runtime(o.run, outcome.findings);
-    if (!write_outputs(o, image, shape, outcome))
-        return EXIT_OUTPUT_FAILED;
+    write_outputs(o, image, shape, outcome);
     return outcome.findings.has_error() ? EXIT_FINDINGS : EXIT_DONE;
 }

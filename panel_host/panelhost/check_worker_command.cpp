@@ -4,7 +4,7 @@
 #include "check/check_worker.h"
 #include "panelhost/panelhost_commands.h"
 
-int panelhost_check_worker_command(const PanelhostArgs &args)
+int panelhost_check_worker_command(const CommandLine &line)
 {
-    return check_worker_main(args);
+    return check_worker_main(line.operands());
 }

@@ -1,11 +1,6 @@
 /* list_command.cpp: panelhost list, which prints what a gauge module holds
-** (listing/module_listing.h).
-**
-**   panelhost list [--vars FILE]... MODULE.gau
-**   panelhost list --variables [--vars FILE]... [MODULE.gau...]
-**                                  the variables a script can name: the
-**                                  catalogue in force (--vars files, and
-**                                  the NAME.vars beside the modules)
+** (listing/module_listing.h), or with --variables the variables a script
+** can name (its options: the command table, panelhost_main.cpp).
 **
 ** The module's records, trees and bitmaps come from its reading; each
 ** gauge is driven once in a child process of its own (list-drive), so that
@@ -20,8 +15,10 @@
 #include "base/child_run.h"
 #include "base/exit_status.h"
 #include "base/host_error.h"
+#include "base/host_text.h"
 #include "listing/module_listing.h"
 #include "loader/module_loader.h"
+#include "loader/module_records.h"
 #include "services/var_catalogue.h"
 
 #include <cstdlib>
@@ -40,7 +37,7 @@ static int drive_in_child(const std::string &path, int k, const std::vector<std:
     o.command_line = child_command_line(line);
     ChildRunResult r = child_run(o);
     if (!r.started) {
-        std::cerr << "panelhost list: the gauge's run in a child process: " << r.failure << "\n";
+        panelhost_say("the gauge's run in a child process: " + r.failure);
         return EXIT_HOST_FAILED;
     }
     for (const std::string &text : child_lines(r.out))
@@ -53,73 +50,47 @@ static int drive_in_child(const std::string &path, int k, const std::vector<std:
     return (int)r.status;
 }
 
-/* The files of the --vars options of args, in order. */
-static std::vector<std::string> vars_files(const PanelhostArgs &args)
+int panelhost_list_command(const CommandLine &line)
 {
-    std::vector<std::string> files;
-    for (size_t k = 0; k + 1 < args.size(); k++)
-        if (args[k] == "--vars")
-            files.push_back(args[++k]);
-    return files;
-}
-
-int panelhost_list_command(const PanelhostArgs &given)
-{
-    PanelhostArgs args = given;
-    if (!panelhost_take_vars("list", args))
-        return EXIT_USAGE;
-    bool variables = false;
-    std::vector<std::string> modules;
-    for (const std::string &a : args) {
-        if (a == "--variables")
-            variables = true;
-        else if (a.size() > 1 && a[0] == '-')
-            return panelhost_unknown_option("list", a);
-        else
-            modules.push_back(a);
-    }
-    if (variables) {
+    panelhost_read_vars(line);
+    const std::vector<std::string> &modules = line.operands();
+    if (line.given("--variables")) {
         /* The catalogue in force: --vars files and those beside the modules. */
         for (const std::string &m : modules) {
             try {
                 catalogue_read_beside(m);
-            } catch (const HostError &e) {
-                std::cerr << e.what() << "\n";
-                return EXIT_USAGE;
+            } catch (const HostError &) {
+                rethrow_as(EXIT_USAGE);
             }
         }
         list_host_variables(std::cout);
         return EXIT_DONE;
     }
-    if (modules.size() != 1) {
-        std::cerr << "usage: panelhost list [--vars FILE] MODULE.gau | --variables [--vars FILE] [MODULE.gau...]\n";
-        return EXIT_USAGE;
-    }
+    if (modules.empty())
+        throw line.usage_error("which module? name a .gau file (or --variables)");
+    if (modules.size() > 1)
+        throw line.usage_error("one module at a time (or --variables): \"" + modules[0] + "\" and \"" + modules[1] +
+                               "\"");
     const std::string &path = modules[0];
-    std::vector<std::string> vars = vars_files(given);
+    std::vector<std::string> vars = line.texts("--vars");
     try {
         LoadedModule::vet(path);
         return list_module(path, std::cout, [&](int k) { return drive_in_child(path, k, vars, std::cout); });
-    } catch (const HostError &e) {
-        std::cout.flush();
-        std::cerr << e.what() << "\n";
-        return EXIT_USAGE;
+    } catch (const HostError &) {
+        rethrow_as(EXIT_USAGE);
     }
 }
 
 /* `panelhost list-drive [--vars FILE]... MODULE.gau K`: gauge K of the
 ** module driven once, in the child process of `list`. */
-int panelhost_list_drive_command(const PanelhostArgs &given)
+int panelhost_list_drive_command(const CommandLine &line)
 {
-    PanelhostArgs args = given;
-    if (!panelhost_take_vars("list-drive", args))
-        return EXIT_USAGE;
-    if (args.size() != 2) {
-        std::cerr << "usage: panelhost list-drive [--vars FILE] MODULE.gau GAUGE_INDEX\n";
-        return EXIT_USAGE;
-    }
+    panelhost_read_vars(line);
+    unsigned long long k = 0;
+    if (line.operands().size() != 2 || !host_whole_number(line.operands()[1], 0, RECORD_MAX_GAUGES - 1, &k))
+        throw line.usage_error("a module and the index of one of its gauges");
     try {
-        return list_drive_gauge(args[0], std::atoi(args[1].c_str()), std::cout) ? EXIT_DONE : EXIT_FINDINGS;
+        return list_drive_gauge(line.operands()[0], (int)k, std::cout) ? EXIT_DONE : EXIT_FINDINGS;
     } catch (const HostError &e) {
         std::cout << "  driven once: not run: " << e.what() << "\n";
         return EXIT_FINDINGS;

@@ -1,10 +1,6 @@
 /* live_command.cpp: panelhost live, which flies a gauge or a panel
-** window in a window of its own.
-**
-**   panelhost live MODULE.gau [--build-dir DIR]             COMMON
-**   panelhost live PANEL.CFG [--window N] [--gauges DIR]    COMMON
-**   COMMON: [--script SCENARIO] [--speed N] [--zoom N] [--out DIR] [--selftest-dump PREFIX]
-**           [--set VAR=VALUE]...
+** window in a window of its own (its options: the command table,
+** panelhost_main.cpp).
 **
 ** A module is looked up as `run` looks up a script's module; a panel's
 ** modules as `panelhost panel` looks them up.  The gauges start as the
@@ -26,12 +22,8 @@
 #include "script/command_line_set.h"
 
 #include <cctype>
-#include <cstdlib>
 #include <iostream>
 #include <memory>
-
-#define MAX_ZOOM  16
-#define MAX_SPEED 1000
 
 struct LiveArgs {
     std::string module, script, build_dir, out_dir, dump_prefix, gauges;
@@ -40,22 +32,6 @@ struct LiveArgs {
     int speed = 1;
     std::vector<std::string> sets; /* --set, in order given: read once the modules' names are */
 };
-
-static int usage(const std::string &why)
-{
-    std::cerr << "panelhost live: " << why << "\nusage: panelhost live "
-              << "(MODULE.gau [--build-dir DIR] | PANEL.CFG [--window N] [--gauges DIR])\n"
-              << "                      [--script SCENARIO] [--speed N] [--zoom N] [--out DIR] [--set VAR=VALUE]...\n";
-    return EXIT_USAGE;
-}
-
-/* A whole number from low to high, else -1. */
-static int whole_number(const std::string &text, int low, int high)
-{
-    char *end = nullptr;
-    long n = std::strtol(text.c_str(), &end, 10);
-    return !text.empty() && *end == '\0' && n >= low && n <= high ? (int)n : -1;
-}
 
 /* A panel.cfg, told by its extension (any case), else a module. */
 static bool is_panel_cfg(const std::string &path)
@@ -66,46 +42,28 @@ static bool is_panel_cfg(const std::string &path)
     return tail == ".cfg";
 }
 
-/* Fills a; returns "" or what is wrong. */
-static std::string parse_live_args(const PanelhostArgs &args, LiveArgs &a)
+static LiveArgs live_args(const CommandLine &line)
 {
-    for (size_t k = 0; k < args.size(); k++) {
-        const std::string &w = args[k];
-        bool has_value = k + 1 < args.size();
-        if (w == "--zoom" || w == "--speed" || w == "--window") {
-            int low = w == "--window" ? 0 : 1;
-            int high = w == "--zoom" ? MAX_ZOOM : w == "--speed" ? MAX_SPEED : 99;
-            int n = has_value ? whole_number(args[k + 1], low, high) : -1;
-            if (n < 0)
-                return w + " takes a whole number from " + std::to_string(low) + " to " + std::to_string(high);
-            (w == "--zoom" ? a.zoom : w == "--speed" ? a.speed : a.window) = n;
-            k++;
-        } else if (w == "--set") {
-            if (!has_value)
-                return w + " needs a value";
-            a.sets.push_back(args[++k]);
-        } else if (w == "--script" || w == "--build-dir" || w == "--out" || w == "--selftest-dump" || w == "--gauges") {
-            if (!has_value)
-                return w + " needs a value";
-            std::string &value = w == "--script"      ? a.script
-                                 : w == "--build-dir" ? a.build_dir
-                                 : w == "--out"       ? a.out_dir
-                                 : w == "--gauges"    ? a.gauges
-                                                      : a.dump_prefix;
-            value = args[++k];
-        } else if (w.size() > 1 && w[0] == '-') {
-            return "unknown option " + w + panelhost_option_hint("live", w);
-        } else if (a.module.empty()) {
-            a.module = w;
-        } else {
-            return "one module only (" + a.module + " and " + w + ")";
-        }
-    }
-    if (a.module.empty())
-        return "which module or panel.cfg?";
+    LiveArgs a;
+    if (line.operands().empty())
+        throw line.usage_error("which module or panel.cfg?");
+    if (line.operands().size() > 1)
+        throw line.usage_error("one module only (" + line.operands()[0] + " and " + line.operands()[1] + ")");
+    a.module = line.operands()[0];
+    a.script = line.text("--script");
+    a.build_dir = line.text("--build-dir");
+    a.out_dir = line.text("--out");
+    a.dump_prefix = line.text("--selftest-dump");
+    a.gauges = line.text("--gauges");
+    a.window = line.given("--window") ? (int)line.whole("--window", 0) : -1;
+    a.zoom = (int)line.whole("--zoom", 0);
+    a.speed = (int)line.whole("--speed", 1);
+    a.sets = line.texts("--set");
     if (!is_panel_cfg(a.module) && (a.window >= 0 || !a.gauges.empty()))
-        return "--window and --gauges are for a panel.cfg";
-    return "";
+        throw line.usage_error("--window and --gauges are for a panel.cfg");
+    if (is_panel_cfg(a.module) && !a.build_dir.empty())
+        throw line.usage_error("--build-dir is for a module; a panel's modules come from --gauges");
+    return a;
 }
 
 /* The steps of the --set texts; throws ScriptError for a bad one. */
@@ -135,11 +93,7 @@ static std::unique_ptr<LiveTarget> start_target(const LiveArgs &a, std::ostream 
         panel->start();
         live = std::move(panel);
     } else {
-        if (!a.build_dir.empty())
-            options.search_dirs.push_back(a.build_dir);
-        if (const char *env = std::getenv("GAUGE_BUILD_DIR"))
-            options.search_dirs.push_back(env);
-        options.search_dirs.push_back(panelhost_exe_directory());
+        options.search_dirs = panelhost_module_folders(a.build_dir);
         read_script_module_catalogue(a.module, options); /* for the scenario's names */
         live = std::make_unique<LiveSession>(trace, options);
         if (!a.script.empty())
@@ -150,25 +104,18 @@ static std::unique_ptr<LiveTarget> start_target(const LiveArgs &a, std::ostream 
     return live;
 }
 
-int panelhost_live_command(const PanelhostArgs &given)
+int panelhost_live_command(const CommandLine &line)
 {
-    PanelhostArgs args = given;
-    if (!panelhost_take_vars("live", args))
-        return EXIT_USAGE;
-    LiveArgs a;
-    std::string wrong = parse_live_args(args, a);
-    if (!wrong.empty())
-        return usage(wrong);
+    panelhost_read_vars(line);
+    LiveArgs a = live_args(line);
     LiveTraceBuffer buffer(std::cout);
     std::ostream trace(&buffer);
     std::unique_ptr<LiveTarget> target;
     Script script;
     try {
         target = start_target(a, trace, &script);
-    } catch (const std::exception &e) {
-        std::cout.flush();
-        std::cerr << e.what() << "\n";
-        return EXIT_USAGE;
+    } catch (...) {
+        rethrow_as(EXIT_USAGE);
     }
     LiveWindowOptions window_options{a.zoom ? a.zoom : 2, a.zoom == 0, a.speed, a.dump_prefix, a.out_dir};
     try {
@@ -177,11 +124,9 @@ int panelhost_live_command(const PanelhostArgs &given)
         int status = window.run(a.script.empty() ? nullptr : &script);
         buffer.set_listener(nullptr);
         return status;
-    } catch (const std::exception &e) {
+    } catch (...) {
         buffer.set_listener(nullptr);
         target->finish(); /* the gauges were started: their kill is due */
-        std::cout.flush();
-        std::cerr << e.what() << "\n";
-        return EXIT_USAGE;
+        rethrow_as(EXIT_USAGE);
     }
 }

@@ -12,17 +12,14 @@
 
 #include <iostream>
 
-int panelhost_load_trial_command(const PanelhostArgs &args)
+int panelhost_load_trial_command(const CommandLine &line)
 {
-    if (args.size() != 1) {
-        std::cerr << "usage: panelhost load-trial MODULE.gau\n";
-        return EXIT_USAGE;
-    }
+    if (line.operands().size() != 1)
+        throw line.usage_error("one module");
     try {
-        LoadedModule module(args[0]);
-    } catch (const HostError &e) {
-        std::cerr << e.what() << "\n";
-        return EXIT_USAGE;
+        LoadedModule module(line.operands()[0]);
+    } catch (const HostError &) {
+        rethrow_as(EXIT_USAGE);
     }
     return EXIT_DONE;
 }

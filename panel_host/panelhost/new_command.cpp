@@ -1,7 +1,5 @@
 /* new_command.cpp: panelhost new, a gauge project started from the kit's
-** template.
-**
-**   panelhost new NAME [--dir DIR]
+** template (its options: the command table, panelhost_main.cpp).
 **
 ** Writes the files of the installed kit's template (share/GaugeFrame/
 ** template) into DIR (default ./NAME), with @NAME@ in their names and
@@ -14,8 +12,8 @@
 
 #include "base/exit_status.h"
 #include "base/host_error.h"
-#include "report/file_bytes.h"
-#include "script/user_paths.h"
+#include "base/host_paths.h"
+#include "base/output_file.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -24,9 +22,6 @@
 #include <sstream>
 
 #include <windows.h>
-
-static const char *const new_usage = "usage: panelhost new NAME [--dir DIR]\n"
-                                     "  NAME: a letter, then letters, digits or _ (at most 32)\n";
 
 namespace {
 
@@ -65,7 +60,8 @@ static bool folder_is_empty(const std::string &dir)
 }
 
 /* Every file below dir, in name order (FindFirstFile's order is the
-** file system's), into files; throws HostError on one it cannot read. */
+** file system's), into files; throws HostError on one it cannot read
+** (the kit's own fault: the host's). */
 static void read_tree(const std::string &dir, const std::string &relative, std::vector<TemplateFile> &files)
 {
     std::vector<std::pair<std::string, bool>> names;
@@ -90,7 +86,7 @@ static void read_tree(const std::string &dir, const std::string &relative, std::
         std::ostringstream all;
         all << in.rdbuf();
         if (!in)
-            throw HostError("cannot read the template's file " + shown_path(path));
+            throw HostError("cannot read the template's file " + shown_path(path), EXIT_HOST_FAILED);
         files.push_back({rel, all.str()});
     }
 }
@@ -124,66 +120,37 @@ static bool valid_name(const std::string &name)
     return true;
 }
 
-int panelhost_new_command(const PanelhostArgs &args)
+int panelhost_new_command(const CommandLine &line)
 {
-    std::string name, dir;
-    for (size_t k = 0; k < args.size(); k++) {
-        if (args[k] == "--dir" && k + 1 < args.size()) {
-            dir = args[++k];
-        } else if (args[k].size() > 1 && args[k][0] == '-') {
-            std::cerr << "panelhost new: "
-                      << (args[k] == "--dir" ? "--dir needs a folder" : "unknown option " + args[k]) << "\n"
-                      << new_usage;
-            return EXIT_USAGE;
-        } else if (name.empty()) {
-            name = args[k];
-        } else {
-            std::cerr << "panelhost new: one project at a time: \"" << name << "\" and \"" << args[k] << "\"\n"
-                      << new_usage;
-            return EXIT_USAGE;
-        }
-    }
-    if (!valid_name(name)) {
-        std::cerr << "panelhost new: " << (name.empty() ? "name the gauge" : "\"" + name + "\" cannot name a gauge")
-                  << "\n"
-                  << new_usage;
-        return EXIT_USAGE;
-    }
-    if (dir.empty())
-        dir = name;
-    if (exists(dir) && !is_folder(dir)) {
-        std::cerr << "panelhost new: " << shown_path(dir) << " is a file, not a folder\n";
-        return EXIT_USAGE;
-    }
-    if (is_folder(dir) && !folder_is_empty(dir)) {
-        std::cerr << "panelhost new: " << shown_path(dir)
-                  << " is not empty; name a new or empty folder with --dir (nothing written)\n";
-        return EXIT_USAGE;
-    }
+    const std::vector<std::string> &names = line.operands();
+    if (names.size() > 1)
+        throw line.usage_error("one project at a time: \"" + names[0] + "\" and \"" + names[1] + "\"");
+    std::string name = names.empty() ? "" : names[0], dir = line.text("--dir", name);
+    if (!valid_name(name))
+        throw line.usage_error(name.empty() ? "name the gauge" : "\"" + name + "\" cannot name a gauge");
+    if (exists(dir) && !is_folder(dir))
+        throw HostError(shown_path(dir) + " is a file, not a folder", EXIT_USAGE);
+    if (is_folder(dir) && !folder_is_empty(dir))
+        throw HostError(shown_path(dir) + " is not empty; name a new or empty folder with --dir (nothing written)",
+                        EXIT_USAGE);
     std::string kit = kit_folder();
     std::string template_dir = panelhost_exe_directory() + "\\..\\share\\GaugeFrame\\template";
     std::vector<TemplateFile> files;
-    try {
-        if (is_folder(template_dir))
-            read_tree(template_dir, "", files);
-    } catch (const HostError &e) {
-        std::cerr << "panelhost new: " << e.what() << "\n";
-        return EXIT_HOST_FAILED;
-    }
-    if (files.empty()) {
-        std::cerr << "panelhost new: no template beside this panelhost (" << shown_path(template_dir)
-                  << "): run the panelhost of an installed kit (make install PREFIX=DIR, then DIR/bin/panelhost)\n";
-        return EXIT_USAGE;
-    }
+    if (is_folder(template_dir))
+        read_tree(template_dir, "", files);
+    if (files.empty())
+        throw HostError(
+            "no template beside this panelhost (" + shown_path(template_dir) +
+                "): run the panelhost of an installed kit (make install PREFIX=DIR, then DIR/bin/panelhost)",
+            EXIT_USAGE);
     try {
         for (const TemplateFile &f : files) {
             std::string path = dir + "/" + replaced(f.relative, "@NAME@", name);
             make_parent_folders(path);
             write_whole_file(path, replaced(replaced(f.bytes, "@NAME@", name), "@KIT@", kit));
         }
-    } catch (const HostError &e) {
-        std::cerr << "panelhost new: " << e.what() << "\n";
-        return EXIT_OUTPUT_FAILED;
+    } catch (const HostError &) {
+        rethrow_as(EXIT_OUTPUT_FAILED);
     }
     std::cout << "new: wrote the gauge project " << name << " into " << shown_path(dir) << " (" << files.size()
               << " files); build and test it with\n"

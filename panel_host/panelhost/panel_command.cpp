@@ -1,8 +1,5 @@
-/* panel_command.cpp: panelhost panel, the preview of a panel.cfg.
-**
-**   panelhost panel PANEL.CFG [--window N|--all] [--gauges DIR] [--out DIR]
-**                   [--script SCENARIO] [--scale N] [--updates N] [--smooth on|off]
-**                   [--set VAR=VALUE]...
+/* panel_command.cpp: panelhost panel, the preview of a panel.cfg (its
+** options: the command table, panelhost_main.cpp).
 **
 ** Loads the gauges of the window (the cfg's first window unless --window
 ** N or --all), runs them as the simulator would (query, install,
@@ -36,95 +33,54 @@
 #include "panelhost/panel_fault_retry.h"
 
 #include "base/exit_status.h"
+#include "base/host_paths.h"
+#include "base/output_file.h"
 #include "panel/panel_page.h"
 #include "panel/panel_script.h"
 #include "panel/panel_view.h"
-#include "report/file_bytes.h"
+#include "render/panel_render.h"
 #include "report/report_commands.h"
 #include "script/command_line_set.h"
 #include "script/script.h"
-#include "script/user_paths.h"
 
-#include <charconv>
 #include <iostream>
 
 namespace {
 struct PanelArgs {
-    std::string cfg, out = ".", script;
+    std::string cfg, out, script;
     std::vector<std::string> gauges; /* --gauges, in order given */
     std::vector<std::string> sets;   /* --set, in order given: read once the modules' names are */
     int window = -1;                 /* -1: the first window */
     bool all = false;
     int scale = 1, updates = 1;
-    bool updates_given = false;
 };
 } // namespace
 
-static int usage(const std::string &why)
+static PanelArgs panel_args(const CommandLine &line)
 {
-    std::cerr << "panelhost panel: " << why << "\n"
-              << "usage: panelhost panel PANEL.CFG [--window N|--all] [--gauges DIR] [--script SCENARIO] [--out DIR] "
-                 "[--scale N] [--updates N] [--smooth on|off] [--set VAR=VALUE]...\n";
-    return EXIT_USAGE;
-}
-
-static bool whole(const std::string &text, int low, int high, int *out)
-{
-    int v = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec != std::errc() || end != text.data() + text.size() || v < low || v > high)
-        return false;
-    *out = v;
-    return true;
-}
-
-/* Fills a from the arguments; returns the fault, or "". */
-static std::string parse_args(const PanelhostArgs &args, PanelArgs &a)
-{
-    for (size_t k = 0; k < args.size(); k++) {
-        const std::string &o = args[k];
-        bool has_value = k + 1 < args.size();
-        if (o == "--all") {
-            a.all = true;
-        } else if (o == "--window" && has_value) {
-            if (!whole(args[++k], 0, 999, &a.window))
-                return "--window wants a window number, not '" + args[k] + "'";
-        } else if (o == "--scale" && has_value) {
-            if (!whole(args[++k], 1, 16, &a.scale))
-                return "--scale wants a whole number from 1 to 16, not '" + args[k] + "'";
-        } else if (o == "--updates" && has_value) {
-            if (!whole(args[++k], 1, 1000000, &a.updates))
-                return "--updates wants a whole number from 1 on, not '" + args[k] + "'";
-            a.updates_given = true;
-        } else if (o == "--script" && has_value) {
-            a.script = args[++k];
-        } else if (o == "--smooth" && has_value) {
-            if (args[++k] != "on" && args[k] != "off")
-                return "--smooth wants on or off, not '" + args[k] + "'";
-            set_render_smoothing(args[k] == "on");
-        } else if (o == "--set" && has_value) {
-            a.sets.push_back(args[++k]);
-        } else if (o == "--gauges" && has_value) {
-            a.gauges.push_back(args[++k]);
-        } else if (o == "--out" && has_value) {
-            a.out = args[++k];
-        } else if (o.size() > 1 && o[0] == '-') {
-            return "unknown option or missing value: " + o + panelhost_option_hint("panel", o);
-        } else if (a.cfg.empty()) {
-            a.cfg = o;
-        } else {
-            return "more than one cfg file: " + o;
-        }
-    }
-    if (a.cfg.empty())
-        return "no cfg file";
+    PanelArgs a;
+    if (line.operands().empty())
+        throw line.usage_error("no cfg file");
+    if (line.operands().size() > 1)
+        throw line.usage_error("more than one cfg file: " + line.operands()[1]);
+    a.cfg = line.operands()[0];
+    a.out = line.text("--out", ".");
+    a.script = line.text("--script");
+    a.gauges = line.texts("--gauges");
+    a.sets = line.texts("--set");
+    a.window = line.given("--window") ? (int)line.whole("--window", 0) : -1;
+    a.all = line.given("--all");
+    a.scale = (int)line.whole("--scale", 1);
+    a.updates = (int)line.whole("--updates", 1);
+    if (line.given("--smooth"))
+        set_render_smoothing(line.text("--smooth") == "on");
     if (a.all && a.window >= 0)
-        return "--window and --all exclude each other";
+        throw line.usage_error("--window and --all exclude each other");
     if (!a.script.empty() && a.all)
-        return "--script flies one window: give --window N, not --all";
-    if (!a.script.empty() && a.updates_given)
-        return "--script and --updates exclude each other: the script's updates are the run's";
-    return "";
+        throw line.usage_error("--script flies one window: give --window N, not --all");
+    if (!a.script.empty() && line.given("--updates"))
+        throw line.usage_error("--script and --updates exclude each other: the script's updates are the run's");
+    return a;
 }
 
 /* The largest side of a picture the command writes. */
@@ -176,7 +132,8 @@ static int write_outputs(const PanelArgs &a, const PanelCfg &cfg, PanelView &vie
         if ((long long)picture.width * a.scale > MAX_PICTURE_SIDE ||
             (long long)picture.height * a.scale > MAX_PICTURE_SIDE)
             throw HostError("--scale " + std::to_string(a.scale) + ": [" + w.cfg->section + "] would be over " +
-                            std::to_string(MAX_PICTURE_SIDE) + " pixels a side");
+                                std::to_string(MAX_PICTURE_SIDE) + " pixels a side",
+                            EXIT_USAGE);
         write_whole_file(a.out + "/" + file, png_file_bytes(image_scaled(picture, a.scale)));
         pictures.push_back({&w, file, a.scale});
         std::cout << "wrote " << a.out << "/" << file << "\n";
@@ -217,27 +174,19 @@ static int fly_window(const Script &script, const PanelArgs &a, PanelView &view)
     });
 }
 
-/* The cfg, with its problems and unused lines listed; 2 when unusable. */
-static int read_cfg(const PanelArgs &a, PanelCfg &cfg)
+/* The cfg, with its problems and unused lines listed; throws for one
+** that cannot be used. */
+static PanelCfg read_cfg(const PanelArgs &a)
 {
-    try {
-        cfg = read_panel_cfg(a.cfg);
-    } catch (const std::exception &e) {
-        std::cerr << e.what() << "\n";
-        return EXIT_USAGE;
-    }
-    if (!cfg.fatal.empty()) {
-        std::cerr << cfg.fatal << "\n";
-        return EXIT_USAGE;
-    }
-    if (cfg.windows.empty()) {
-        std::cerr << shown_path(a.cfg) << ": no [WindowNN] section\n";
-        return EXIT_USAGE;
-    }
-    if (a.window >= 0 && !cfg.window(a.window)) {
-        std::cerr << shown_path(a.cfg) << ": no [Window" << (a.window < 10 ? "0" : "") << a.window << "] section\n";
-        return EXIT_USAGE;
-    }
+    PanelCfg cfg = read_panel_cfg(a.cfg);
+    if (!cfg.fatal.empty())
+        throw HostError(cfg.fatal, EXIT_USAGE);
+    if (cfg.windows.empty())
+        throw HostError(shown_path(a.cfg) + ": no [WindowNN] section", EXIT_USAGE);
+    if (a.window >= 0 && !cfg.window(a.window))
+        throw HostError(shown_path(a.cfg) + ": no [Window" + (a.window < 10 ? "0" : "") + std::to_string(a.window) +
+                            "] section",
+                        EXIT_USAGE);
     std::cout << "cfg " << shown_path(cfg.path) << "\n";
     for (const std::string &p : cfg.problems)
         std::cout << p << "\n";
@@ -247,23 +196,16 @@ static int read_cfg(const PanelArgs &a, PanelCfg &cfg)
         std::cout << cfg.name << ":" << i.line << ": " << ignored_text(i) << ": " << i.reason << "\n";
     if (cfg.ignored_beyond)
         std::cout << cfg.name << ": and " << cfg.ignored_beyond << " more lines not used\n";
-    return EXIT_DONE;
+    return cfg;
 }
 
-int panelhost_panel_command(const PanelhostArgs &given)
+int panelhost_panel_command(const CommandLine &line)
 {
-    PanelhostArgs args = given;
-    if (!panelhost_take_vars("panel", args))
-        return EXIT_USAGE;
-    PanelArgs a;
-    std::string fault = parse_args(args, a);
-    if (!fault.empty())
-        return usage(fault);
+    panelhost_read_vars(line);
+    PanelArgs a = panel_args(line);
     if (a.script.empty() && !is_preview_child())
         return preview_in_children();
-    PanelCfg cfg;
-    if (int status = read_cfg(a, cfg))
-        return status;
+    PanelCfg cfg = read_cfg(a);
     PanelOptions options;
     options.gauge_dirs = a.gauges.empty() ? default_gauge_dirs(a.cfg) : a.gauges;
     options.faulted = faulted_from_environment();
@@ -274,18 +216,12 @@ int panelhost_panel_command(const PanelhostArgs &given)
     try {
         if (!a.script.empty())
             script = read_panel_script(a.script, file_stem(a.cfg), window);
-    } catch (const std::exception &e) {
-        std::cerr << e.what() << "\n";
-        return EXIT_USAGE;
-    }
-    try {
         std::vector<ScriptStep> sets;
         for (const std::string &text : a.sets)
             sets.push_back(parse_command_line_set(text));
         run_panel_sets(view, sets, std::cout);
-    } catch (const std::exception &e) {
-        std::cerr << e.what() << "\n";
-        return EXIT_USAGE;
+    } catch (...) {
+        rethrow_as(EXIT_USAGE);
     }
     view.start();
     int script_status = 0;
@@ -298,10 +234,9 @@ int panelhost_panel_command(const PanelhostArgs &given)
         print_window(w);
     try {
         write_outputs(a, cfg, view);
-    } catch (const std::exception &e) {
-        std::cerr << e.what() << "\n";
+    } catch (...) {
         view.kill();
-        return dynamic_cast<const OutputError *>(&e) ? EXIT_OUTPUT_FAILED : EXIT_USAGE;
+        throw;
     }
     view.kill();
     bool background_missing = false;

@@ -10,6 +10,7 @@
 #include "base/child_run.h"
 #include "base/exit_status.h"
 #include "base/fault_report.h"
+#include "base/host_error.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -81,10 +82,8 @@ int preview_in_children(void)
     FaultedGauges faulted;
     for (int k = 0;; k++) {
         ChildRunResult child = run_child_preview(faulted);
-        if (!child.started) {
-            std::cerr << "panelhost panel: the preview's child process: " << child.failure << "\n";
-            return EXIT_HOST_FAILED;
-        }
+        if (!child.started)
+            throw HostError("the preview's child process: " + child.failure, EXIT_HOST_FAILED);
         const std::string &output = child.out;
         unsigned long status = child.status;
         std::string reference, reason;

@@ -1,12 +1,10 @@
-/* run_command.cpp: panelhost run, which runs a scenario script.
-**
-**   panelhost [--module FILE.gau] [--build-dir DIR] [--out DIR]
-**             [--smooth on|off] SCRIPT
+/* run_command.cpp: panelhost run, which runs a scenario script (its
+** options: the command table, panelhost_main.cpp).
 **
 ** The script is checked whole, then run; the trace goes to standard
 ** output, errors to standard error.  Module names in the script are looked
-** up beside the script, as given, then in --build-dir, in $GAUGE_BUILD_DIR
-** and next to panelhost.exe, and the catalogue beside the module found is
+** up beside the script, as given, then in the module folders
+** (panelhost_module_folders), and the catalogue beside the module found is
 ** read for the script's names (--vars FILE adds others); --module replaces the script's module (and loads one for
 ** a script that names none).  Relative output files (csv, png, strip,
 ** report) go under --out; without it, the trace says which folder that is.
@@ -24,6 +22,7 @@
 #include "panelhost/panelhost_commands.h"
 
 #include "base/exit_status.h"
+#include "base/host_text.h"
 #include "loader/module_loader.h"
 #include "render/panel_render.h"
 #include "report/report_commands.h"
@@ -31,6 +30,7 @@
 #include "script/script_run.h"
 #include "script/user_paths.h"
 
+#include <climits>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
@@ -38,24 +38,16 @@
 
 #include <windows.h>
 
-static int usage(void)
-{
-    std::cerr << "usage: panelhost [--module FILE.gau] [--build-dir DIR] [--out DIR] [--smooth on|off] SCRIPT\n"
-                 "       (panelhost --help lists every command)\n";
-    return EXIT_USAGE;
-}
-
 /* Tells failure; returns its exit status. */
 static int told_failure(const std::exception_ptr &failure)
 {
-    std::cout.flush();
     try {
         std::rethrow_exception(failure);
     } catch (const std::bad_alloc &) {
-        std::cerr << HOST_OUT_OF_MEMORY << "\n";
+        panelhost_say(HOST_OUT_OF_MEMORY);
         return EXIT_HOST_FAILED;
     } catch (const std::exception &e) {
-        std::cerr << e.what() << "\n";
+        panelhost_say(e.what());
         return failure_status(e);
     }
 }
@@ -86,39 +78,27 @@ static std::string folder_of_script(const std::string &path)
     return slash == std::string::npos ? "" : slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
 }
 
-int panelhost_run_command(const PanelhostArgs &given)
+int panelhost_run_command(const CommandLine &line)
 {
-    PanelhostArgs args = given;
-    if (!panelhost_take_vars("run", args))
-        return EXIT_USAGE;
+    panelhost_read_vars(line);
+    if (line.operands().empty())
+        throw line.usage_error("which script? name a scenario script file");
+    if (line.operands().size() > 1)
+        throw line.usage_error("one script at a time: \"" + line.operands()[0] + "\" and \"" + line.operands()[1] +
+                               "\"");
+    const std::string &script_path = line.operands()[0];
     ScriptOptions options;
-    std::string build_dir, script_path;
-    for (size_t k = 0; k < args.size(); k++) {
-        const std::string &a = args[k];
-        if ((a == "--module" || a == "--build-dir" || a == "--out") && k + 1 < args.size()) {
-            const std::string &value = args[++k];
-            (a == "--module" ? options.module_override : a == "--out" ? options.output_dir : build_dir) = value;
-        } else if (a == "--smooth" && k + 1 < args.size() && (args[k + 1] == "on" || args[k + 1] == "off")) {
-            set_render_smoothing(args[++k] == "on");
-        } else if (a.size() > 1 && a[0] == '-') {
-            return panelhost_unknown_option("run", a);
-        } else if (script_path.empty()) {
-            script_path = a;
-        } else {
-            return usage();
-        }
-    }
-    if (script_path.empty())
-        return usage();
+    options.module_override = line.text("--module");
+    options.output_dir = line.text("--out");
+    if (line.given("--smooth"))
+        set_render_smoothing(line.text("--smooth") == "on");
     options.script_dir = folder_of_script(script_path);
-    if (!build_dir.empty())
-        options.search_dirs.push_back(build_dir);
-    if (const char *env = std::getenv("GAUGE_BUILD_DIR"))
-        options.search_dirs.push_back(env);
-    options.search_dirs.push_back(panelhost_exe_directory());
+    options.search_dirs = panelhost_module_folders(line.text("--build-dir"));
 
-    if (const char *fail = std::getenv("PANELHOST_TEST_FAIL_ALLOCATION_AT_UPDATE"))
-        options.fail_allocation_at_update = std::atoi(fail);
+    unsigned long long fail_at = 0;
+    if (const char *fail = std::getenv("PANELHOST_TEST_FAIL_ALLOCATION_AT_UPDATE");
+        fail && host_whole_number(fail, 1, INT_MAX, &fail_at))
+        options.fail_allocation_at_update = (int)fail_at;
 
     ScriptCommands commands = builtin_script_commands();
     add_report_commands(commands);
@@ -134,14 +114,11 @@ int panelhost_run_command(const PanelhostArgs &given)
             read_script_module_catalogue(options.module_override, options);
         parser.set_module_hook([&options](const std::string &name) { read_script_module_catalogue(name, options); });
         script = parser.parse_file(script_path);
-    } catch (const std::exception &e) {
-        std::cerr << e.what() << "\n";
-        return EXIT_USAGE;
+    } catch (...) {
+        rethrow_as(EXIT_USAGE);
     }
-    if (script.steps.empty()) {
-        std::cerr << shown_path(script_path) << ": the script has no commands; nothing was done\n";
-        return EXIT_USAGE;
-    }
+    if (script.steps.empty())
+        throw HostError(shown_path(script_path) + ": the script has no commands; nothing was done", EXIT_USAGE);
     ScriptRun run(std::cout, options);
     /* A --module that cannot be loaded is bad usage, found before any step
     ** runs; the script's own module line is a step that fails. */
@@ -150,9 +127,8 @@ int panelhost_run_command(const PanelhostArgs &given)
         !found.empty()) {
         try {
             LoadedModule::vet(found);
-        } catch (const std::exception &e) {
-            std::cerr << e.what() << "\n";
-            return EXIT_USAGE;
+        } catch (const HostError &e) {
+            throw HostError(e.what(), EXIT_USAGE);
         }
     }
     return run_to_end(run, [&] {

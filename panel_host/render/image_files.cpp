@@ -1,4 +1,5 @@
 /* image_files.cpp: PNG output, frame strips and enlarged copies. */
+#include "base/host_error.h"
 #include "render/panel_render.h"
 
 #include <algorithm>
@@ -36,6 +37,15 @@ bool png_bytes(const RenderImage &img, std::vector<unsigned char> *png, std::str
         return false;
     }
     return true;
+}
+
+std::vector<unsigned char> png_file_bytes(const RenderImage &img)
+{
+    std::vector<unsigned char> png;
+    std::string error;
+    if (!png_bytes(img, &png, &error))
+        throw HostError("cannot encode the picture: " + error);
+    return png;
 }
 
 bool write_png(const std::string &path, const RenderImage &img, std::string *error)

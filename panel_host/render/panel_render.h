@@ -76,6 +76,8 @@ bool write_png(const std::string &path, const RenderImage &img, std::string *err
 ** inlined in HTML); false with *error set when img is empty or the
 ** encoder fails.  The program's one PNG encoder. */
 bool png_bytes(const RenderImage &img, std::vector<unsigned char> *png, std::string *error);
+/* The same bytes, or HostError (base/host_error.h) saying why not. */
+std::vector<unsigned char> png_file_bytes(const RenderImage &img);
 
 /* The frames side by side, left to right, gap pixels of gap_color
 ** (0x00RRGGBB) between them; the strip is as tall as the tallest frame,

@@ -53,25 +53,18 @@ struct ScriptLine {
     bool keyword(size_t n, const char *word) const { return !words[n + 1].quoted && words[n + 1].text == word; }
 };
 
-/* A fault in a script line; the message says what, the runner says where.
-** A step that failed keeps the exit status of what failed (exit_status.h):
-** an output that could not be written, the host's own memory, else a
-** finding. */
+/* A fault in a script line, the HostError the parser lists by line; the
+** message says what, the runner says where.  A step that failed keeps the
+** kind of what failed (an output that could not be written, the host's own
+** memory), else it is a finding. */
 class ScriptError : public HostError {
 public:
-    explicit ScriptError(const std::string &message, int status = EXIT_FINDINGS) : HostError(message), status_(status)
-    {
-    }
-    int status() const { return status_; }
-
-private:
-    int status_;
+    explicit ScriptError(const std::string &message, ExitStatus kind = EXIT_FINDINGS) : HostError(message, kind) {}
 };
 
 /* The exit status a failure gives: EXIT_HOST_FAILED for the host's own
-** memory, EXIT_OUTPUT_FAILED for an OutputError, a ScriptError's own,
-** else EXIT_FINDINGS. */
-int failure_status(const std::exception &e);
+** memory, a HostError's kind, else EXIT_FINDINGS. */
+ExitStatus failure_status(const std::exception &e);
 
 /* ---------------------------------------------------------------------
 ** Run (script_run.h)

@@ -324,14 +324,12 @@ const ScriptCommand *ScriptCommands::find(const std::string &name) const
     return nullptr;
 }
 
-int failure_status(const std::exception &e)
+ExitStatus failure_status(const std::exception &e)
 {
     if (dynamic_cast<const std::bad_alloc *>(&e))
         return EXIT_HOST_FAILED;
-    if (dynamic_cast<const OutputError *>(&e))
-        return EXIT_OUTPUT_FAILED;
-    if (const auto *script_error = dynamic_cast<const ScriptError *>(&e))
-        return script_error->status();
+    if (const auto *host_error = dynamic_cast<const HostError *>(&e))
+        return host_error->kind();
     return EXIT_FINDINGS;
 }
 

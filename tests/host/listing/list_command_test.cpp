@@ -114,8 +114,8 @@ TEST(PanelhostList, FilesThatAreNotGaugeModulesAreRefusedWithStatus2)
         {{"list", "no_such_module.gau"}, "no_such_module.gau: no such file"},
         {{"list", "README.md"}, "README.md: not a gauge module: a text file"},
         {{"list", NO_LINKAGE_GAU}, "exports no Linkage"},
-        {{"list"}, "usage: panelhost list [--vars FILE] MODULE.gau | --variables"},
-        {{"list", "a.gau", "b.gau"}, "usage: panelhost list [--vars FILE] MODULE.gau | --variables"},
+        {{"list"}, "usage: panelhost list MODULE.gau [--variables] [--vars FILE]..."},
+        {{"list", "a.gau", "b.gau"}, "panelhost list: one module at a time (or --variables): \"a.gau\" and \"b.gau\""},
     };
     // clang-format on
     for (const Case &c : cases) {

@@ -104,7 +104,8 @@ TEST(GaugeZip, AFieldPackDoesNotFillIsRefusedByName)
     try {
         gauge_zip_entries(two_modules("version @VERSON@\n"));
         FAIL() << "a misspelt field was shipped as it stands";
-    } catch (const ReadmeTemplateError &e) {
+    } catch (const HostError &e) {
+        EXPECT_EQ(e.kind(), EXIT_USAGE);
         EXPECT_NE(std::string(e.what()).find("@VERSON@"), std::string::npos) << e.what();
     }
 }

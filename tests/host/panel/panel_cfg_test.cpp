@@ -1,5 +1,6 @@
 /* panel_cfg_test.cpp: the panel.cfg reader on the forms the era's files
 ** take, and the place and size rule. */
+#include "base/host_error.h"
 #include "panel/panel_cfg.h"
 #include "panel/panel_layout.h"
 
@@ -137,7 +138,13 @@ TEST(PanelCfg, WindowProblemsAndRepeatedSections)
     EXPECT_EQ(cfg.problems[0], "p.cfg:2: size_mm is not width[, height] in whole numbers from 1 to 100000: 'wide'");
     EXPECT_EQ(cfg.problems[1], "p.cfg:4: [Window00] again: its keys join the first one (line 1)");
     EXPECT_TRUE(parse_panel_cfg("[Views]\n", "p.cfg").windows.empty());
-    EXPECT_THROW(read_panel_cfg("no/such/panel.cfg"), PanelCfgError);
+    try {
+        read_panel_cfg("no/such/panel.cfg");
+        ADD_FAILURE() << "no error for a missing cfg";
+    } catch (const HostError &e) {
+        EXPECT_EQ(e.kind(), EXIT_USAGE);
+        EXPECT_NE(std::string(e.what()).find("no/such/panel.cfg: cannot be read"), std::string::npos) << e.what();
+    }
 }
 
 /* Modules in sub-folders of the gauges folder, as published aircraft

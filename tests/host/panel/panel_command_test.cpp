@@ -58,13 +58,13 @@ TEST(PanelCommand, ExitZeroWhenEveryGaugeIsDrawnAndTwoWhenTheCfgIsUnusable)
         const char *says;
     };
     const Case cases[] = {
-        {{cfg_file("no_such.cfg")},                             "no_such.cfg: cannot be read"                  },
-        {{cfg_file("no_window.cfg")},                           "no_window.cfg: no [WindowNN] section"         },
-        {{cfg_file("all_drawn.cfg"), "--window", "3"},          "no [Window03] section"                        },
-        {{cfg_file("all_drawn.cfg"), "--window", "0", "--all"}, "--window and --all exclude each other"        },
-        {{cfg_file("all_drawn.cfg"), "--scale", "0"},           "--scale wants a whole number from 1 to 16"    },
-        {{cfg_file("all_drawn.cfg"), "--frobnicate"},           "unknown option or missing value: --frobnicate"},
-        {{},                                                    "no cfg file"                                  },
+        {{cfg_file("no_such.cfg")},                             "no_such.cfg: cannot be read"                         },
+        {{cfg_file("no_window.cfg")},                           "no_window.cfg: no [WindowNN] section"                },
+        {{cfg_file("all_drawn.cfg"), "--window", "3"},          "no [Window03] section"                               },
+        {{cfg_file("all_drawn.cfg"), "--window", "0", "--all"}, "--window and --all exclude each other"               },
+        {{cfg_file("all_drawn.cfg"), "--scale", "0"},           "--scale takes a whole number from 1 to 16, not \"0\""},
+        {{cfg_file("all_drawn.cfg"), "--frobnicate"},           "panelhost panel: unknown option --frobnicate"        },
+        {{},                                                    "no cfg file"                                         },
     };
     for (const Case &c : cases) {
         std::string line = quoted_command({build_dir() + "/panelhost.exe", "panel"});

@@ -17,11 +17,14 @@ TEST(PanelhostHelp, ListsEveryCommandWithItsOptions)
         ProgramResult r = run_panelhost_args({flag}, "help.out");
         EXPECT_EQ(r.status, 0u) << flag;
         expect_lines(r.output, {
-                                   {"usage: panelhost COMMAND",        {}                     },
-                                   {"  run ",                          {"--out DIR", "SCRIPT"}},
-                                   {"--module FILE.gau  ",             {"load this module"}   },
-                                   {"  list [--vars FILE] MODULE.gau", {"--variables"}        },
-                                   {"  help",                          {}                     },
+                                   {"usage: panelhost COMMAND",    {}                            },
+                                   {"  run ",                      {"--out DIR", "SCRIPT"}       },
+                                   {"--module FILE.gau  ",         {"load this module"}          },
+                                   {"  list MODULE.gau",           {"--variables", "--vars FILE"}},
+                                   {"  help",                      {}                            },
+                                   {"  live MODULE.gau|PANEL.CFG", {"--script SCENARIO"}         },
+                                   {"--selftest-dump PREFIX  ",    {"F12 writes"}                },
+                                   {"--allow-import DLL!NAME  ",   {"may be given again"}        },
         });
     }
 }

@@ -129,18 +129,30 @@ TEST(UserMessages, CommandLineNearestNamesAndVersion)
     std::string version;
     std::getline(version_file, version);
     const CommandLineRow rows[] = {
-        {{"lst"},                                        2, "panelhost: 'lst' is no command and no script file (did you mean 'list'?)"},
-        {{"chek", dir},                                  2, "'chek' is no command and no script file (did you mean 'check'?)"         },
-        {{"frobnicate"},                                 2, "'frobnicate' is no command and no script file (panelhost --help lists"   },
-        {{"list", "--variabels"},                        2, "panelhost list: unknown option --variabels (did you mean '--variables'?)"},
-        {{"check", "x.gau", "--jsn", "-"},               2, "panelhost check: unknown option --jsn (did you mean '--json'?)"          },
-        {{"run", "--modul", "x.gau", "s.txt"},           2, "panelhost run: unknown option --modul (did you mean '--module'?)"        },
-        {{"panel", "p.cfg", "--windw", "1"},             2, "did you mean '--window'?"                                                },
-        {{"live", "x.gau", "--zom", "1"},                2, "did you mean '--zoom'?"                                                  },
-        {{"list", "--vars"},                             2, "panelhost list: --vars needs a catalogue file"                           },
+        {{"lst"},                                        2, "panelhost: 'lst' is no command and no script file (did you mean 'list'?)"  },
+        {{"chek", dir},                                  2, "'chek' is no command and no script file (did you mean 'check'?)"           },
+        {{"frobnicate"},                                 2, "'frobnicate' is no command and no script file (panelhost --help lists"     },
+        {{"list", "--variabels"},                        2, "panelhost list: unknown option --variabels (did you mean '--variables'?)"  },
+        {{"check", "x.gau", "--jsn", "-"},               2, "panelhost check: unknown option --jsn (did you mean '--json'?)"            },
+        {{"run", "--modul", "x.gau", "s.txt"},           2, "panelhost run: unknown option --modul (did you mean '--module'?)"          },
+        {{"panel", "p.cfg", "--windw", "1"},             2, "did you mean '--window'?"                                                  },
+        {{"live", "x.gau", "--zom", "1"},                2, "did you mean '--zoom'?"                                                    },
+        {{"list", "--vars"},                             2, "panelhost list: --vars needs a value (FILE)"                               },
         {{"list", "--vars", "none.vars", "--variables"},
-         2,                                                 "panelhost list: --vars none.vars: cannot read the variable catalogue"    },
-        {{"--version"},                                  0, "panelhost " + version                                                    },
+         2,                                                 "panelhost list: --vars none.vars: cannot read the variable catalogue"      },
+        {{"--version"},                                  0, "panelhost " + version                                                      },
+        /* Values read by the option rows: missing, out of range, not a choice; a needed option. */
+        {{"panel", "p.cfg", "--scale"},                  2, "panelhost panel: --scale needs a value (N)"                                },
+        {{"live", "x.gau", "--speed", "0x3E9"},
+         2,                                                 "panelhost live: --speed takes a whole number from 1 to 1000, not \"0x3E9\""},
+        {{"run", "--smooth", "fast", "s.txt"},           2, "panelhost run: --smooth takes on|off, not \"fast\""                        },
+        {{"pack", "x.gau", "--readme", "r.in"},          2, "panelhost pack: --version is needed: the version the zip's name"           },
+        {{"live", "p.cfg", "--build-dir", dir},          2, "panelhost live: --build-dir is for a module"                               },
+        {{"run"},                                        2, "panelhost run: which script? name a scenario script file"                  },
+        /* A command's own help, from the same rows, whatever else is on the line. */
+        {{"check", "x.gau", "--jsn", "--help"},          2, "panelhost check: unknown option --jsn"                                     },
+        {{"check", "x.gau", "--help"},                   0, "usage: panelhost check MODULE.gau [--gauge NAME]"                          },
+        {{"pack", "--help"},                             0, "--readme TEMPLATE  the README.TXT template"                                },
     };
     int n = 0;
     for (const CommandLineRow &row : rows) {
@@ -203,7 +215,9 @@ TEST(UserMessages, HostOutOfMemoryIsTheHosts)
         panelhost(dir, "module qorvand.gau\ninstall\necho before\nupdate 5\necho after\n", {"--out", dir});
     SetEnvironmentVariableA("PANELHOST_TEST_FAIL_ALLOCATION_AT_UPDATE", nullptr);
     EXPECT_EQ(r.status, 6u) << r.output;
-    EXPECT_NE(r.output.find("s.txt:4: panelhost ran out of memory (a failure of the host, not of the gauge)"),
+    EXPECT_NE(r.output.find("panelhost run: " + dir +
+                            "/s.txt:4: the host ran out of memory (a failure of the host, not of "
+                            "the gauge)"),
               std::string::npos)
         << r.output;
     EXPECT_EQ(r.output.find("routine"), std::string::npos) << r.output;

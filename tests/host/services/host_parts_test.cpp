@@ -119,7 +119,7 @@ TEST(ServiceTableDeathTest, UnimplementedSlotStopsTheHost)
     for (int slot : {0, 23, 30, 35, 37, 39}) {
         AnyService stub = ((const AnyService *)host_service_table())[slot];
         EXPECT_EXIT(stub(), ::testing::ExitedWithCode(UNIMPLEMENTED_SLOT_EXIT_CODE),
-                    "call through unimplemented service slot " + std::to_string(slot))
+                    "panelhost: call through unimplemented service slot " + std::to_string(slot))
             << "slot " << slot;
     }
 }
