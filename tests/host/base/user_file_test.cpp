@@ -2,6 +2,8 @@
 ** what cannot be read says why in the user's words. */
 #include "base/user_file.h"
 
+#include "build_paths.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,7 +14,7 @@
 
 TEST(UserFile, ReadsWholeOrSaysWhy)
 {
-    const std::string dir = "user_file_out";
+    const std::string dir = built_file("user_file_out"); /* tests run in the source tree */
     CreateDirectoryA(dir.c_str(), nullptr);
     CreateDirectoryA((dir + "/folder").c_str(), nullptr);
     std::ofstream(dir + "/ten.txt", std::ios::binary) << "0123456789";

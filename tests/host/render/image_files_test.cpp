@@ -1,5 +1,6 @@
 /* image_files_test.cpp: PNG files read back as written, strips of frames,
 ** and the errors write_png reports. */
+#include "build_paths.h"
 #include "render_fixture.h"
 
 #include <gtest/gtest.h>
@@ -46,10 +47,11 @@ TEST(ImageFiles, PngReadsBackPixelForPixel)
 TEST(ImageFiles, WritePngSaysWhyItFailed)
 {
     std::string error;
-    std::ofstream("a_file_not_a_folder") << "x"; /* no folder can be made where a file is */
-    EXPECT_FALSE(write_png("a_file_not_a_folder/frame.png", small_image(2, 2, 0), &error));
+    const std::string file = built_file("a_file_not_a_folder"); /* no folder can be made where a file is */
+    std::ofstream(file) << "x";
+    EXPECT_FALSE(write_png(file + "/frame.png", small_image(2, 2, 0), &error));
     EXPECT_NE(error.find("frame.png"), std::string::npos) << error;
-    EXPECT_FALSE(std::filesystem::exists("a_file_not_a_folder/frame.png"));
+    EXPECT_FALSE(std::filesystem::exists(file + "/frame.png"));
     error.clear();
     EXPECT_FALSE(write_png("unused.png", RenderImage{}, &error));
     EXPECT_FALSE(error.empty());
