@@ -389,7 +389,7 @@ struct SampledDrawing {
     PixelRect area, todo;
     double lo_x = 0, hi_x = 0, lo_y = 0, hi_y = 0; /* sample points from which texels reach the content */
     int32_t step_x = 0, step_y = 0;
-    uint32_t step3_x = 0, step3_y = 0, step7_x = 0, step7_y = 0;
+    uint32_t step3_x = 0, step3_y = 0, step7_x = 0, step7_y = 0, step8_x = 0, step8_y = 0;
     uint32_t skip_scale = 0; /* pixels per texel moved, 16.16, from below */
     bool four_fits = false, eight_fits = false;
     int32_t eight_x[8] = {}, eight_y[8] = {}; /* k step_x and k step_y, k in eight_order */
@@ -453,7 +453,25 @@ static inline void walk(const SampledDrawing &s, uint32_t *out, const uint32_t *
                 if (eight) {
                     sample_eight_over(lv, (uint32_t)tx, (uint32_t)ty, s.eight_x, s.eight_y, out + x,
                                       mask ? mask + x : nullptr);
-                    advance = 8;
+                    /* Then eight more at a time, as this loop would take
+                    ** them, without its other tests: the next eight's
+                    ** first point lies between this one's last and its
+                    ** own last, so both inside put it inside too. */
+                    uint32_t ux = (uint32_t)tx, uy = (uint32_t)ty;
+                    int at8 = x;
+                    while (at8 + 16 <= to) {
+                        const uint32_t nx = ux + s.step8_x, ny = uy + s.step8_y;
+                        const int jx = (int32_t)(nx + s.step7_x) >> 16, jy = (int32_t)(ny + s.step7_y) >> 16;
+                        if (!((uint32_t)(jx + 1) < span_w && (uint32_t)(jy + 1) < span_h) ||
+                            near_content[(size_t)(((int32_t)ny >> 16) + 1) * stride + (size_t)(((int32_t)nx >> 16) + 1)] >=
+                                2)
+                            break;
+                        ux = nx;
+                        uy = ny;
+                        at8 += 8;
+                        sample_eight_over(lv, ux, uy, s.eight_x, s.eight_y, out + at8, mask ? mask + at8 : nullptr);
+                    }
+                    advance = (uint32_t)(at8 - x) + 8;
                 }
             }
             if (four) {
@@ -623,6 +641,8 @@ void draw_sampled(RenderImage &img, const Texture &tex, const SampleMap &map0, P
     s.step3_y = 3 * sy;
     s.step7_x = 7 * sx;
     s.step7_y = 7 * sy;
+    s.step8_x = 8 * sx;
+    s.step8_y = 8 * sy;
     /* Pixels a sample moving one texel spans, 16.16: from below, so that
     ** a skip never goes too far (no step counts as the least), and held
     ** under 2^24 so that a skip of up to 253 texels stays in 32 bits. */
