@@ -376,23 +376,12 @@ WIDE static inline void sample_eight_over(const TextureLevel &lv, uint32_t tx, u
     _mm256_storeu_si256((__m256i *)out, result);
 }
 
-/* One row of a sampled drawing: its image pixels, its mask row, the level and the sample point of the next pixel. */
-/* What every row of a sampled drawing shares: the image, mask and level,
-** the map in the level's texels, the rows and columns to walk, and what
-** the walk derives from the steps once. */
-struct SampledDrawing {
+/* A prepared drawing with what one region of it needs: the image, the
+** level and the rows and columns to walk. */
+struct SampledDrawing : SampledSetup {
     RenderImage &img;
-    const Texture *mask;
-    int mask_x, mask_y;
     const TextureLevel &lv;
-    SampleMap m;
-    PixelRect area, todo;
-    double lo_x = 0, hi_x = 0, lo_y = 0, hi_y = 0; /* sample points from which texels reach the content */
-    int32_t step_x = 0, step_y = 0;
-    uint32_t step3_x = 0, step3_y = 0, step7_x = 0, step7_y = 0, step8_x = 0, step8_y = 0;
-    uint32_t skip_scale = 0; /* pixels per texel moved, 16.16, from below */
-    bool four_fits = false, eight_fits = false;
-    int32_t eight_x[8] = {}, eight_y[8] = {}; /* k step_x and k step_y, k in eight_order */
+    PixelRect todo;
 };
 
 /* Draws the pixels from..to of a row (from at the sample point tx, ty),
@@ -596,39 +585,27 @@ static bool sampled_area(const RenderImage &img, const Texture &tex, const Sampl
     return !rect_empty(r);
 }
 
-PixelRect sampled_rect(const RenderImage &img, const Texture &tex, const SampleMap &map, PixelRect clip,
-                       const Texture *mask, int mask_x, int mask_y)
+bool prepare_sampled(const RenderImage &img, const Texture &tex, const SampleMap &map0, PixelRect clip,
+                     const Texture *mask, int mask_x, int mask_y, bool smooth, SampledSetup *out)
 {
-    PixelRect r;
-    return sampled_area(img, tex, map, clip, mask, mask_x, mask_y, &r) ? r : PixelRect{0, 0, 0, 0};
-}
-
-void draw_sampled(RenderImage &img, const Texture &tex, const SampleMap &map0, PixelRect clip, const Texture *mask,
-                  int mask_x, int mask_y, bool smooth, const PixelRect *only)
-{
+    SampledSetup &s = *out;
+    s = SampledSetup{};
     PixelRect r;
     if (!sampled_area(img, tex, map0, clip, mask, mask_x, mask_y, &r))
-        return;
-    const PixelRect todo = only ? rect_intersection(r, *only) : r;
-    if (rect_empty(todo))
-        return;
-
+        return false;
     /* Level k's texel centres lie at level-0 points 2^k (i + 0.5) - 0.5.
     ** Unsmoothed drawing takes the nearest texel of the bitmap itself. */
     const int level = smooth ? std::min(levels_for_map(map0), (int)tex.levels.size()) - 1 : 0;
     const double k = std::ldexp(1.0, -level);
     const double off = 0.5 * k - 0.5;
-
-    SampledDrawing s{
-        img,
-        mask,
-        mask_x,
-        mask_y,
-        tex.levels[(size_t)level],
-        SampleMap{map0.ax * k, map0.bx * k, map0.cx * k + off, map0.ay * k, map0.by * k, map0.cy * k + off},
-        r,
-        todo
-    };
+    s.tex = &tex;
+    s.mask = mask;
+    s.mask_x = mask_x;
+    s.mask_y = mask_y;
+    s.level = level;
+    s.smooth = smooth;
+    s.m = SampleMap{map0.ax * k, map0.bx * k, map0.cx * k + off, map0.ay * k, map0.by * k, map0.cy * k + off};
+    s.area = r;
     /* Sample points from which the 2 x 2 texels can reach the content. */
     s.lo_x = (tex.x0 >> level) - 1.0;
     s.hi_x = (tex.x1 >> level) + 1.0;
@@ -652,7 +629,7 @@ void draw_sampled(RenderImage &img, const Texture &tex, const SampleMap &map0, P
     ** four inside: the points lie on a line and, with a level under 16384
     ** texels a side and steps under 2^28, the last is reached without
     ** wrapping; eight likewise with steps under 2^27. */
-    const TextureLevel &lv = s.lv;
+    const TextureLevel &lv = tex.levels[(size_t)level];
     const int64_t step_abs = std::max(std::abs((int64_t)s.step_x), std::abs((int64_t)s.step_y));
     s.four_fits = smooth && lv.width < 16384 && lv.height < 16384 && step_abs < (1 << 28);
     s.eight_fits = s.four_fits && step_abs < (1 << 27);
@@ -660,10 +637,29 @@ void draw_sampled(RenderImage &img, const Texture &tex, const SampleMap &map0, P
         s.eight_x[j] = (int32_t)((uint32_t)eight_order[j] * sx);
         s.eight_y[j] = (int32_t)((uint32_t)eight_order[j] * sy);
     }
-    if (!smooth)
+    return true;
+}
+
+void draw_prepared(RenderImage &img, const SampledSetup &setup, PixelRect only)
+{
+    if (!setup.tex)
+        return;
+    const PixelRect todo = rect_intersection(setup.area, only);
+    if (rect_empty(todo))
+        return;
+    const SampledDrawing s{setup, img, setup.tex->levels[(size_t)setup.level], todo};
+    if (!s.smooth)
         draw_rows<false, false>(s);
     else if (sampler_wide)
         draw_rows_wide(s);
     else
         draw_rows<true, false>(s);
+}
+
+void draw_sampled(RenderImage &img, const Texture &tex, const SampleMap &map, PixelRect clip, const Texture *mask,
+                  int mask_x, int mask_y, bool smooth, const PixelRect *only)
+{
+    SampledSetup s;
+    if (prepare_sampled(img, tex, map, clip, mask, mask_x, mask_y, smooth, &s))
+        draw_prepared(img, s, only ? *only : s.area);
 }

@@ -69,6 +69,7 @@ struct DrawPlan {
     int x = 0, y = 0; /* copy: top-left pixel; sampled: the window's */
     SampleMap map{};  /* sampled */
     TextKey text;     /* text, drawn at (x, y) */
+    SampledSetup sampled; /* sampled: worked out at planning, for each region drawn */
     PixelRect rect{}; /* image pixels it may touch */
 
     /* Draws nothing; the text's storage is kept for the next plan. */
@@ -79,6 +80,7 @@ struct DrawPlan {
         x = y = 0;
         map = SampleMap{};
         text.clear();
+        sampled = SampledSetup{};
         rect = PixelRect{0, 0, 0, 0};
     }
     bool same_drawing(const DrawPlan &o) const
@@ -169,8 +171,9 @@ static void plan_sampled(PanelRenderer::Impl &r, const HostBitmap &bmp, const Sa
     p->x = mask_x;
     p->y = mask_y;
     p->map = map;
-    p->rect =
-        sampled_rect(r.image, sampled_texture(r, *p), map, image_rect(r.image), mask_texture(r, *p), mask_x, mask_y);
+    prepare_sampled(r.image, sampled_texture(r, *p), map, image_rect(r.image), mask_texture(r, *p), mask_x, mask_y,
+                    r.smooth, &p->sampled);
+    p->rect = p->sampled.area;
 }
 
 static void plan_keyed_copy(PanelRenderer::Impl &r, const HostBitmap &bmp, int x, int y, DrawPlan *p)
@@ -306,8 +309,7 @@ static void draw_plan(PanelRenderer::Impl &r, const ElementHeader *e, const Draw
         blit_keyed(r.image, *p.bitmap.bitmap, p.x, p.y, only);
         break;
     case DrawPlan::SAMPLED:
-        draw_sampled(r.image, sampled_texture(r, p), p.map, image_rect(r.image), mask_texture(r, p), p.x, p.y, r.smooth,
-                     &only);
+        draw_prepared(r.image, p.sampled, only);
         break;
     case DrawPlan::TEXT:
         r.text.draw(r.image, e, p.text, p.x, p.y, only);
