@@ -7,6 +7,33 @@
 #include <emmintrin.h> /* SSE2: the library is built with -msse2 */
 #include <immintrin.h> /* AVX2, only in functions built for it and chosen at run time */
 
+/* Functions built for AVX2, called only where the processor has it. */
+#define WIDE __attribute__((target("avx2")))
+
+static bool wide_available()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+
+static bool sampler_wide = wide_available();
+
+bool sampler_wide_available(void)
+{
+    static const bool available = wide_available();
+    return available;
+}
+
+void set_sampler_wide(bool wide)
+{
+    sampler_wide = wide && sampler_wide_available();
+}
+
+bool sampler_is_wide(void)
+{
+    return sampler_wide;
+}
+
 /* ---------------------------------------------------------------------
 ** Rectangles and plain copies
 */
@@ -37,36 +64,66 @@ static void copy_clipped(RenderImage &img, const HostBitmap &bmp, int x, int y, 
     }
 }
 
+/* A row of n pixels copied with the alpha bits dropped, and a keyed row:
+** black (0) is the key colour, whose pixels leave out as it was, that is
+** out = p | (out & (p == 0)).  Four pixels at a time, or eight with AVX2. */
+static void opaque_row(uint32_t *out, const uint32_t *in, int n)
+{
+    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_si128((__m128i *)(out + i), _mm_and_si128(_mm_loadu_si128((const __m128i *)(in + i)), colour));
+    for (; i < n; i++)
+        out[i] = in[i] & 0x00FFFFFFu;
+}
+
+static void keyed_row(uint32_t *out, const uint32_t *in, int n)
+{
+    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+    const __m128i zero = _mm_setzero_si128();
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i p = _mm_and_si128(_mm_loadu_si128((const __m128i *)(in + i)), colour);
+        const __m128i keep = _mm_and_si128(_mm_cmpeq_epi32(p, zero), _mm_loadu_si128((const __m128i *)(out + i)));
+        _mm_storeu_si128((__m128i *)(out + i), _mm_or_si128(p, keep));
+    }
+    for (; i < n; i++)
+        if (const uint32_t p = in[i] & 0x00FFFFFFu)
+            out[i] = p;
+}
+
+WIDE static void opaque_row_wide(uint32_t *out, const uint32_t *in, int n)
+{
+    const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        _mm256_storeu_si256((__m256i *)(out + i),
+                            _mm256_and_si256(_mm256_loadu_si256((const __m256i *)(in + i)), colour));
+    opaque_row(out + i, in + i, n - i);
+}
+
+WIDE static void keyed_row_wide(uint32_t *out, const uint32_t *in, int n)
+{
+    const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i p = _mm256_and_si256(_mm256_loadu_si256((const __m256i *)(in + i)), colour);
+        const __m256i d = _mm256_loadu_si256((const __m256i *)(out + i));
+        _mm256_storeu_si256((__m256i *)(out + i),
+                            _mm256_blendv_epi8(p, d, _mm256_cmpeq_epi32(p, _mm256_setzero_si256())));
+    }
+    keyed_row(out + i, in + i, n - i);
+}
+
 /* The alpha bits of a bitmap's pixels are dropped. */
 void blit_opaque(RenderImage &img, const HostBitmap &bmp, int x, int y, PixelRect only)
 {
-    copy_clipped(img, bmp, x, y, only, [](uint32_t *out, const uint32_t *in, int n) {
-        const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
-        int i = 0;
-        for (; i + 4 <= n; i += 4)
-            _mm_storeu_si128((__m128i *)(out + i), _mm_and_si128(_mm_loadu_si128((const __m128i *)(in + i)), colour));
-        for (; i < n; i++)
-            out[i] = in[i] & 0x00FFFFFFu;
-    });
+    copy_clipped(img, bmp, x, y, only, sampler_wide ? opaque_row_wide : opaque_row);
 }
 
-/* Black (0) is the key colour: those pixels leave img as it was.  Four at
-** a time: out = p | (out & (p == 0)). */
 void blit_keyed(RenderImage &img, const HostBitmap &bmp, int x, int y, PixelRect only)
 {
-    copy_clipped(img, bmp, x, y, only, [](uint32_t *out, const uint32_t *in, int n) {
-        const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
-        const __m128i zero = _mm_setzero_si128();
-        int i = 0;
-        for (; i + 4 <= n; i += 4) {
-            const __m128i p = _mm_and_si128(_mm_loadu_si128((const __m128i *)(in + i)), colour);
-            const __m128i keep = _mm_and_si128(_mm_cmpeq_epi32(p, zero), _mm_loadu_si128((const __m128i *)(out + i)));
-            _mm_storeu_si128((__m128i *)(out + i), _mm_or_si128(p, keep));
-        }
-        for (; i < n; i++)
-            if (const uint32_t p = in[i] & 0x00FFFFFFu)
-                out[i] = p;
-    });
+    copy_clipped(img, bmp, x, y, only, sampler_wide ? keyed_row_wide : keyed_row);
 }
 
 /* ---------------------------------------------------------------------
@@ -278,9 +335,6 @@ static inline void sample_four_over(const TextureLevel &lv, __m128i x, __m128i y
     }
     _mm_storeu_si128((__m128i *)out, result);
 }
-
-/* Functions built for AVX2, called only where the processor has it. */
-#define WIDE __attribute__((target("avx2")))
 
 /* The eight-pixel forms of lerp_bytes and lerp_lanes: (a << 8) + 128 +
 ** (b - a) w, >> 8, a and b the low or high bytes of each 128-bit half
@@ -531,30 +585,6 @@ template <bool smooth, bool wide> static inline void draw_rows(const SampledDraw
 WIDE __attribute__((flatten)) static void draw_rows_wide(const SampledDrawing &s)
 {
     draw_rows<true, true>(s);
-}
-
-static bool wide_available()
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-}
-
-static bool sampler_wide = wide_available();
-
-bool sampler_wide_available(void)
-{
-    static const bool available = wide_available();
-    return available;
-}
-
-void set_sampler_wide(bool wide)
-{
-    sampler_wide = wide && sampler_wide_available();
-}
-
-bool sampler_is_wide(void)
-{
-    return sampler_wide;
 }
 
 /* The image rectangle draw_sampled walks: the bitmap's reach through map,

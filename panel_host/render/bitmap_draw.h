@@ -97,8 +97,8 @@ bool prepare_sampled(const RenderImage &img, const Texture &tex, const SampleMap
 void draw_prepared(RenderImage &img, const SampledSetup &s, PixelRect only);
 
 /* Smooth drawing takes eight pixels at a time with AVX2 where the
-** processor has it (chosen at start-up), four with SSE2 elsewhere; both
-** give the very same pixels.  set_sampler_wide(false) forces the SSE2
+** processor has it (chosen at start-up), four with SSE2 elsewhere, and so
+** do the copies; both give the very same pixels.  set_sampler_wide(false) forces the SSE2
 ** path (true asks for AVX2 again, granted only where it exists). */
 bool sampler_wide_available(void);
 void set_sampler_wide(bool wide);
