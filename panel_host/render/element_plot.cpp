@@ -388,6 +388,45 @@ struct DirtyRegion {
     }
 };
 
+/* The rectangles where something changed, two that overlap or nearly
+** touch taken as their bounding box when it is no larger than the two
+** together: a region composes the same pixels whichever way it is cut,
+** and each piece costs every element that meets it the set-up of its
+** rows again (a needle turning past the card's square would otherwise
+** cut strips beside it).  Past `most` they all become one. */
+struct ChangedRects {
+    static constexpr size_t most = 64;
+    PixelRect rects[most];
+    size_t count = 0;
+
+    static long long area(PixelRect a) { return (long long)(a.x1 - a.x0) * (a.y1 - a.y0); }
+
+    void add(PixelRect r)
+    {
+        if (rect_empty(r))
+            return;
+        for (size_t k = 0; k < count;) {
+            const PixelRect b = DirtyRegion::bounds(r, rects[k]);
+            if (area(b) <= area(r) + area(rects[k])) {
+                /* Taken out and the box added again, so that it meets the others. */
+                r = b;
+                rects[k] = rects[--count];
+                k = 0;
+            } else {
+                k++;
+            }
+        }
+        if (count < most) {
+            rects[count++] = r;
+            return;
+        }
+        for (size_t k = 0; k < count; k++)
+            r = DirtyRegion::bounds(r, rects[k]);
+        rects[0] = r;
+        count = 1;
+    }
+};
+
 /* Composes the region `only` from the ground up: the root, then every
 ** element whose pixels meet it, in order. */
 static void compose(PanelRenderer::Impl &r, const HostBitmap *ground, PixelRect only)
@@ -458,21 +497,23 @@ const RenderImage &PanelRenderer::plot(const ElementHeader *root, const RenderSc
             plan_tree(r, *child, scene, &n);
     r.planned.resize(n);
 
-    DirtyRegion dirty;
+    ChangedRects changed;
     bool everything = !same_ground || r.drawn.size() != n;
     for (size_t k = 0; k < n && !everything; k++) {
         const DrawPlan &was = r.drawn[k].plan, &now = r.planned[k].plan;
         if (r.drawn[k].element != r.planned[k].element)
             everything = true;
         else if (!now.same_drawing(was)) {
-            dirty.add(was.rect);
-            dirty.add(now.rect);
+            changed.add(was.rect);
+            changed.add(now.rect);
         }
     }
-    if (everything) {
-        dirty.count = 0;
+    DirtyRegion dirty;
+    if (everything)
         dirty.add(image_rect(img));
-    }
+    else
+        for (size_t k = 0; k < changed.count; k++)
+            dirty.add(changed.rects[k]);
     for (size_t k = 0; k < dirty.count; k++)
         compose(r, background, dirty.rects[k]);
     std::swap(r.drawn, r.planned);
