@@ -18,7 +18,8 @@
 #   make install PREFIX=DIR  the kit for gauge makers into DIR: the frame,
 #               its CMake package (find_package(GaugeFrame)), the toolchain,
 #               the bench and its launcher, the project template
-#   make lint   the layout check (FORMAT_CHECK=0 leaves it out), cppcheck
+#   make lint   the includes against the layer table of panel_host/,
+#               the layout check (FORMAT_CHECK=0 leaves it out), cppcheck
 #               and clang-tidy on the project's own sources
 #   make format lays out the C++ sources with clang-format (.clang-format;
 #               FILES=... for some only)

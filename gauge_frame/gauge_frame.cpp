@@ -122,9 +122,7 @@ void fpu_scope_leave(uint32_t entered)
 
 FRAME_STEP void frame_update(GaugeHeader &header, const GaugeFrameConfig &config)
 {
-    uint16_t host_word;
-    __asm__ volatile("fnstcw %0" : "=m"(host_word));
-    gauge_fpu_settled = fpu_double_word(host_word) == host_word;
+    fpu_update_begin();
     if (config.refresh_order == REFRESH_BEFORE_ELEMENTS) {
         refresh_module_vars(config);
         host()->update_elements(root(header));
@@ -134,7 +132,7 @@ FRAME_STEP void frame_update(GaugeHeader &header, const GaugeFrameConfig &config
     }
     if (config.after_update)
         config.after_update();
-    gauge_fpu_settled = false;
+    fpu_update_end();
 }
 
 FRAME_STEP void frame_generate(GaugeHeader &header, uint32_t generate_arg)

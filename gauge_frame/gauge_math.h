@@ -1,10 +1,14 @@
 /* gauge_math.h: defined numerics for gauge code on the x87.
 **
 ** The host may leave the x87 precision control at 53 or 64 bits.  Gauge
-** callbacks open a FpuDoubleScope so that every operation rounds to a
-** double's 53-bit mantissa, and gauge code is built with -ffloat-store so
-** that every named double is stored, which also brings the exponent into
-** double range: the results are then those of IEEE double arithmetic.
+** callbacks open a FpuDoubleScope (or begin with fpu_double_call) so that every
+** operation rounds to a double's 53-bit mantissa, and gauge code is built
+** with -ffloat-store so that every named double is stored, which also
+** brings the exponent into double range: the results are then those of
+** IEEE double arithmetic, but for products in the subnormal range.  A
+** file whose proof shows where a result can leave a double's range is
+** built without -ffloat-store and rounds those results alone
+** (stored_double, double_product).
 */
 #ifndef GAUGE_MATH_H
 #define GAUGE_MATH_H
@@ -38,8 +42,6 @@ extern bool gauge_fpu_settled; /* gauge_frame.cpp */
 uint32_t fpu_scope_enter(void);
 void fpu_scope_leave(uint32_t entered);
 
-#define FPU_DOUBLE_BODY [&]() __attribute__((always_inline))
-
 #ifndef GAUGE_NO_PRECISION_GUARD
 class FpuDoubleScope {
 public:
@@ -55,35 +57,106 @@ public:
 private:
     uint32_t entered_; /* 0 while settled */
 };
-/* body() under a FpuDoubleScope; inside an update routine that found the
-** host's word settled, body() alone (the callbacks of every update go
-** this way), the scope's path kept out of line so that the settled one
-** needs no frame.  Bodies are written FPU_DOUBLE_BODY { ... }, a lambda
-** inlined into each path. */
-template <typename Body> __attribute__((noinline, flatten)) auto fpu_double_guarded(Body body) -> decltype(body())
+/* A callback that computes begins
+**
+**     if (!fpu_settled())
+**         return fpu_double_call(the_callback, its arguments);
+**
+** Inside an update routine that found the host's word settled (the
+** callbacks of every update at 0x27F) that is one test of a flag; else
+** the callback runs once more, from here, under a FpuDoubleScope and with
+** the flag set for it.  Its body is compiled once, for the settled case. */
+static inline __attribute__((always_inline)) bool fpu_settled(void)
 {
-    FpuDoubleScope fpu;
-    return body();
+    return __builtin_expect(gauge_fpu_settled, true);
 }
-template <typename Body> __attribute__((always_inline, flatten)) inline auto fpu_double(Body body) -> decltype(body())
+template <typename Callback, typename... Args>
+__attribute__((noinline)) auto fpu_double_call(Callback *callback, Args... args)
 {
-    if (!gauge_fpu_settled)
-        return fpu_double_guarded(body);
-    return body();
+    struct Settled {
+        Settled() { gauge_fpu_settled = true; }
+        ~Settled() { gauge_fpu_settled = false; }
+    };
+    FpuDoubleScope fpu;
+    Settled settled; /* ends before the scope */
+    return callback(args...);
+}
+
+/* The update routine reads the host's word once, for the callbacks it
+** runs, and forgets it as it returns. */
+static inline __attribute__((always_inline)) void fpu_update_begin(void)
+{
+    uint16_t host_word;
+    __asm__ volatile("fnstcw %0" : "=m"(host_word));
+    gauge_fpu_settled = fpu_double_word(host_word) == host_word;
+}
+static inline __attribute__((always_inline)) void fpu_update_end(void)
+{
+    gauge_fpu_settled = false;
+}
+
+/* x as a double in memory and back.  At 53-bit precision an x87 result
+** has a double's mantissa but a wider exponent: a sum beyond DBL_MAX stays
+** finite.  The store takes it to infinity as IEEE arithmetic would have,
+** for code built without -ffloat-store, at the results whose proof needs
+** it (a sum or difference of two doubles is otherwise the IEEE one: its
+** exact value is a multiple of the least subnormal, so one in the
+** subnormal range is exact). */
+static inline __attribute__((always_inline)) double stored_double(double x)
+{
+    __asm__("" : "+m"(x));
+    return x;
+}
+
+/* x * k as IEEE double arithmetic gives it, k a constant, at 53-bit
+** precision.  A plain x87 product of normal range is the IEEE one, which
+** two comparisons show.  One beyond DBL_MAX stays finite in the register,
+** and one in the subnormal range is rounded to 53 bits and again when it
+** is stored, which misses the IEEE result by a unit for about one product
+** in eight near DBL_MIN (-ffloat-store does no better).  Those (and 0,
+** infinities and NaN) are formed again scaled down by 2^-15360: the
+** product then falls among the x87's own subnormals, which under 53-bit
+** precision round at the scaled place of the double's subnormal grid;
+** scaling back up is exact, and the store takes what lies beyond DBL_MAX
+** to infinity. */
+static inline __attribute__((always_inline)) double double_product(double x, double k)
+{
+    double product = x * k;
+    double size = __builtin_fabs(product);
+    if (__builtin_expect(size >= 0x1p-1022 && size <= 0x1.fffffffffffffp1023, true))
+        return product;
+    long double scaled = (k * 0x1p-15360L) * x;
+    return stored_double((double)(scaled * 0x1p15360L));
 }
 
 #else
 /* The benchmark's baseline build (bench/CMakeLists.txt): the same sources
-** as plain code, without the guard; not exact at 64-bit precision. */
+** as plain code, without the guard (no control word read, switched or
+** restored, no store or scaling for exactness); not exact at 64-bit
+** precision, nor at 53 bits where a result leaves a double's range. */
+static inline __attribute__((always_inline)) void fpu_update_begin(void) {}
+static inline __attribute__((always_inline)) void fpu_update_end(void) {}
 class FpuDoubleScope {
 public:
     FpuDoubleScope() {}
     FpuDoubleScope(const FpuDoubleScope &) = delete;
     FpuDoubleScope &operator=(const FpuDoubleScope &) = delete;
 };
-template <typename Body> __attribute__((always_inline, flatten)) inline auto fpu_double(Body body) -> decltype(body())
+static inline __attribute__((always_inline)) bool fpu_settled(void)
 {
-    return body();
+    return true;
+}
+template <typename Callback, typename... Args> auto fpu_double_call(Callback *callback, Args... args)
+{
+    return callback(args...);
+}
+static inline __attribute__((always_inline)) double stored_double(double x)
+{
+    return x;
+}
+static inline __attribute__((always_inline)) double double_product(double x, double k)
+{
+    return x * k;
 }
 #endif
 

@@ -11,6 +11,26 @@
 ** "GPS-driven" here is gps_drives_nav non-zero, wider than the exact 1.0
 ** that the readouts and the visibility step call GPS mode.
 */
+/* Built without -ffloat-store: each callback rounds to a double only
+** where 53-bit x87 arithmetic can leave a double's range (stored_double,
+** gauge_math.h).  Under the callbacks' 53-bit precision a sum or
+** difference of two doubles is the IEEE one unless it overflows (its
+** exact value is a multiple of the least subnormal, so a subnormal one is
+** exact), and a product is the IEEE one unless it overflows or falls in
+** the subnormal range.  So:
+**   - a product by DEGREES_PER_RADIAN or GPS_DEVIATION_PER_METRE is
+**     formed as the IEEE one (double_product) before it is compared or
+**     used further;
+**   - 360 - hdg never overflows (|hdg| + 360 rounds to at most DBL_MAX);
+**     adding 180 or 360 to a double in range stays in range, and leaves
+**     a value beyond it beyond it (both are below half its ulp), which
+**     the last store then takes to infinity as IEEE arithmetic would;
+**   - every other sum can overflow and is the callback's result, stored
+**     once as it is returned;
+**   - comparisons of stored doubles are exact at any precision, and a
+**     value passed through (a loaded double, a constant) needs nothing. */
+#pragma GCC optimize("no-float-store")
+
 #include "gauge_math.h"
 #include "hsi.h"
 
@@ -43,12 +63,12 @@ static double relative_to_heading(double value, double hdg)
 ** and gives exactly 180. */
 double GAUGE_CALL heading_bug_angle(ModuleVar *selected_heading)
 {
-    FpuDoubleScope fpu;
+    if (!fpu_settled())
+        return fpu_double_call(heading_bug_angle, selected_heading);
     double sel = selected_heading->value.d;
     double hdg = heading_var.value.d;
     double relative = relative_to_heading(sel, hdg);
-    double angle = relative + 180.0;
-    return angle;
+    return stored_double(relative + 180.0);
 }
 
 /* course_angle: the course pointer and the rotation of both deviation
@@ -57,15 +77,13 @@ double GAUGE_CALL heading_bug_angle(ModuleVar *selected_heading)
 ** equal to the heading gives 0. */
 double GAUGE_CALL course_angle(ModuleVar *selected_course)
 {
-    FpuDoubleScope fpu;
+    if (!fpu_settled())
+        return fpu_double_call(course_angle, selected_course);
     double hdg = heading_var.value.d;
     double course = selected_course->value.d;
-    if (gps_driven()) {
-        double trk = gps_desired_track_var.value.d * DEGREES_PER_RADIAN;
-        course = trk;
-    }
-    double angle = relative_to_heading(course, hdg);
-    return angle;
+    if (gps_driven())
+        course = double_product(gps_desired_track_var.value.d, DEGREES_PER_RADIAN);
+    return stored_double(relative_to_heading(course, hdg));
 }
 
 /* course_deviation: x of the white bar.  GPS-driven, the cross-track
@@ -73,10 +91,11 @@ double GAUGE_CALL course_angle(ModuleVar *selected_course)
 ** (exactly +-120 passes); otherwise the bar's own nav_deviation. */
 double GAUGE_CALL course_deviation(ModuleVar *nav_deviation)
 {
-    FpuDoubleScope fpu;
+    if (!fpu_settled())
+        return fpu_double_call(course_deviation, nav_deviation);
     if (!gps_driven())
         return nav_deviation->value.d;
-    double x = gps_cross_track_var.value.d * GPS_DEVIATION_PER_METRE;
+    double x = double_product(gps_cross_track_var.value.d, GPS_DEVIATION_PER_METRE);
     if (x > GPS_DEVIATION_LIMIT)
         x = GPS_DEVIATION_LIMIT;
     else if (x < -GPS_DEVIATION_LIMIT)
@@ -88,42 +107,43 @@ double GAUGE_CALL course_deviation(ModuleVar *nav_deviation)
 ** branch (the triangles are hidden then).  crs = hdg gives 180. */
 double GAUGE_CALL to_angle(ModuleVar *selected_course)
 {
-    FpuDoubleScope fpu;
+    if (!fpu_settled())
+        return fpu_double_call(to_angle, selected_course);
     double crs = selected_course->value.d;
     double hdg = heading_var.value.d;
     double relative = relative_to_heading(crs, hdg);
-    double angle = relative + 180.0;
-    return angle;
+    return stored_double(relative + 180.0);
 }
 
 /* from_angle: the triangle on the tail side.  Unlike the others the tie
 ** goes past north: crs = hdg gives 360, not 0. */
 double GAUGE_CALL from_angle(ModuleVar *selected_course)
 {
-    FpuDoubleScope fpu;
+    if (!fpu_settled())
+        return fpu_double_call(from_angle, selected_course);
     double crs = selected_course->value.d;
     double hdg = heading_var.value.d;
-    double angle = crs <= hdg ? past_north(crs, hdg) : crs - hdg;
-    return angle;
+    return stored_double(crs <= hdg ? past_north(crs, hdg) : crs - hdg);
 }
 
 /* bearing_angle: the element's own source names no variable.  Not
 ** GPS-driven, relative_bearing is already relative to the heading and is
 ** passed through as it comes.  GPS-driven, the waypoint bearing in radians
 ** (negative ones brought up by 360) is made relative; equal gives 0. */
-double GAUGE_CALL bearing_angle(ModuleVar *)
+double GAUGE_CALL bearing_angle(ModuleVar *unused_source)
 {
-    FpuDoubleScope fpu;
+    if (!fpu_settled())
+        return fpu_double_call(bearing_angle, unused_source);
     if (!gps_driven())
         return relative_bearing_var.value.d;
     double hdg = heading_var.value.d;
-    double brg = gps_bearing_var.value.d * DEGREES_PER_RADIAN;
+    double brg = double_product(gps_bearing_var.value.d, DEGREES_PER_RADIAN);
     if (gps_bearing_var.value.d < 0.0)
-        brg = brg + 360.0;
+        brg = brg + 360.0; /* brg <= 0 here: in range */
     if (brg > hdg)
-        return brg - hdg;
+        return stored_double(brg - hdg);
     if (hdg > brg)
-        return past_north(brg, hdg);
+        return stored_double(past_north(brg, hdg));
     return 0.0;
 }
 
@@ -131,12 +151,13 @@ double GAUGE_CALL bearing_angle(ModuleVar *)
 ** from straight ahead) points it down the display; equal gives 0. */
 double GAUGE_CALL wind_angle(ModuleVar *wind_direction)
 {
-    FpuDoubleScope fpu;
+    if (!fpu_settled())
+        return fpu_double_call(wind_angle, wind_direction);
     double wind = wind_direction->value.d;
     double hdg = heading_var.value.d;
     if (wind > hdg)
-        return wind - hdg;
+        return stored_double(wind - hdg);
     if (hdg > wind)
-        return past_north(wind, hdg);
+        return stored_double(past_north(wind, hdg));
     return 0.0;
 }

@@ -11,6 +11,10 @@
 ** is_nonzero, hsi.h); the mix is deliberate: a display_power of -1.0, for
 ** one, hides the TO/FROM pointers and bars yet shows the readouts.
 */
+/* Built without -ffloat-store: the step only compares doubles as they
+** were loaded, which is exact at any precision. */
+#pragma GCC optimize("no-float-store")
+
 #include "gauge_math.h"
 #include "hsi.h"
 
@@ -112,7 +116,10 @@ void update_visibility(void)
 {
     /* Its comparisons raise invalid-operation on a NaN input: under a host
     ** that unmasks that exception they must run with it masked. */
-    FpuDoubleScope scope;
+    if (!fpu_settled()) {
+        fpu_double_call(update_visibility);
+        return;
+    }
     double power = display_power_var.value.d;
     double signal = nav_signal_var.value.d;
     double gps = gps_drives_nav_var.value.d;

@@ -1,11 +1,15 @@
 #!/bin/sh
-# lint.sh BUILD_DIR: the layout check (scripts/format.sh --check, unless
-# FORMAT_CHECK=0), then cppcheck and clang-tidy (configured in .clang-tidy)
-# on the project's own sources, using the compile commands of a cross
+# lint.sh BUILD_DIR: the includes against the layer table
+# (scripts/lint_layers.py), the layout check (scripts/format.sh --check,
+# unless FORMAT_CHECK=0), then cppcheck and clang-tidy (configured in
+# .clang-tidy) on the project's own sources, using the compile commands of a cross
 # build configured in BUILD_DIR.  Exits non-zero on any finding.
 set -e
 build="$1"
 cd "$(dirname "$0")/.."
+
+echo "lint: layers"
+python3 scripts/lint_layers.py
 
 if [ "${FORMAT_CHECK:-1}" != 0 ]; then
     echo "lint: format"

@@ -8,8 +8,8 @@
 #include "gauge_math.h"
 #include "torque_hold.h"
 
-/* This file alone is built without -ffloat-store (gauge_math.h): the
-** stores it adds to every double here buy nothing.  Under the scope's
+/* This file is built without -ffloat-store (gauge_math.h): the stores
+** it adds to every double here buy nothing.  Under the scope's
 ** 53-bit precision an x87 result differs from the double one only where
 ** the double's exponent would overflow or go subnormal; the torque's
 ** percent, (raw / 16384) * 100, stays below 1.1e306 for any finite raw,
@@ -82,8 +82,7 @@ static const HoldBand *band_of(double p1, double target)
     return nullptr;
 }
 
-/* Inlined into both of the callback's paths (fpu_double). */
-static inline __attribute__((always_inline)) void hold_step(void)
+static void hold_step(void)
 {
     double p1 = torque_percent(&torque_1_var);
     double p2 = torque_percent(&torque_2_var);
@@ -101,10 +100,10 @@ static inline __attribute__((always_inline)) void hold_step(void)
 }
 
 /* Callback of arm_lamp: one hold step, then the lamp (1.0 while armed). */
-double GAUGE_CALL arm_lamp_callback(ModuleVar *)
+double GAUGE_CALL arm_lamp_callback(ModuleVar *source)
 {
-    return fpu_double(FPU_DOUBLE_BODY {
-        hold_step();
-        return hold_mode == HOLD_ARMED ? 1.0 : 0.0;
-    });
+    if (!fpu_settled())
+        return fpu_double_call(arm_lamp_callback, source);
+    hold_step();
+    return hold_mode == HOLD_ARMED ? 1.0 : 0.0;
 }

@@ -4,8 +4,9 @@
 #include "check/check_report.h"
 
 #include "base/host_text.h"
+#include "base/html_text.h"
+#include "base/output_file.h"
 #include "render/panel_render.h"
-#include "report/file_bytes.h"
 
 #include <algorithm>
 

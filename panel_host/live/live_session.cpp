@@ -3,9 +3,9 @@
 #include "live/live_probe.h"
 
 #include "base/host_text.h"
+#include "base/output_file.h"
 #include "panel/panel_script.h"
 #include "render/panel_render.h"
-#include "report/file_bytes.h"
 #include "report/report_commands.h"
 #include "report/run_parts.h"
 #include "script/command_line_set.h"
@@ -32,6 +32,8 @@ std::string LiveSession::title()
 }
 
 /* The window's part of the run: after each update, last (script_run.h). */
+static constexpr RunSlot WINDOW_SLOT{"live window", RUN_PACES + 1};
+
 class ListenerPart : public RunOutput {
 public:
     explicit ListenerPart(std::function<void()> listener) : listener_(std::move(listener)) {}
@@ -43,7 +45,7 @@ private:
 
 void LiveSession::set_update_listener(std::function<void()> listener)
 {
-    run_.set_part(RunPart::Window, listener ? std::make_unique<ListenerPart>(std::move(listener)) : nullptr);
+    run_.set_part(WINDOW_SLOT, listener ? std::make_unique<ListenerPart>(std::move(listener)) : nullptr);
 }
 
 void LiveSession::start(const std::string &module)

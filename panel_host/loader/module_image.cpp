@@ -27,6 +27,19 @@ static std::string describe_start(const std::vector<uint8_t> &file)
     return "not a Windows module: it starts with bytes " + bytes + ", not \"MZ\"";
 }
 
+/* One section table row as the reader keeps it, from a file or a placed image. */
+static ImageSection section_of(const IMAGE_SECTION_HEADER &s)
+{
+    ImageSection section;
+    section.name = std::string((const char *)s.Name, strnlen((const char *)s.Name, 8));
+    section.rva = s.VirtualAddress;
+    section.size = s.Misc.VirtualSize ? s.Misc.VirtualSize : s.SizeOfRawData;
+    section.raw_at = s.PointerToRawData;
+    section.raw_size = s.SizeOfRawData;
+    section.characteristics = s.Characteristics;
+    return section;
+}
+
 ModuleImage::ModuleImage(const std::string &path)
 {
     DWORD attributes = GetFileAttributesA(path.c_str());
@@ -117,18 +130,12 @@ bool ModuleImage::read_sections(const std::vector<uint8_t> &file, uint64_t table
             return false;
         }
         std::memcpy(&s, file.data() + table_at + (uint64_t)k * sizeof s, sizeof s);
-        ImageSection section;
-        section.name = std::string((const char *)s.Name, strnlen((const char *)s.Name, 8));
+        ImageSection section = section_of(s);
         if ((uint64_t)s.PointerToRawData + s.SizeOfRawData > file.size() && s.SizeOfRawData) {
             problem_ = "truncated: " + size_text + ", its section " + section.name + " needs " +
                        std::to_string((uint64_t)s.PointerToRawData + s.SizeOfRawData);
             return false;
         }
-        section.rva = s.VirtualAddress;
-        section.size = s.Misc.VirtualSize ? s.Misc.VirtualSize : s.SizeOfRawData;
-        section.raw_at = s.PointerToRawData;
-        section.raw_size = s.SizeOfRawData;
-        section.characteristics = s.Characteristics;
         sections_.push_back(section);
     }
     return true;
@@ -274,13 +281,6 @@ void ModuleImage::read_placed_sections(uint64_t table_at)
             return;
         }
         std::memcpy(&s, image_.data() + table_at + (uint64_t)k * sizeof s, sizeof s);
-        ImageSection section;
-        section.name = std::string((const char *)s.Name, strnlen((const char *)s.Name, 8));
-        section.rva = s.VirtualAddress;
-        section.size = s.Misc.VirtualSize ? s.Misc.VirtualSize : s.SizeOfRawData;
-        section.raw_at = s.PointerToRawData;
-        section.raw_size = s.SizeOfRawData;
-        section.characteristics = s.Characteristics;
-        sections_.push_back(section);
+        sections_.push_back(section_of(s));
     }
 }

@@ -2,7 +2,7 @@
 #include "panel/module_set.h"
 #include "services/var_catalogue.h"
 
-#include "script/user_paths.h"
+#include "base/host_paths.h"
 #include "services/service_table.h"
 
 #include <cctype>

@@ -2,7 +2,8 @@
 #include "panel/panel_cfg.h"
 
 #include "base/host_error.h"
-#include "script/user_paths.h"
+#include "base/host_paths.h"
+#include "base/user_file.h"
 
 #include <algorithm>
 #include <cctype>
@@ -441,19 +442,8 @@ PanelCfg parse_panel_cfg(std::string_view text, const std::string &path)
 
 PanelCfg read_panel_cfg(const std::string &path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw HostError(shown_path(path) + ": cannot be read", EXIT_USAGE);
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    in.seekg(0);
-    if (size > PANEL_MAX_CFG_BYTES)
-        throw HostError(shown_path(path) + ": " + std::to_string((long long)size) + " bytes, over the bound of " +
-                            std::to_string(PANEL_MAX_CFG_BYTES) + " bytes a panel.cfg may have",
-                        EXIT_USAGE);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (in.bad())
-        throw HostError(shown_path(path) + ": cannot be read", EXIT_USAGE);
-    return parse_panel_cfg(text.str(), path);
+    UserFile f = read_user_file(path, PANEL_MAX_CFG_BYTES);
+    if (f.status != UserFileStatus::Read)
+        throw HostError(shown_path(path) + ": " + user_file_problem(f, PANEL_MAX_CFG_BYTES, "panel.cfg"), EXIT_USAGE);
+    return parse_panel_cfg(f.bytes, path);
 }

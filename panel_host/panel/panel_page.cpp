@@ -1,8 +1,8 @@
 /* panel_page.cpp: the preview's HTML page and the placement lines. */
 #include "panel/panel_page.h"
 
-#include "report/file_bytes.h"
-#include "script/user_paths.h"
+#include "base/host_paths.h"
+#include "base/html_text.h"
 
 #include <cstdio>
 

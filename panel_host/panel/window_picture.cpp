@@ -3,60 +3,32 @@
 #include "panel/window_picture.h"
 
 #include "base/host_error.h"
+#include "base/host_paths.h"
+#include "base/user_file.h"
 #include "loader/bitmap_file.h"
-#include "script/user_paths.h"
 
 #include <algorithm>
 #include <vector>
 
 #include <windows.h>
 
-/* The whole file, or empty with *why set; never more than `bound` bytes. */
-static std::vector<uint8_t> file_bytes_bounded(const std::string &path, uint64_t bound, std::string *why)
-{
-    DWORD attributes = GetFileAttributesA(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-        DWORD error = GetLastError();
-        *why = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? "not found" : "cannot be read";
-        return {};
-    }
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-        *why = "a folder, not a bitmap file";
-        return {};
-    }
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        *why = "cannot be read (it is there, but could not be opened)";
-        return {};
-    }
-    LARGE_INTEGER size = {};
-    std::vector<uint8_t> bytes;
-    if (!GetFileSizeEx(file, &size)) {
-        *why = "cannot be read";
-    } else if ((uint64_t)size.QuadPart > bound) {
-        *why = std::to_string((long long)size.QuadPart) + " bytes, larger than any bitmap within the bound of " +
-               std::to_string(PANEL_MAX_SIDE) + " pixels a side";
-    } else {
-        bytes.resize((size_t)size.QuadPart);
-        DWORD got = 0;
-        if (!bytes.empty() &&
-            (!ReadFile(file, bytes.data(), (DWORD)bytes.size(), &got, nullptr) || got != bytes.size()))
-            *why = "cannot be read (reading it failed)";
-    }
-    CloseHandle(file);
-    if (!why->empty())
-        bytes.clear();
-    return bytes;
-}
-
 RenderImage decode_background(const std::string &path, int max_side, std::string *why)
 {
     why->clear();
-    std::vector<uint8_t> bytes = file_bytes_bounded(path, bitmap_file_size_bound(max_side), why);
-    if (!why->empty())
+    const uint64_t bound = bitmap_file_size_bound(max_side);
+    UserFile f = read_user_file(path, bound);
+    if (f.status == UserFileStatus::TooLarge) {
+        *why = std::to_string((unsigned long long)f.size) + " bytes, larger than any bitmap within the bound of " +
+               std::to_string(PANEL_MAX_SIDE) + " pixels a side";
         return RenderImage();
+    }
+    if (f.status != UserFileStatus::Read) {
+        *why =
+            f.status == UserFileStatus::Folder ? "a folder, not a bitmap file" : user_file_problem(f, bound, "bitmap");
+        return RenderImage();
+    }
     try {
-        HostBitmap b = decode_bitmap_file(bytes.data(), bytes.size(), max_side);
+        HostBitmap b = decode_bitmap_file((const uint8_t *)f.bytes.data(), f.bytes.size(), max_side);
         RenderImage img;
         img.width = b.width;
         img.height = b.height;

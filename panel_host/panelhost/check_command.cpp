@@ -5,7 +5,7 @@
 ** checks (check_runtime.h) run the gauges whose records can be followed.
 ** Standard output gets one line per finding and a total (standard error
 ** when the JSON goes to standard output); the files of --report and
-** --json have their names only once complete (report/output_file.h).
+** --json have their names only once complete (base/output_file.h).
 ** Exit status: 0 no error, 1 errors, 2 bad usage or a file that is not a
 ** gauge module, 5 the report or the JSON could not be written.
 */
@@ -14,11 +14,11 @@
 #include "base/exit_status.h"
 #include "base/host_error.h"
 #include "base/host_text.h"
+#include "base/output_file.h"
 #include "check/check_output.h"
 #include "check/check_report.h"
 #include "check/check_runtime.h"
 #include "check/check_shape.h"
-#include "report/file_bytes.h"
 #include "services/var_catalogue.h"
 #include "services/var_kinds.h"
 

@@ -12,8 +12,8 @@
 
 #include "base/exit_status.h"
 #include "base/host_error.h"
-#include "report/file_bytes.h"
-#include "script/user_paths.h"
+#include "base/host_paths.h"
+#include "base/output_file.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -13,10 +13,10 @@
 
 #include "base/exit_status.h"
 #include "base/host_error.h"
+#include "base/host_paths.h"
 #include "base/host_text.h"
+#include "base/output_file.h"
 #include "pack/gauge_zip.h"
-#include "report/file_bytes.h"
-#include "script/user_paths.h"
 
 #include <cstdint>
 #include <cstdlib>

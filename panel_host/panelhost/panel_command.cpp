@@ -33,14 +33,15 @@
 #include "panelhost/panel_fault_retry.h"
 
 #include "base/exit_status.h"
+#include "base/host_paths.h"
+#include "base/output_file.h"
 #include "panel/panel_page.h"
 #include "panel/panel_script.h"
 #include "panel/panel_view.h"
-#include "report/file_bytes.h"
+#include "render/panel_render.h"
 #include "report/report_commands.h"
 #include "script/command_line_set.h"
 #include "script/script.h"
-#include "script/user_paths.h"
 
 #include <iostream>
 

@@ -12,6 +12,7 @@
 #include "base/fault_report.h"
 #include "base/host_error.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <sstream>
@@ -42,7 +43,8 @@ FaultedGauges faulted_from_environment(void)
     return list;
 }
 
-/* The child's run, its standard output and error together. */
+/* The child's run; its standard output and error are kept apart, so that
+** the user's 2> still parts the messages from the listing. */
 static ChildRunResult run_child_preview(const FaultedGauges &faulted)
 {
     std::string list;
@@ -52,13 +54,9 @@ static ChildRunResult run_child_preview(const FaultedGauges &faulted)
     SetEnvironmentVariableA(FAULTED_LIST, list.c_str());
     ChildRunOptions o;
     o.command_line = GetCommandLineA();
-    o.errors_into_output = true;
     ChildRunResult r = child_run(o);
-    std::string plain;
-    for (char c : r.out)
-        if (c != '\r')
-            plain += c;
-    r.out = plain;
+    r.out.erase(std::remove(r.out.begin(), r.out.end(), '\r'), r.out.end());
+    r.err.erase(std::remove(r.err.begin(), r.err.end(), '\r'), r.err.end());
     return r;
 }
 
@@ -92,7 +90,8 @@ int preview_in_children(void)
         for (const auto &f : faulted)
             again &= f.first != reference;
         if (!again) {
-            std::cout << output;
+            std::cout << output << std::flush;
+            std::cerr << child.err << std::flush;
             if (child.has_fault)
                 write_fault_record(child.fault); /* this process's parent gets it too */
             return (int)status;

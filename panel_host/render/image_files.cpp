@@ -1,9 +1,10 @@
 /* image_files.cpp: PNG output, frame strips and enlarged copies. */
 #include "render/panel_render.h"
 
+#include "base/host_error.h"
+#include "base/output_file.h"
+
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -38,22 +39,25 @@ bool png_bytes(const RenderImage &img, std::vector<unsigned char> *png, std::str
     return true;
 }
 
+std::vector<unsigned char> png_file_bytes(const RenderImage &img)
+{
+    std::vector<unsigned char> png;
+    std::string error;
+    if (!png_bytes(img, &png, &error))
+        throw HostError("cannot encode the picture: " + error);
+    return png;
+}
+
 bool write_png(const std::string &path, const RenderImage &img, std::string *error)
 {
     std::vector<unsigned char> png;
     if (!png_bytes(img, &png, error))
         return false;
-    FILE *f = std::fopen(path.c_str(), "wb");
-    if (!f) {
+    try {
+        write_whole_file(path, png); /* complete under its name, or not there */
+    } catch (const HostError &e) {
         if (error)
-            *error = path + ": " + std::strerror(errno);
-        return false;
-    }
-    const bool written = std::fwrite(png.data(), 1, png.size(), f) == png.size();
-    const bool closed = std::fclose(f) == 0;
-    if (!(written && closed)) {
-        if (error)
-            *error = path + ": write failed";
+            *error = e.what();
         return false;
     }
     return true;

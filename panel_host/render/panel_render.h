@@ -68,7 +68,8 @@ bool render_smoothing(void);
 /* One-shot plot: the same picture as PanelRenderer::plot. */
 RenderImage plot_elements_image(const ElementHeader *root, const RenderScene &scene);
 
-/* Writes img as an 8-bit RGB PNG (a Windows path; under Wine a path that
+/* Writes img as an 8-bit RGB PNG, beside its name and then renamed into
+** place (base/output_file.h), at a Windows path (under Wine a path that
 ** starts with / lies on drive Z:, the Unix root).  On failure returns
 ** false and, when error is not null, says why. */
 bool write_png(const std::string &path, const RenderImage &img, std::string *error);
@@ -76,6 +77,8 @@ bool write_png(const std::string &path, const RenderImage &img, std::string *err
 ** inlined in HTML); false with *error set when img is empty or the
 ** encoder fails.  The program's one PNG encoder. */
 bool png_bytes(const RenderImage &img, std::vector<unsigned char> *png, std::string *error);
+/* The same bytes, or HostError (base/host_error.h) saying why not. */
+std::vector<unsigned char> png_file_bytes(const RenderImage &img);
 
 /* The frames side by side, left to right, gap pixels of gap_color
 ** (0x00RRGGBB) between them; the strip is as tall as the tallest frame,

@@ -3,8 +3,8 @@
 ** series, the lanes of key events and clicks, and the legend of the key
 ** events seen. */
 #include "base/host_text.h"
+#include "base/html_text.h"
 #include "report/chart.h"
-#include "report/file_bytes.h"
 
 #include <algorithm>
 #include <cmath>

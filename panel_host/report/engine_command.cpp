@@ -43,7 +43,7 @@ static ScriptAction engine_on(const ScriptLine &line)
     }
     return [throttle, lag, full](ScriptRun &run) {
         EngineModel model(throttle, lag, full);
-        run.set_part(RunPart::Engine, std::make_unique<EngineOutput>(model));
+        run.set_part(ENGINE_SLOT, std::make_unique<EngineOutput>(model));
         engine_of(run)->write_torques(run);
         run.say("engine on: throttle " + host_number(throttle) + " percent, torque " + host_number(model.torque()) +
                 " percent, lag " + host_number(lag) + " updates, full throttle " + host_number(full) +
@@ -55,7 +55,7 @@ ScriptAction parse_engine(const ScriptLine &line, ScriptParser &)
 {
     if (line.keyword(0, "off")) {
         return [](ScriptRun &run) {
-            run.set_part(RunPart::Engine, nullptr);
+            run.set_part(ENGINE_SLOT, nullptr);
             run.say("engine off: the torques keep their last values");
         };
     }

@@ -1,9 +1,10 @@
 /* html_report.cpp: collecting and writing the HTML report. */
 #include "report/html_report.h"
+#include "base/host_paths.h"
 #include "base/host_text.h"
-#include "report/file_bytes.h"
+#include "base/html_text.h"
+#include "render/panel_render.h"
 #include "report/output_bounds.h"
-#include "script/user_paths.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 **   - the pictures that `png`, `frame` and finished strips add, inlined as
 **     base64 PNG data (data: URLs), each with its caption and update; until
 **     the page is written their PNG bytes wait in a scratch file beside it
-**     (output_file.h), at most REPORT_MAX_PICTURES of them and
+**     (base/output_file.h), at most REPORT_MAX_PICTURES of them and
 **     REPORT_MAX_PICTURE_BYTES in all (output_bounds.h);
 **   - the charts of `plot` lines, one sample of each value per update, with
 **     the key events and clicks marked on the time axis (inline SVG), in
@@ -21,9 +21,9 @@
 #ifndef PANEL_HOST_HTML_REPORT_H
 #define PANEL_HOST_HTML_REPORT_H
 
+#include "base/output_file.h"
 #include "render/render_scene.h"
 #include "report/chart.h"
-#include "report/output_file.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,12 +1,12 @@
 /* picture_commands.cpp: png, frame and strip, the commands that draw the
 ** gauge.  Each parser checks its words; the action draws from the
 ** gauge's current element state. */
+#include "base/host_paths.h"
+#include "base/output_file.h"
 #include "render/panel_render.h"
-#include "report/file_bytes.h"
 #include "report/output_bounds.h"
 #include "report/report_commands.h"
 #include "report/run_parts.h"
-#include "script/user_paths.h"
 
 ScriptAction parse_png(const ScriptLine &line, ScriptParser &parser)
 {
@@ -49,7 +49,7 @@ static std::string strip_plan(const FrameStrip &s)
 ScriptAction parse_strip(const ScriptLine &line, ScriptParser &parser)
 {
     if (line.keyword(0, "end"))
-        return [](ScriptRun &run) { run.set_part(RunPart::Strip, nullptr); };
+        return [](ScriptRun &run) { run.set_part(STRIP_SLOT, nullptr); };
     FrameStrip strip;
     strip.path = parser.output_file(line, 0, "the strip's PNG file");
     size_t k = 1;
@@ -71,7 +71,7 @@ ScriptAction parse_strip(const ScriptLine &line, ScriptParser &parser)
     return [strip](ScriptRun &run) {
         FrameStrip s = strip;
         s.path = run.output_path(strip.path);
-        run.set_part(RunPart::Strip, std::make_unique<StripOutput>(s));
+        run.set_part(STRIP_SLOT, std::make_unique<StripOutput>(s));
         run.say("strip " + where_written(run, strip.path) + ": " + strip_plan(s));
     };
 }

@@ -7,10 +7,10 @@
 ** the run's parts (run_parts.h).
 */
 #include "report/report_commands.h"
+#include "base/host_paths.h"
 #include "report/output_bounds.h"
 #include "report/run_parts.h"
 #include "report/value_ref.h"
-#include "script/user_paths.h"
 
 #include <cmath>
 
@@ -54,13 +54,13 @@ std::string where_written(const ScriptRun &run, const std::string &file)
 static ScriptAction parse_csv(const ScriptLine &line, ScriptParser &parser)
 {
     if (line.keyword(0, "off"))
-        return [](ScriptRun &run) { run.set_part(RunPart::Csv, nullptr); };
+        return [](ScriptRun &run) { run.set_part(CSV_SLOT, nullptr); };
     std::string file = parser.output_file(line, 0, "the CSV file");
     std::vector<ValueRef> columns;
     for (size_t k = 1; k < line.args(); k++)
         columns.push_back(parse_value_ref(line.arg(k), parser));
     return [file, columns](ScriptRun &run) {
-        run.set_part(RunPart::Csv, std::make_unique<CsvOutput>(run.output_path(file), columns));
+        run.set_part(CSV_SLOT, std::make_unique<CsvOutput>(run.output_path(file), columns));
         run.say("csv " + where_written(run, file) + ": one row per update");
     };
 }
@@ -71,14 +71,14 @@ static ScriptAction parse_csv(const ScriptLine &line, ScriptParser &parser)
 static ScriptAction parse_report(const ScriptLine &line, ScriptParser &parser)
 {
     if (line.keyword(0, "end"))
-        return [](ScriptRun &run) { run.set_part(RunPart::Report, nullptr); };
+        return [](ScriptRun &run) { run.set_part(REPORT_SLOT, nullptr); };
     std::string file = parser.output_file(line, 0, "the report file");
     std::string title = words_from(line, 1);
     std::string script = line.file;
     if (title.empty())
         title = "Run of " + script;
     return [file, title, script](ScriptRun &run) {
-        run.set_part(RunPart::Report, std::make_unique<ReportOutput>(run, run.output_path(file), title, script));
+        run.set_part(REPORT_SLOT, std::make_unique<ReportOutput>(run, run.output_path(file), title, script));
         run.say("report " + where_written(run, file) + ": " + title);
     };
 }

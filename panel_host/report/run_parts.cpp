@@ -1,11 +1,11 @@
 /* run_parts.cpp: the CSV file, the strip, the report and the model engine
 ** of a run: what each does after an update and when it ends. */
 #include "report/run_parts.h"
+#include "base/host_paths.h"
 #include "base/host_text.h"
+#include "base/output_file.h"
 #include "render/panel_render.h"
-#include "report/file_bytes.h"
 #include "report/output_bounds.h"
-#include "script/user_paths.h"
 
 #include <algorithm>
 
@@ -14,24 +14,24 @@
 
 CsvOutput *csv_of(ScriptRun &run)
 {
-    return static_cast<CsvOutput *>(run.part(RunPart::Csv));
+    return static_cast<CsvOutput *>(run.part(CSV_SLOT));
 }
 
 StripOutput *strip_of(ScriptRun &run)
 {
-    auto *strip = static_cast<StripOutput *>(run.part(RunPart::Strip));
+    auto *strip = static_cast<StripOutput *>(run.part(STRIP_SLOT));
     return strip && strip->open() ? strip : nullptr;
 }
 
 HtmlReport *report_of(ScriptRun &run)
 {
-    auto *report = static_cast<ReportOutput *>(run.part(RunPart::Report));
+    auto *report = static_cast<ReportOutput *>(run.part(REPORT_SLOT));
     return report ? &report->report() : nullptr;
 }
 
 EngineOutput *engine_of(ScriptRun &run)
 {
-    return static_cast<EngineOutput *>(run.part(RunPart::Engine));
+    return static_cast<EngineOutput *>(run.part(ENGINE_SLOT));
 }
 
 static int update_of(ScriptRun &run)

@@ -1,7 +1,6 @@
 /* run_parts.h: the parts of a script run that the report commands keep:
 ** the CSV file, the strip of frames, the HTML report and the model engine,
-** each in its slot of the ScriptRun (script_run.h gives their order after
-** each update: CSV, strip, report, engine).
+** each in its slot of the ScriptRun (below, with its rank: script_run.h).
 **
 ** A part is made by its command (`csv`, `strip`, `report`, `engine on`)
 ** and ends when a command closes it, another of its kind replaces it, or
@@ -11,10 +10,10 @@
 #ifndef PANEL_HOST_RUN_PARTS_H
 #define PANEL_HOST_RUN_PARTS_H
 
+#include "base/output_file.h"
 #include "render/render_scene.h"
 #include "report/engine_model.h"
 #include "report/html_report.h"
-#include "report/output_file.h"
 #include "report/value_ref.h"
 #include "script/script.h"
 
@@ -22,8 +21,16 @@
 #include <string>
 #include <vector>
 
+/* ORDER: the slots of these parts, as they see each update and finish:
+** the three records (the strip before the report, to which a strip adds
+** itself when it finishes), then the engine, which answers the update. */
+inline constexpr RunSlot CSV_SLOT{"csv", RUN_RECORDS + 1};
+inline constexpr RunSlot STRIP_SLOT{"strip", RUN_RECORDS + 2};
+inline constexpr RunSlot REPORT_SLOT{"report", RUN_RECORDS + 3};
+inline constexpr RunSlot ENGINE_SLOT{"engine", RUN_ANSWERS + 1};
+
 /* One row per update, the columns' values as the gauge left them; the
-** file gets its name when the CSV is closed (output_file.h), also after
+** file gets its name when the CSV is closed (base/output_file.h), also after
 ** a step failed or the gauge faulted, with the rows up to it. */
 class CsvOutput : public RunOutput {
 public:

@@ -1,6 +1,7 @@
 /* script_parser.cpp: splitting lines into words, the shared argument
 ** checks, and reading a whole script before anything runs. */
 #include "base/host_text.h"
+#include "base/user_file.h"
 #include "script/nearest_names.h"
 #include "script/script.h"
 #include "script/user_paths.h"
@@ -279,16 +280,14 @@ Script ScriptParser::parse_file(const std::string &path)
     if (std::string file = file_above(path); !file.empty())
         throw ScriptError(shown_path(path) + ": cannot read the script: " + shown_path(file) +
                           " is a file, not a folder");
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw ScriptError(shown_path(path) + ": cannot read the script");
-    std::string text(MAX_SCRIPT_BYTES + 1, '\0');
-    in.read(&text[0], (std::streamsize)text.size());
-    text.resize((size_t)in.gcount());
-    if (text.size() > MAX_SCRIPT_BYTES)
+    UserFile f = read_user_file(path, MAX_SCRIPT_BYTES);
+    if (f.status == UserFileStatus::TooLarge)
         throw ScriptError(shown_path(path) + ": the script is longer than " + std::to_string(MAX_SCRIPT_BYTES >> 20) +
                           " MB, the bound of a script");
-    return parse_text(shown_path(path), text);
+    if (f.status != UserFileStatus::Read)
+        throw ScriptError(shown_path(path) +
+                          ": cannot read the script: " + user_file_problem(f, MAX_SCRIPT_BYTES, "script"));
+    return parse_text(shown_path(path), f.bytes);
 }
 
 /* ---------------------------------------------------------------------

@@ -1,8 +1,8 @@
 /* script_run.cpp: the running side of scripts: the session, element
 ** lookup, updates and the trace they print, and the run's parts. */
 #include "script/script_run.h"
+#include "base/host_paths.h"
 #include "base/host_text.h"
-#include "script/user_paths.h"
 #include "services/element_names.h"
 #include "services/var_catalogue.h"
 
@@ -11,6 +11,7 @@
 #include <exception>
 #include <iostream>
 #include <new>
+#include <stdexcept>
 
 #include <windows.h>
 
@@ -28,9 +29,7 @@ ScriptRun::~ScriptRun()
 void ScriptRun::say(const std::string &line)
 {
     trace_ << line << "\n";
-    for (const auto &part : parts_)
-        if (part)
-            part->trace_line(*this, line);
+    each_part([&](RunOutput &part) { part.trace_line(*this, line); });
 }
 
 /* ---------------------------------------------------------------------
@@ -183,12 +182,22 @@ std::string ScriptRun::output_path(const std::string &path) const
 /* ---------------------------------------------------------------------
 ** Parts
 */
-void ScriptRun::set_part(RunPart slot, std::unique_ptr<RunOutput> output)
+RunOutput *ScriptRun::part(const RunSlot &slot) const
 {
-    std::unique_ptr<RunOutput> old = std::move(parts_[(size_t)slot]);
+    auto it = parts_.find(slot.rank);
+    return it != parts_.end() && it->second.first == &slot ? it->second.second.get() : nullptr;
+}
+
+void ScriptRun::set_part(const RunSlot &slot, std::unique_ptr<RunOutput> output)
+{
+    auto &[holder, part] = parts_[slot.rank];
+    if (holder && holder != &slot)
+        throw std::logic_error(std::string("the run's parts ") + holder->name + " and " + slot.name + " have one rank");
+    holder = &slot;
+    std::unique_ptr<RunOutput> old = std::move(part);
     if (old)
         old->finish(*this);
-    parts_[(size_t)slot] = std::move(output);
+    part = std::move(output);
 }
 
 void ScriptRun::finish()
@@ -197,16 +206,14 @@ void ScriptRun::finish()
         return;
     finished_ = true;
     std::exception_ptr first_failure;
-    for (auto &part : parts_) {
-        if (!part)
-            continue;
+    each_part([&](RunOutput &part) {
         try {
-            part->finish(*this);
+            part.finish(*this);
         } catch (const std::exception &) {
             if (!first_failure)
                 first_failure = std::current_exception();
         }
-    }
+    });
     if (first_failure)
         std::rethrow_exception(first_failure);
 }
@@ -252,9 +259,7 @@ void ScriptRun::take_key_events_of(GaugeSession &s, size_t &taken, const std::st
     for (const KeyEvent &k : fresh) {
         say("update " + std::to_string(k.update_number) + ": " + label + "key event " + std::to_string(k.event) + " (" +
             host_hex(k.event) + ") value " + std::to_string(k.value));
-        for (auto &part : parts_)
-            if (part)
-                part->key_event(*this, k);
+        each_part([&](RunOutput &part) { part.key_event(*this, k); });
     }
 }
 
@@ -303,9 +308,7 @@ void ScriptRun::update()
     take_new_key_events();
     if (trace_mode_ != TraceMode::Quiet)
         trace_changes();
-    for (auto &part : parts_)
-        if (part)
-            part->after_update(*this);
+    each_part([&](RunOutput &part) { part.after_update(*this); });
 }
 
 void ScriptRun::fly_panel(ScriptPanel &panel)

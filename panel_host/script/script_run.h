@@ -1,18 +1,19 @@
 /* script_run.h: the running side of a scenario script.
 **
 ** A ScriptRun owns the gauge session, prints the trace and holds the parts
-** of the run that keep state from one update to the next: the CSV file,
-** the strip of frames, the HTML report and the model engine.  Those parts
-** live in the libraries above this one; here each is a RunPart slot
-** holding a RunOutput, and the run calls them in the order of the slots:
+** of the run that keep state from one update to the next (a CSV file, a
+** strip of frames, a report, the model engine, the live window).  Those
+** parts live in the libraries above this one, which the run does not know:
+** each library defines a RunSlot for each kind of part it makes and puts
+** a RunOutput there.  The run calls the parts in the order of their slots'
+** ranks, lowest first, after each update and when it ends; the ranks fall
+** in bands, as an update flows through the parts:
 **
-**     ORDER: RunPart
-**     Csv     the row shows what the gauge saw in its update
-**     Strip   the frame of this update
-**     Report  the charts' samples of this update
-**     Engine  it answers the update's key events and moves the torques
-**             for the next update, after everything above saw them
-**     Window  last: the live window shows the update and paces the run
+**     ORDER: RunRank
+**     RUN_RECORDS  parts that record the update as the gauge left it
+**     RUN_ANSWERS  parts that answer its key events and set what the next
+**                  update reads, after every record saw the update
+**     RUN_PACES    last: parts that show the update and pace the run
 **
 ** Every trace line goes through say(), which writes it to the trace stream
 ** and hands it to each part (the report keeps them); key events the gauge
@@ -24,7 +25,6 @@
 #include "base/host_error.h"
 #include "services/gauge_session.h"
 
-#include <array>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -34,9 +34,16 @@
 
 class ScriptRun;
 
-/* ORDER: the order in which the parts see each update (comment above). */
-enum class RunPart { Csv, Strip, Report, Engine, Window };
-#define RUN_PART_COUNT 5
+/* ORDER: the bands of ranks (comment above). */
+enum RunRank { RUN_RECORDS = 100, RUN_ANSWERS = 200, RUN_PACES = 300 };
+
+/* One kind of part of a run, defined (static, for the whole program) by
+** the library that makes it: report/run_parts.h, live/live_session.cpp.
+** Ranks are distinct: a band plus the slot's place in it. */
+struct RunSlot {
+    const char *name; /* "csv", "strip", ...: for messages */
+    int rank;
+};
 
 /* One part of a run's output; every hook has a default that does nothing. */
 class RunOutput {
@@ -135,10 +142,10 @@ public:
 
     /* The part in slot, or null; set_part finishes the part it replaces
     ** (a null part empties the slot). */
-    RunOutput *part(RunPart slot) const { return parts_[(size_t)slot].get(); }
-    void set_part(RunPart slot, std::unique_ptr<RunOutput> output);
+    RunOutput *part(const RunSlot &slot) const;
+    void set_part(const RunSlot &slot, std::unique_ptr<RunOutput> output);
 
-    /* Ends the run: every part writes what it has open, in slot order.
+    /* Ends the run: every part writes what it has open, in rank order.
     ** Throws the first failure, after all parts have been tried. */
     void finish();
 
@@ -163,6 +170,13 @@ public:
     bool window_chosen() const { return panel_ && !chosen_; }
 
 private:
+    /* f(part) for each part, in rank order. */
+    template <class F> void each_part(F f)
+    {
+        for (auto &entry : parts_)
+            if (RunOutput *part = entry.second.second.get())
+                f(*part);
+    }
     std::vector<std::string> element_facts(const HostElement &e) const;
     void trace_changes();
     void trace_changes_of(GaugeSession &s, const std::string &label);
@@ -172,7 +186,9 @@ private:
     ScriptOptions options_;
     std::unique_ptr<GaugeSession> session_;
     std::map<std::string, int> aliases_;
-    std::array<std::unique_ptr<RunOutput>, RUN_PART_COUNT> parts_;
+    /* By rank; a slot once filled keeps its entry (null when emptied), so
+    ** that a part may fill or empty slots while the run walks them. */
+    std::map<int, std::pair<const RunSlot *, std::unique_ptr<RunOutput>>> parts_;
     TraceMode trace_mode_ = TraceMode::Changes;
     std::map<const ElementHeader *, std::vector<std::string>> seen_;
     size_t keys_taken_ = 0;

@@ -3,6 +3,7 @@
 #include "services/var_catalogue.h"
 #include "base/host_error.h"
 #include "base/host_text.h"
+#include "base/user_file.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -10,7 +11,7 @@
 #include <sstream>
 
 /* A catalogue is a page of lines; anything larger is not one. */
-#define MAX_CATALOGUE_BYTES (1024 * 1024)
+#define MAX_CATALOGUE_BYTES ((uint64_t)1024 * 1024)
 #define MAX_CATALOGUE_LINE  4096
 
 struct Catalogue {
@@ -207,15 +208,14 @@ void catalogue_read(const std::string &path)
     for (const std::string &f : c.files)
         if (f == path)
             return;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw HostError(path + ": cannot read the variable catalogue");
-    std::string text(MAX_CATALOGUE_BYTES + 1, '\0');
-    in.read(&text[0], (std::streamsize)text.size());
-    text.resize((size_t)in.gcount());
-    if (text.size() > MAX_CATALOGUE_BYTES)
+    UserFile f = read_user_file(path, MAX_CATALOGUE_BYTES);
+    if (f.status == UserFileStatus::TooLarge)
         throw HostError(path + ": is larger than a variable catalogue can be (" +
                         std::to_string(MAX_CATALOGUE_BYTES / 1024) + " KiB)");
+    if (f.status != UserFileStatus::Read)
+        throw HostError(path + ": cannot read the variable catalogue: " +
+                        user_file_problem(f, MAX_CATALOGUE_BYTES, "variable catalogue"));
+    const std::string &text = f.bytes;
 
     std::vector<ReadVar> vars;
     std::vector<CatalogueGauge> gauges;

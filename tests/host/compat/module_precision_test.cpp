@@ -167,9 +167,11 @@ TEST_F(HsiPrecision, GpsAnglesAndDesiredTrackAtBothPrecisions)
         const char *text;
     } rows[] = {
         /* r * 57.29578 rounded once; rounded to 64 bits first it ends in ...016 */
-        {0x1.800088c04805p+0,  0x1.57c6cbdabc017p+6, "DTK 085"},
+        {0x1.800088c04805p+0,     0x1.57c6cbdabc017p+6,    "DTK 085"},
         /* 360 + r * 57.29578; through 64 bits it ends in ...eb6 */
-        {-0x1.8006d35d2d05p+0, 0x1.120ce48ffeeb5p+8, "DTK 274"},
+        {-0x1.8006d35d2d05p+0,    0x1.120ce48ffeeb5p+8,    "DTK 274"},
+        /* r * 57.29578 in the subnormal range; rounded to 53 bits first it ends in ...7fe */
+        {0x0.0368e3ca38ea5p-1022, 0x0.c35ce6f6757ffp-1022, "DTK 000"},
     };
     for (uint16_t cw : fpu_precisions)
         for (CalledFrom from : call_paths)

@@ -143,7 +143,7 @@ TEST(PanelCfg, WindowProblemsAndRepeatedSections)
         ADD_FAILURE() << "no error for a missing cfg";
     } catch (const HostError &e) {
         EXPECT_EQ(e.kind(), EXIT_USAGE);
-        EXPECT_NE(std::string(e.what()).find("no/such/panel.cfg: cannot be read"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("no/such/panel.cfg: not found"), std::string::npos) << e.what();
     }
 }
 

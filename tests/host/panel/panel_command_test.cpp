@@ -58,7 +58,7 @@ TEST(PanelCommand, ExitZeroWhenEveryGaugeIsDrawnAndTwoWhenTheCfgIsUnusable)
         const char *says;
     };
     const Case cases[] = {
-        {{cfg_file("no_such.cfg")},                             "no_such.cfg: cannot be read"                         },
+        {{cfg_file("no_such.cfg")},                             "no_such.cfg: not found"                              },
         {{cfg_file("no_window.cfg")},                           "no_window.cfg: no [WindowNN] section"                },
         {{cfg_file("all_drawn.cfg"), "--window", "3"},          "no [Window03] section"                               },
         {{cfg_file("all_drawn.cfg"), "--window", "0", "--all"}, "--window and --all exclude each other"               },

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
@@ -45,8 +46,10 @@ TEST(ImageFiles, PngReadsBackPixelForPixel)
 TEST(ImageFiles, WritePngSaysWhyItFailed)
 {
     std::string error;
-    EXPECT_FALSE(write_png("Z:/no/such/directory/frame.png", small_image(2, 2, 0), &error));
+    std::ofstream("a_file_not_a_folder") << "x"; /* no folder can be made where a file is */
+    EXPECT_FALSE(write_png("a_file_not_a_folder/frame.png", small_image(2, 2, 0), &error));
     EXPECT_NE(error.find("frame.png"), std::string::npos) << error;
+    EXPECT_FALSE(std::filesystem::exists("a_file_not_a_folder/frame.png"));
     error.clear();
     EXPECT_FALSE(write_png("unused.png", RenderImage{}, &error));
     EXPECT_FALSE(error.empty());

@@ -1,11 +1,11 @@
 /* script_parts_test.cpp: the script layer's pieces in this process:
 ** nearest names, device names, and the install of a gauge whose tree is
 ** not the one its name's catalogue names. */
+#include "base/host_paths.h"
 #include "our_catalogues.h"
 #include "script/nearest_names.h"
 #include "script/script.h"
 #include "script/script_run.h"
-#include "script/user_paths.h"
 
 #include <gtest/gtest.h>
 

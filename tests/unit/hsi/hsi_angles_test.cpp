@@ -4,7 +4,10 @@
 ** Every table runs with the x87 precision control at 53 and at 64 bits. */
 #include "hsi_fixture.h"
 
+#include <cfloat>
 #include <cmath>
+#include <cstring>
+#include <sstream>
 
 namespace {
 
@@ -184,6 +187,133 @@ TEST_F(Angles, WindArrowIsRelativeToTheHeading)
             set_fpu_control(FPU_PRECISION_64);
             EXPECT_EQ(angle, r.angle) << "wind " << r.wind << " hdg " << r.hdg;
         }
+}
+
+/* A product by 57.29578 or 0.011 in the subnormal range, rounded to 53
+** bits and again when stored, misses the IEEE product by one unit for
+** these (the last digits of the twice-rounded one in the comments). */
+TEST_F(Angles, SubnormalProductsAreTheIeeeOnes)
+{
+    struct Row {
+        double (*GAUGE_CALL callback)(ModuleVar *);
+        ModuleVar *gps_var;
+        double value, angle;
+    } rows[] = {
+        /* callback       GPS variable            value                    IEEE product */
+        {course_angle,     &gps_desired_track_var, 0x0.0368e3ca38ea5p-1022, 0x0.c35ce6f6757ffp-1022}, /* ...7fe */
+        {course_angle,     &gps_desired_track_var, 0x0.03541ce278cbbp-1022, 0x0.beb67822e0801p-1022}, /* ...800 */
+        {bearing_angle,    &gps_bearing_var,       0x0.023e3f642446cp-1022, 0x0.8085f724b1e09p-1022}, /* ...e0a */
+        {course_deviation, &gps_cross_track_var,   0x1.057728c6f99a6p-1016, 0x0.b8125a25adac3p-1022}, /* ...ac2 */
+        {course_deviation, &gps_cross_track_var,   0x1.1bb3a849d3e21p-1016, 0x0.c7b9deec4b701p-1022}, /* ...700 */
+    };
+    gps_drives_nav_var.value.d = 1.0;
+    heading_var.value.d = 0.0; /* the angle is the product itself */
+    for (uint16_t cw : fpu_precisions)
+        for (CalledFrom from : call_paths)
+            for (const Row &r : rows) {
+                ModuleVar source = {};
+                r.gps_var->value.d = r.value;
+                set_fpu_control(cw);
+                double angle = called_from(from, [&] { return r.callback(&source); });
+                set_fpu_control(FPU_PRECISION_64);
+                EXPECT_EQ(angle, r.angle)
+                    << std::hexfloat << "value " << r.value << " gave " << angle << std::hex << ", control word " << cw
+                    << (from == CalledFrom::directly ? "" : ", in an update");
+                r.gps_var->value.d = 0.0;
+            }
+}
+
+/* The IEEE product, from SSE2, for comparing double_product with (by
+** pointers: a local function taking doubles would pass them in SSE
+** registers, which its x87 callers lack). */
+__attribute__((target("sse2,fpmath=sse"), noinline, used)) void sse2_product(const double *x, const double *k,
+                                                                             double *product)
+{
+    *product = *x * *k;
+}
+
+/* double_product under the callbacks' scope, on random doubles whose
+** products lie about the subnormal range and DBL_MAX, and anywhere. */
+TEST(DoubleProduct, IsTheIeeeProductAtTheRangesEnds)
+{
+    const double factors[] = {DEGREES_PER_RADIAN, 0.011, 0.000539, 1.936};
+    uint64_t state = 0x9E3779B97F4A7C15u;
+    auto next = [&] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    for (uint16_t cw : fpu_precisions)
+        for (double k : factors)
+            for (int n = 0; n < 20000; n++) {
+                uint64_t bits = next();
+                double x;
+                std::memcpy(&x, &bits, sizeof x);
+                if (n % 3 == 0) /* products from 2^-1080 to 2^-1016 */
+                    x = std::ldexp((double)(bits >> 11), -1133 + (int)(bits % 64)) / k;
+                else if (n % 3 == 1) /* products about DBL_MAX */
+                    x = std::ldexp((double)(bits >> 11), 968 + (int)(bits % 8)) / k * ((bits & 1) ? 1 : -1);
+                set_fpu_control(cw);
+                double product;
+                {
+                    FpuDoubleScope fpu;
+                    product = double_product(x, k);
+                }
+                set_fpu_control(FPU_PRECISION_64);
+                double expected;
+                sse2_product(&x, &k, &expected);
+                uint64_t got, wanted; /* the same bits, the sign of a zero too; or both NaN */
+                std::memcpy(&got, &product, sizeof got);
+                std::memcpy(&wanted, &expected, sizeof wanted);
+                if (got != wanted && !(product != product && expected != expected))
+                    FAIL() << std::hexfloat << x << " * " << k << " gave " << product << ", not " << expected
+                           << std::hex << ", control word " << cw;
+            }
+}
+
+/* Sums beyond DBL_MAX stay finite in an x87 register: what a callback
+** leaves there (read whole, as a long double) must be the double result,
+** infinity, and an overflowing GPS product must compare as infinity. */
+TEST_F(Angles, ResultsBeyondADoublesRangeAreThoseOfDoubles)
+{
+    const double MAX = DBL_MAX, INF = HUGE_VAL;
+    struct Row {
+        double (*GAUGE_CALL callback)(ModuleVar *);
+        double gps, value, hdg, angle;
+    } rows[] = {
+        /* callback       gps  value (source, or GPS radians)  hdg  result */
+        {heading_bug_angle, 0.0, -MAX,        MAX,  -INF}, /* (360 - hdg) + value, then + 180 */
+        {to_angle,          0.0, -MAX,        MAX,  -INF},
+        {from_angle,        0.0, -MAX,        MAX,  -INF},
+        {from_angle,        0.0, MAX,         -MAX, INF }, /* value - hdg */
+        {course_angle,      0.0, -MAX,        MAX,  -INF},
+        {wind_angle,        0.0, -MAX,        MAX,  -INF},
+        {wind_angle,        0.0, MAX,         -MAX, INF },
+        {bearing_angle,     1.0, -0x1.8p1018, MAX,  -INF}, /* -inf degrees + 360 < hdg: past north */
+        {bearing_angle,     1.0, 0x1.8p1018,  INF,  0.0 }, /* inf degrees equal to the heading */
+        {course_angle,      1.0, 0x1.8p1018,  INF,  NAN }, /* inf - inf */
+    };
+    for (uint16_t cw : fpu_precisions)
+        for (CalledFrom from : call_paths)
+            for (const Row &r : rows) {
+                ModuleVar source = source_holding(r.value);
+                gps_drives_nav_var.value.d = r.gps;
+                gps_desired_track_var.value.d = r.value;
+                gps_bearing_var.value.d = r.value;
+                heading_var.value.d = r.hdg;
+                set_fpu_control(cw);
+                long double angle = called_from(from, [&] { return register_result(r.callback, &source); });
+                set_fpu_control(FPU_PRECISION_64);
+                std::ostringstream where;
+                where << "value " << r.value << " hdg " << r.hdg << " gave " << angle << std::hex << ", control word "
+                      << cw << (from == CalledFrom::directly ? "" : ", in an update");
+                if (std::isnan(r.angle)) {
+                    EXPECT_TRUE(std::isnan(angle)) << where.str();
+                } else {
+                    EXPECT_EQ(angle, (long double)r.angle) << where.str();
+                }
+            }
 }
 
 TEST_F(Angles, CallbacksLeaveTheHostsControlWordAsTheyFoundIt)

@@ -9,6 +9,7 @@
 #ifndef HSI_FIXTURE_H
 #define HSI_FIXTURE_H
 
+#include "gauge_math.h"
 #include "hsi.h"
 #include "x87_control.h"
 
@@ -24,6 +25,32 @@ inline ModuleVar source_holding(double value)
     ModuleVar v{};
     v.value.d = value;
     return v;
+}
+
+/* What a value callback leaves in st(0), all 80 bits of it: called as a
+** function of the same convention returning a long double (also in
+** st(0)), nothing rounds it on the way.  A result beyond a double's range
+** shows here as finite unless the callback stored it. */
+inline long double register_result(double(GAUGE_CALL *callback)(ModuleVar *), ModuleVar *source)
+{
+    using WholeRegister = long double(GAUGE_CALL *)(ModuleVar *);
+    return reinterpret_cast<WholeRegister>(reinterpret_cast<void (*)()>(callback))(source);
+}
+
+/* A callback called directly, as a host may between updates, or inside
+** the update routine, which reads the host's control word once for the
+** callbacks it runs (at 0x27F they then skip their scope). */
+enum class CalledFrom { directly, update_routine };
+inline constexpr CalledFrom call_paths[] = {CalledFrom::directly, CalledFrom::update_routine};
+
+template <typename Call> auto called_from(CalledFrom from, Call call)
+{
+    if (from == CalledFrom::directly)
+        return call();
+    fpu_update_begin();
+    auto result = call();
+    fpu_update_end();
+    return result;
 }
 
 inline ModuleVar *const all_module_vars[] = {

@@ -50,22 +50,25 @@ TEST_F(Readouts, AllVariablesZeroShowVorWithoutAStation)
 
 TEST_F(Readouts, CourseShowsDesiredTrackInGpsModeAndCourseOtherwise)
 {
+    /* Radians whose degrees are subnormal; rounded to 53 bits first they end in ...7fe. */
+    const double TINY_RAD = 0x0.0368e3ca38ea5p-1022, TINY_DEG = 0x0.c35ce6f6757ffp-1022;
     struct Row {
         double gps, track_rad, course;
         const char *text;
         double result, tolerance;
     } rows[] = {
         /* gps   track       course   text        result */
-        {1.0, -PI / 2, 123.0,  "DTK 269", 270.0,  1e-5}, /* just below 270: 57.29578 and truncation */
-        {1.0, PI / 2,  123.0,  "DTK 090", 90.0,   1e-5},
-        {1.0, -PI,     123.0,  "DTK 179", 180.0,  1e-5},
-        {1.0, 0.0,     123.0,  "DTK 000", 0.0,    0.0 },
-        {1.0, 2 * PI,  123.0,  "DTK 360", 360.0,  1e-5},
-        {0.5, PI / 2,  45.9,   "CRS 045", 45.9,   0.0 }, /* 0.5 is not GPS mode */
-        {2.0, PI / 2,  0.4,    "CRS 000", 0.4,    0.0 },
-        {0.0, 0.0,     359.99, "CRS 359", 359.99, 0.0 },
-        {0.0, 0.0,     1e300,  "CRS 214", 1e300,  0.0 }, /* 2147483647, cut to seven */
-        {0.0, 0.0,     -1e300, "CRS -21", -1e300, 0.0 },
+        {1.0, -PI / 2,  123.0,  "DTK 269", 270.0,    1e-5}, /* just below 270: 57.29578 and truncation */
+        {1.0, PI / 2,   123.0,  "DTK 090", 90.0,     1e-5},
+        {1.0, -PI,      123.0,  "DTK 179", 180.0,    1e-5},
+        {1.0, 0.0,      123.0,  "DTK 000", 0.0,      0.0 },
+        {1.0, 2 * PI,   123.0,  "DTK 360", 360.0,    1e-5},
+        {1.0, TINY_RAD, 123.0,  "DTK 000", TINY_DEG, 0.0 }, /* the IEEE product, not rounded twice */
+        {0.5, PI / 2,   45.9,   "CRS 045", 45.9,     0.0 }, /* 0.5 is not GPS mode */
+        {2.0, PI / 2,   0.4,    "CRS 000", 0.4,      0.0 },
+        {0.0, 0.0,      359.99, "CRS 359", 359.99,   0.0 },
+        {0.0, 0.0,      1e300,  "CRS 214", 1e300,    0.0 }, /* 2147483647, cut to seven */
+        {0.0, 0.0,      -1e300, "CRS -21", -1e300,   0.0 },
     };
     for (uint16_t cw : fpu_precisions)
         for (const Row &r : rows) {

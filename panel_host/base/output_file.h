@@ -21,6 +21,9 @@
 ** the host (a report's pictures until the page is written): the system
 ** deletes it when it is closed, also when the process ends.
 **
+** write_whole_file is the one-shot form: an OutputFile written and
+** committed at once.
+**
 ** For the tests of a full disk, PANELHOST_TEST_DISK_FULL_AFTER=N makes
 ** every write fail as on a full disk once N bytes have been written by
 ** the process in all.
@@ -31,6 +34,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class OutputFile {
 public:
@@ -73,5 +77,10 @@ private:
     void *handle_;
     uint64_t size_ = 0;
 };
+
+/* Writes bytes to path (a Windows path; under Wine one that starts with /
+** lies on drive Z:) through an OutputFile.  Throws OutputError. */
+void write_whole_file(const std::string &path, const std::string &bytes);
+void write_whole_file(const std::string &path, const std::vector<unsigned char> &bytes);
 
 #endif

@@ -1,8 +1,8 @@
 /* output_file.cpp: writing beside the final name, then renaming. */
-#include "report/output_file.h"
+#include "base/output_file.h"
 #include "base/fault_report.h"
 #include "base/host_error.h"
-#include "script/user_paths.h"
+#include "base/host_paths.h"
 
 #include <cstdlib>
 
@@ -197,4 +197,21 @@ void ScratchFile::read(uint64_t offset, void *out, size_t size) const
     if (offset + size > size_ || !SetFilePointerEx(handle_, to, nullptr, FILE_BEGIN) ||
         !ReadFile(handle_, out, (DWORD)size, &done, nullptr) || done != size)
         throw OutputError("cannot write " + shown_path(output_) + ": its pictures kept aside cannot be read back");
+}
+
+/* ---------------------------------------------------------------------
+** A whole file at once
+*/
+void write_whole_file(const std::string &path, const std::string &bytes)
+{
+    OutputFile out(path);
+    out.write(bytes);
+    out.commit();
+}
+
+void write_whole_file(const std::string &path, const std::vector<unsigned char> &bytes)
+{
+    OutputFile out(path);
+    out.write(bytes.data(), bytes.size());
+    out.commit();
 }
