@@ -615,6 +615,13 @@ static bool sampled_area(const RenderImage &img, const Texture &tex, const Sampl
     return !rect_empty(r);
 }
 
+PixelRect sampled_rect(const RenderImage &img, const Texture &tex, const SampleMap &map, PixelRect clip,
+                       const Texture *mask, int mask_x, int mask_y)
+{
+    PixelRect r;
+    return sampled_area(img, tex, map, clip, mask, mask_x, mask_y, &r) ? r : PixelRect{0, 0, 0, 0};
+}
+
 bool prepare_sampled(const RenderImage &img, const Texture &tex, const SampleMap &map0, PixelRect clip,
                      const Texture *mask, int mask_x, int mask_y, bool smooth, SampledSetup *out)
 {

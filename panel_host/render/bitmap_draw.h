@@ -104,4 +104,9 @@ bool sampler_wide_available(void);
 void set_sampler_wide(bool wide);
 bool sampler_is_wide(void);
 
+/* The image pixels draw_sampled may touch with these arguments (empty
+** when it draws nothing); a superset of those it changes. */
+PixelRect sampled_rect(const RenderImage &img, const Texture &tex, const SampleMap &map, PixelRect clip,
+                       const Texture *mask, int mask_x, int mask_y);
+
 #endif

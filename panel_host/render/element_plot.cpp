@@ -69,7 +69,7 @@ struct DrawPlan {
     int x = 0, y = 0; /* copy: top-left pixel; sampled: the window's */
     SampleMap map{};  /* sampled */
     TextKey text;     /* text, drawn at (x, y) */
-    SampledSetup sampled; /* sampled: worked out at planning, for each region drawn */
+    SampledSetup sampled; /* sampled: worked out when first drawn, for each region drawn */
     PixelRect rect{}; /* image pixels it may touch */
 
     /* Draws nothing; the text's storage is kept for the next plan. */
@@ -171,9 +171,8 @@ static void plan_sampled(PanelRenderer::Impl &r, const HostBitmap &bmp, const Sa
     p->x = mask_x;
     p->y = mask_y;
     p->map = map;
-    prepare_sampled(r.image, sampled_texture(r, *p), map, image_rect(r.image), mask_texture(r, *p), mask_x, mask_y,
-                    r.smooth, &p->sampled);
-    p->rect = p->sampled.area;
+    p->rect =
+        sampled_rect(r.image, sampled_texture(r, *p), map, image_rect(r.image), mask_texture(r, *p), mask_x, mask_y);
 }
 
 static void plan_keyed_copy(PanelRenderer::Impl &r, const HostBitmap &bmp, int x, int y, DrawPlan *p)
@@ -300,7 +299,7 @@ static const PlanElement element_planners[] = {
 static_assert(sizeof element_planners / sizeof element_planners[0] == ELEMENT_KIND_COUNT, "a planner per kind");
 
 /* Draws the pixels of element e's plan p that lie inside `only`. */
-static void draw_plan(PanelRenderer::Impl &r, const ElementHeader *e, const DrawPlan &p, PixelRect only)
+static void draw_plan(PanelRenderer::Impl &r, const ElementHeader *e, DrawPlan &p, PixelRect only)
 {
     switch (p.op) {
     case DrawPlan::NONE:
@@ -309,6 +308,11 @@ static void draw_plan(PanelRenderer::Impl &r, const ElementHeader *e, const Draw
         blit_keyed(r.image, *p.bitmap.bitmap, p.x, p.y, only);
         break;
     case DrawPlan::SAMPLED:
+        /* Worked out once for all the regions of this plot, and only
+        ** for a drawing that meets one. */
+        if (!p.sampled.tex)
+            prepare_sampled(r.image, sampled_texture(r, p), p.map, image_rect(r.image), mask_texture(r, p), p.x, p.y,
+                            r.smooth, &p.sampled);
         draw_prepared(r.image, p.sampled, only);
         break;
     case DrawPlan::TEXT:
@@ -439,7 +443,7 @@ static void compose(PanelRenderer::Impl &r, const HostBitmap *ground, PixelRect 
             std::fill(img.pixels.begin() + (ptrdiff_t)y * img.width + only.x0,
                       img.pixels.begin() + (ptrdiff_t)y * img.width + only.x1, 0u);
     }
-    for (const PlannedElement &e : r.planned) {
+    for (PlannedElement &e : r.planned) {
         const PixelRect part = rect_intersection(e.plan.rect, only);
         if (!rect_empty(part))
             draw_plan(r, e.element, e.plan, part);
