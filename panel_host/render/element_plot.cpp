@@ -513,11 +513,16 @@ const RenderImage &PanelRenderer::plot(const ElementHeader *root, const RenderSc
         }
     }
     DirtyRegion dirty;
-    if (everything)
+    if (everything) {
         dirty.add(image_rect(img));
-    else
+    } else {
+        /* Largest first: a kept rectangle stays whole and the later ones
+        ** are cut around it, so the card's square is not cut up. */
+        std::sort(changed.rects, changed.rects + changed.count,
+                  [](PixelRect a, PixelRect b) { return ChangedRects::area(a) > ChangedRects::area(b); });
         for (size_t k = 0; k < changed.count; k++)
             dirty.add(changed.rects[k]);
+    }
     for (size_t k = 0; k < dirty.count; k++)
         compose(r, background, dirty.rects[k]);
     std::swap(r.drawn, r.planned);
