@@ -506,8 +506,8 @@ static inline void walk(const SampledDrawing &s, uint32_t *out, const uint32_t *
                         const uint32_t nx = ux + s.step8_x, ny = uy + s.step8_y;
                         const int jx = (int32_t)(nx + s.step7_x) >> 16, jy = (int32_t)(ny + s.step7_y) >> 16;
                         if (!((uint32_t)(jx + 1) < span_w && (uint32_t)(jy + 1) < span_h) ||
-                            near_content[(size_t)(((int32_t)ny >> 16) + 1) * stride + (size_t)(((int32_t)nx >> 16) + 1)] >=
-                                2)
+                            near_content[(size_t)(((int32_t)ny >> 16) + 1) * stride +
+                                         (size_t)(((int32_t)nx >> 16) + 1)] >= 2)
                             break;
                         ux = nx;
                         uy = ny;

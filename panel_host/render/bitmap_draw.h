@@ -83,8 +83,8 @@ struct SampledSetup {
     int mask_x = 0, mask_y = 0;
     int level = 0; /* the texture's level sampled */
     bool smooth = true;
-    SampleMap m{};              /* in the level's texels */
-    PixelRect area{0, 0, 0, 0}; /* the image pixels it may touch */
+    SampleMap m{};                                 /* in the level's texels */
+    PixelRect area{0, 0, 0, 0};                    /* the image pixels it may touch */
     double lo_x = 0, hi_x = 0, lo_y = 0, hi_y = 0; /* sample points from which texels reach the content */
     int32_t step_x = 0, step_y = 0;                /* 16.16 */
     uint32_t step3_x = 0, step3_y = 0, step7_x = 0, step7_y = 0, step8_x = 0, step8_y = 0;

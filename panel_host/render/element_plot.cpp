@@ -64,13 +64,13 @@ static bool same_map(const SampleMap &a, const SampleMap &b)
 
 struct DrawPlan {
     enum Op { NONE, KEYED_COPY, SAMPLED, TEXT } op = NONE;
-    BitmapId bitmap;  /* copied or sampled */
-    BitmapId mask;    /* a sprite's window */
-    int x = 0, y = 0; /* copy: top-left pixel; sampled: the window's */
-    SampleMap map{};  /* sampled */
-    TextKey text;     /* text, drawn at (x, y) */
+    BitmapId bitmap;      /* copied or sampled */
+    BitmapId mask;        /* a sprite's window */
+    int x = 0, y = 0;     /* copy: top-left pixel; sampled: the window's */
+    SampleMap map{};      /* sampled */
+    TextKey text;         /* text, drawn at (x, y) */
     SampledSetup sampled; /* sampled: worked out when first drawn, for each region drawn */
-    PixelRect rect{}; /* image pixels it may touch */
+    PixelRect rect{};     /* image pixels it may touch */
 
     /* Draws nothing; the text's storage is kept for the next plan. */
     void reset()

@@ -37,6 +37,18 @@ HostBitmap look_bitmap(Look look, int w, int h, std::mt19937 &rng)
     });
 }
 
+/* An image of w x h random opaque pixels, to draw over. */
+RenderImage noise_image(int w, int h, std::mt19937 &rng)
+{
+    RenderImage img;
+    img.width = w;
+    img.height = h;
+    img.pixels.resize((size_t)w * (size_t)h);
+    for (uint32_t &p : img.pixels)
+        p = rng() & 0xFFFFFFu;
+    return img;
+}
+
 struct SamplerCase {
     const char *what;
     Look look;
@@ -87,12 +99,7 @@ TEST(RenderSampler, WideAndFallbackPathsDrawTheSamePixels)
     };
     // clang-format on
     std::mt19937 rng(19);
-    RenderImage ground;
-    ground.width = 238;
-    ground.height = 239;
-    ground.pixels.resize((size_t)ground.width * (size_t)ground.height);
-    for (uint32_t &p : ground.pixels)
-        p = rng() & 0xFFFFFFu;
+    const RenderImage ground = noise_image(238, 239, rng);
     const HostBitmap window = make_bitmap(150, 150, 0, [](int x, int y, uint32_t) {
         return std::hypot(x - 74.5, y - 74.5) <= 75 && (x + y) % 17 ? rgb(1, 1, 1) : 0u;
     });
@@ -120,12 +127,8 @@ TEST(RenderSampler, WideAndFallbackPathsAgreeOnRandomMaps)
         const HostBitmap bmp = look_bitmap((Look)any(0, 3), any(1, 90), any(1, 90), rng);
         const SampleMap map =
             turned(real(0, 2 * std::numbers::pi), std::exp(real(-2.0, 2.5)), real(-60, 60), real(-60, 60));
-        RenderImage ground;
-        ground.width = any(1, 200);
-        ground.height = any(1, 200);
-        ground.pixels.resize((size_t)ground.width * (size_t)ground.height);
-        for (uint32_t &p : ground.pixels)
-            p = rng() & 0xFFFFFFu;
+        const int w = any(1, 200), h = any(1, 200);
+        const RenderImage ground = noise_image(w, h, rng);
         const HostBitmap window = look_bitmap((Look)any(0, 3), any(1, 160), any(1, 160), rng);
         const PixelRect only{any(-10, 100), any(-10, 100), any(20, 220), any(20, 220)};
         expect_same_pixels(bmp, map, any(0, 1) ? &window : nullptr, any(-20, 80), any(-20, 80), any(0, 3) != 0,
@@ -149,12 +152,8 @@ TEST(RenderSampler, WideAndFallbackCopiesAgree)
             const uint32_t kinds[3] = {0u, rng() | 1u, rng() & 0xFF000000u};
             return kinds[rng() % 3];
         });
-        RenderImage ground;
-        ground.width = any(1, 60);
-        ground.height = any(1, 60);
-        ground.pixels.resize((size_t)ground.width * (size_t)ground.height);
-        for (uint32_t &p : ground.pixels)
-            p = rng() & 0xFFFFFFu;
+        const int w = any(1, 60), h = any(1, 60);
+        const RenderImage ground = noise_image(w, h, rng);
         const int x = any(-30, 50), y = any(-30, 50);
         const PixelRect only{any(-5, 30), any(-5, 30), any(10, 70), any(10, 70)};
         using Copy = void (*)(RenderImage &, const HostBitmap &, int, int, PixelRect);
