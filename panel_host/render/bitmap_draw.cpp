@@ -7,6 +7,33 @@
 #include <emmintrin.h> /* SSE2: the library is built with -msse2 */
 #include <immintrin.h> /* AVX2, only in functions built for it and chosen at run time */
 
+/* Functions built for AVX2, called only where the processor has it. */
+#define WIDE __attribute__((target("avx2")))
+
+static bool wide_available()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+
+static bool sampler_wide = wide_available();
+
+bool sampler_wide_available(void)
+{
+    static const bool available = wide_available();
+    return available;
+}
+
+void set_sampler_wide(bool wide)
+{
+    sampler_wide = wide && sampler_wide_available();
+}
+
+bool sampler_is_wide(void)
+{
+    return sampler_wide;
+}
+
 /* ---------------------------------------------------------------------
 ** Rectangles and plain copies
 */
@@ -37,36 +64,66 @@ static void copy_clipped(RenderImage &img, const HostBitmap &bmp, int x, int y, 
     }
 }
 
+/* A row of n pixels copied with the alpha bits dropped, and a keyed row:
+** black (0) is the key colour, whose pixels leave out as it was, that is
+** out = p | (out & (p == 0)).  Four pixels at a time, or eight with AVX2. */
+static void opaque_row(uint32_t *out, const uint32_t *in, int n)
+{
+    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_si128((__m128i *)(out + i), _mm_and_si128(_mm_loadu_si128((const __m128i *)(in + i)), colour));
+    for (; i < n; i++)
+        out[i] = in[i] & 0x00FFFFFFu;
+}
+
+static void keyed_row(uint32_t *out, const uint32_t *in, int n)
+{
+    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+    const __m128i zero = _mm_setzero_si128();
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i p = _mm_and_si128(_mm_loadu_si128((const __m128i *)(in + i)), colour);
+        const __m128i keep = _mm_and_si128(_mm_cmpeq_epi32(p, zero), _mm_loadu_si128((const __m128i *)(out + i)));
+        _mm_storeu_si128((__m128i *)(out + i), _mm_or_si128(p, keep));
+    }
+    for (; i < n; i++)
+        if (const uint32_t p = in[i] & 0x00FFFFFFu)
+            out[i] = p;
+}
+
+WIDE static void opaque_row_wide(uint32_t *out, const uint32_t *in, int n)
+{
+    const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        _mm256_storeu_si256((__m256i *)(out + i),
+                            _mm256_and_si256(_mm256_loadu_si256((const __m256i *)(in + i)), colour));
+    opaque_row(out + i, in + i, n - i);
+}
+
+WIDE static void keyed_row_wide(uint32_t *out, const uint32_t *in, int n)
+{
+    const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i p = _mm256_and_si256(_mm256_loadu_si256((const __m256i *)(in + i)), colour);
+        const __m256i d = _mm256_loadu_si256((const __m256i *)(out + i));
+        _mm256_storeu_si256((__m256i *)(out + i),
+                            _mm256_blendv_epi8(p, d, _mm256_cmpeq_epi32(p, _mm256_setzero_si256())));
+    }
+    keyed_row(out + i, in + i, n - i);
+}
+
 /* The alpha bits of a bitmap's pixels are dropped. */
 void blit_opaque(RenderImage &img, const HostBitmap &bmp, int x, int y, PixelRect only)
 {
-    copy_clipped(img, bmp, x, y, only, [](uint32_t *out, const uint32_t *in, int n) {
-        const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
-        int i = 0;
-        for (; i + 4 <= n; i += 4)
-            _mm_storeu_si128((__m128i *)(out + i), _mm_and_si128(_mm_loadu_si128((const __m128i *)(in + i)), colour));
-        for (; i < n; i++)
-            out[i] = in[i] & 0x00FFFFFFu;
-    });
+    copy_clipped(img, bmp, x, y, only, sampler_wide ? opaque_row_wide : opaque_row);
 }
 
-/* Black (0) is the key colour: those pixels leave img as it was.  Four at
-** a time: out = p | (out & (p == 0)). */
 void blit_keyed(RenderImage &img, const HostBitmap &bmp, int x, int y, PixelRect only)
 {
-    copy_clipped(img, bmp, x, y, only, [](uint32_t *out, const uint32_t *in, int n) {
-        const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
-        const __m128i zero = _mm_setzero_si128();
-        int i = 0;
-        for (; i + 4 <= n; i += 4) {
-            const __m128i p = _mm_and_si128(_mm_loadu_si128((const __m128i *)(in + i)), colour);
-            const __m128i keep = _mm_and_si128(_mm_cmpeq_epi32(p, zero), _mm_loadu_si128((const __m128i *)(out + i)));
-            _mm_storeu_si128((__m128i *)(out + i), _mm_or_si128(p, keep));
-        }
-        for (; i < n; i++)
-            if (const uint32_t p = in[i] & 0x00FFFFFFu)
-                out[i] = p;
-    });
+    copy_clipped(img, bmp, x, y, only, sampler_wide ? keyed_row_wide : keyed_row);
 }
 
 /* ---------------------------------------------------------------------
@@ -279,9 +336,6 @@ static inline void sample_four_over(const TextureLevel &lv, __m128i x, __m128i y
     _mm_storeu_si128((__m128i *)out, result);
 }
 
-/* Functions built for AVX2, called only where the processor has it. */
-#define WIDE __attribute__((target("avx2")))
-
 /* The eight-pixel forms of lerp_bytes and lerp_lanes: (a << 8) + 128 +
 ** (b - a) w, >> 8, a and b the low or high bytes of each 128-bit half
 ** unpacked, the upper (a << 8) + 128 as the bytes (a, 128). */
@@ -376,23 +430,12 @@ WIDE static inline void sample_eight_over(const TextureLevel &lv, uint32_t tx, u
     _mm256_storeu_si256((__m256i *)out, result);
 }
 
-/* One row of a sampled drawing: its image pixels, its mask row, the level and the sample point of the next pixel. */
-/* What every row of a sampled drawing shares: the image, mask and level,
-** the map in the level's texels, the rows and columns to walk, and what
-** the walk derives from the steps once. */
-struct SampledDrawing {
+/* A prepared drawing with what one region of it needs: the image, the
+** level and the rows and columns to walk. */
+struct SampledDrawing : SampledSetup {
     RenderImage &img;
-    const Texture *mask;
-    int mask_x, mask_y;
     const TextureLevel &lv;
-    SampleMap m;
-    PixelRect area, todo;
-    double lo_x = 0, hi_x = 0, lo_y = 0, hi_y = 0; /* sample points from which texels reach the content */
-    int32_t step_x = 0, step_y = 0;
-    uint32_t step3_x = 0, step3_y = 0, step7_x = 0, step7_y = 0;
-    uint32_t skip_scale = 0; /* pixels per texel moved, 16.16, from below */
-    bool four_fits = false, eight_fits = false;
-    int32_t eight_x[8] = {}, eight_y[8] = {}; /* k step_x and k step_y, k in eight_order */
+    PixelRect todo;
 };
 
 /* Draws the pixels from..to of a row (from at the sample point tx, ty),
@@ -453,7 +496,25 @@ static inline void walk(const SampledDrawing &s, uint32_t *out, const uint32_t *
                 if (eight) {
                     sample_eight_over(lv, (uint32_t)tx, (uint32_t)ty, s.eight_x, s.eight_y, out + x,
                                       mask ? mask + x : nullptr);
-                    advance = 8;
+                    /* Then eight more at a time, as this loop would take
+                    ** them, without its other tests: the next eight's
+                    ** first point lies between this one's last and its
+                    ** own last, so both inside put it inside too. */
+                    uint32_t ux = (uint32_t)tx, uy = (uint32_t)ty;
+                    int at8 = x;
+                    while (at8 + 16 <= to) {
+                        const uint32_t nx = ux + s.step8_x, ny = uy + s.step8_y;
+                        const int jx = (int32_t)(nx + s.step7_x) >> 16, jy = (int32_t)(ny + s.step7_y) >> 16;
+                        if (!((uint32_t)(jx + 1) < span_w && (uint32_t)(jy + 1) < span_h) ||
+                            near_content[(size_t)(((int32_t)ny >> 16) + 1) * stride +
+                                         (size_t)(((int32_t)nx >> 16) + 1)] >= 2)
+                            break;
+                        ux = nx;
+                        uy = ny;
+                        at8 += 8;
+                        sample_eight_over(lv, ux, uy, s.eight_x, s.eight_y, out + at8, mask ? mask + at8 : nullptr);
+                    }
+                    advance = (uint32_t)(at8 - x) + 8;
                 }
             }
             if (four) {
@@ -526,30 +587,6 @@ WIDE __attribute__((flatten)) static void draw_rows_wide(const SampledDrawing &s
     draw_rows<true, true>(s);
 }
 
-static bool wide_available()
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-}
-
-static bool sampler_wide = wide_available();
-
-bool sampler_wide_available(void)
-{
-    static const bool available = wide_available();
-    return available;
-}
-
-void set_sampler_wide(bool wide)
-{
-    sampler_wide = wide && sampler_wide_available();
-}
-
-bool sampler_is_wide(void)
-{
-    return sampler_wide;
-}
-
 /* The image rectangle draw_sampled walks: the bitmap's reach through map,
 ** within clip, the image and the mask.  False when it draws nothing. */
 static bool sampled_area(const RenderImage &img, const Texture &tex, const SampleMap &map, PixelRect clip,
@@ -585,32 +622,27 @@ PixelRect sampled_rect(const RenderImage &img, const Texture &tex, const SampleM
     return sampled_area(img, tex, map, clip, mask, mask_x, mask_y, &r) ? r : PixelRect{0, 0, 0, 0};
 }
 
-void draw_sampled(RenderImage &img, const Texture &tex, const SampleMap &map0, PixelRect clip, const Texture *mask,
-                  int mask_x, int mask_y, bool smooth, const PixelRect *only)
+bool prepare_sampled(const RenderImage &img, const Texture &tex, const SampleMap &map0, PixelRect clip,
+                     const Texture *mask, int mask_x, int mask_y, bool smooth, SampledSetup *out)
 {
+    SampledSetup &s = *out;
+    s = SampledSetup{};
     PixelRect r;
     if (!sampled_area(img, tex, map0, clip, mask, mask_x, mask_y, &r))
-        return;
-    const PixelRect todo = only ? rect_intersection(r, *only) : r;
-    if (rect_empty(todo))
-        return;
-
+        return false;
     /* Level k's texel centres lie at level-0 points 2^k (i + 0.5) - 0.5.
     ** Unsmoothed drawing takes the nearest texel of the bitmap itself. */
     const int level = smooth ? std::min(levels_for_map(map0), (int)tex.levels.size()) - 1 : 0;
     const double k = std::ldexp(1.0, -level);
     const double off = 0.5 * k - 0.5;
-
-    SampledDrawing s{
-        img,
-        mask,
-        mask_x,
-        mask_y,
-        tex.levels[(size_t)level],
-        SampleMap{map0.ax * k, map0.bx * k, map0.cx * k + off, map0.ay * k, map0.by * k, map0.cy * k + off},
-        r,
-        todo
-    };
+    s.tex = &tex;
+    s.mask = mask;
+    s.mask_x = mask_x;
+    s.mask_y = mask_y;
+    s.level = level;
+    s.smooth = smooth;
+    s.m = SampleMap{map0.ax * k, map0.bx * k, map0.cx * k + off, map0.ay * k, map0.by * k, map0.cy * k + off};
+    s.area = r;
     /* Sample points from which the 2 x 2 texels can reach the content. */
     s.lo_x = (tex.x0 >> level) - 1.0;
     s.hi_x = (tex.x1 >> level) + 1.0;
@@ -623,6 +655,8 @@ void draw_sampled(RenderImage &img, const Texture &tex, const SampleMap &map0, P
     s.step3_y = 3 * sy;
     s.step7_x = 7 * sx;
     s.step7_y = 7 * sy;
+    s.step8_x = 8 * sx;
+    s.step8_y = 8 * sy;
     /* Pixels a sample moving one texel spans, 16.16: from below, so that
     ** a skip never goes too far (no step counts as the least), and held
     ** under 2^24 so that a skip of up to 253 texels stays in 32 bits. */
@@ -632,7 +666,7 @@ void draw_sampled(RenderImage &img, const Texture &tex, const SampleMap &map0, P
     ** four inside: the points lie on a line and, with a level under 16384
     ** texels a side and steps under 2^28, the last is reached without
     ** wrapping; eight likewise with steps under 2^27. */
-    const TextureLevel &lv = s.lv;
+    const TextureLevel &lv = tex.levels[(size_t)level];
     const int64_t step_abs = std::max(std::abs((int64_t)s.step_x), std::abs((int64_t)s.step_y));
     s.four_fits = smooth && lv.width < 16384 && lv.height < 16384 && step_abs < (1 << 28);
     s.eight_fits = s.four_fits && step_abs < (1 << 27);
@@ -640,10 +674,29 @@ void draw_sampled(RenderImage &img, const Texture &tex, const SampleMap &map0, P
         s.eight_x[j] = (int32_t)((uint32_t)eight_order[j] * sx);
         s.eight_y[j] = (int32_t)((uint32_t)eight_order[j] * sy);
     }
-    if (!smooth)
+    return true;
+}
+
+void draw_prepared(RenderImage &img, const SampledSetup &setup, PixelRect only)
+{
+    if (!setup.tex)
+        return;
+    const PixelRect todo = rect_intersection(setup.area, only);
+    if (rect_empty(todo))
+        return;
+    const SampledDrawing s{setup, img, setup.tex->levels[(size_t)setup.level], todo};
+    if (!s.smooth)
         draw_rows<false, false>(s);
     else if (sampler_wide)
         draw_rows_wide(s);
     else
         draw_rows<true, false>(s);
+}
+
+void draw_sampled(RenderImage &img, const Texture &tex, const SampleMap &map, PixelRect clip, const Texture *mask,
+                  int mask_x, int mask_y, bool smooth, const PixelRect *only)
+{
+    SampledSetup s;
+    if (prepare_sampled(img, tex, map, clip, mask, mask_x, mask_y, smooth, &s))
+        draw_prepared(img, s, only ? *only : s.area);
 }

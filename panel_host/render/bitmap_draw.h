@@ -73,9 +73,32 @@ int levels_for_map(const SampleMap &map);
 void draw_sampled(RenderImage &img, const Texture &tex, const SampleMap &map, PixelRect clip, const Texture *mask,
                   int mask_x, int mask_y, bool smooth = true, const PixelRect *only = nullptr);
 
+/* draw_sampled's set-up, worked out once so that a drawing can be drawn
+** a region at a time: prepare_sampled fills it with draw_sampled's
+** arguments (false, and tex null, when it draws nothing) and
+** draw_prepared draws the part of it inside `only`, the pixels
+** draw_sampled gives there.  The textures must outlive it. */
+struct SampledSetup {
+    const Texture *tex = nullptr, *mask = nullptr;
+    int mask_x = 0, mask_y = 0;
+    int level = 0; /* the texture's level sampled */
+    bool smooth = true;
+    SampleMap m{};                                 /* in the level's texels */
+    PixelRect area{0, 0, 0, 0};                    /* the image pixels it may touch */
+    double lo_x = 0, hi_x = 0, lo_y = 0, hi_y = 0; /* sample points from which texels reach the content */
+    int32_t step_x = 0, step_y = 0;                /* 16.16 */
+    uint32_t step3_x = 0, step3_y = 0, step7_x = 0, step7_y = 0, step8_x = 0, step8_y = 0;
+    uint32_t skip_scale = 0; /* pixels per texel moved, 16.16, from below */
+    bool four_fits = false, eight_fits = false;
+    int32_t eight_x[8] = {}, eight_y[8] = {}; /* k step_x and k step_y, k in the eight-pixel step's order */
+};
+bool prepare_sampled(const RenderImage &img, const Texture &tex, const SampleMap &map, PixelRect clip,
+                     const Texture *mask, int mask_x, int mask_y, bool smooth, SampledSetup *s);
+void draw_prepared(RenderImage &img, const SampledSetup &s, PixelRect only);
+
 /* Smooth drawing takes eight pixels at a time with AVX2 where the
-** processor has it (chosen at start-up), four with SSE2 elsewhere; both
-** give the very same pixels.  set_sampler_wide(false) forces the SSE2
+** processor has it (chosen at start-up), four with SSE2 elsewhere, and so
+** do the copies; both give the very same pixels.  set_sampler_wide(false) forces the SSE2
 ** path (true asks for AVX2 again, granted only where it exists). */
 bool sampler_wide_available(void);
 void set_sampler_wide(bool wide);

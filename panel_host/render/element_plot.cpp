@@ -64,12 +64,13 @@ static bool same_map(const SampleMap &a, const SampleMap &b)
 
 struct DrawPlan {
     enum Op { NONE, KEYED_COPY, SAMPLED, TEXT } op = NONE;
-    BitmapId bitmap;  /* copied or sampled */
-    BitmapId mask;    /* a sprite's window */
-    int x = 0, y = 0; /* copy: top-left pixel; sampled: the window's */
-    SampleMap map{};  /* sampled */
-    TextKey text;     /* text, drawn at (x, y) */
-    PixelRect rect{}; /* image pixels it may touch */
+    BitmapId bitmap;      /* copied or sampled */
+    BitmapId mask;        /* a sprite's window */
+    int x = 0, y = 0;     /* copy: top-left pixel; sampled: the window's */
+    SampleMap map{};      /* sampled */
+    TextKey text;         /* text, drawn at (x, y) */
+    SampledSetup sampled; /* sampled: worked out when first drawn, for each region drawn */
+    PixelRect rect{};     /* image pixels it may touch */
 
     /* Draws nothing; the text's storage is kept for the next plan. */
     void reset()
@@ -79,6 +80,7 @@ struct DrawPlan {
         x = y = 0;
         map = SampleMap{};
         text.clear();
+        sampled = SampledSetup{};
         rect = PixelRect{0, 0, 0, 0};
     }
     bool same_drawing(const DrawPlan &o) const
@@ -297,7 +299,7 @@ static const PlanElement element_planners[] = {
 static_assert(sizeof element_planners / sizeof element_planners[0] == ELEMENT_KIND_COUNT, "a planner per kind");
 
 /* Draws the pixels of element e's plan p that lie inside `only`. */
-static void draw_plan(PanelRenderer::Impl &r, const ElementHeader *e, const DrawPlan &p, PixelRect only)
+static void draw_plan(PanelRenderer::Impl &r, const ElementHeader *e, DrawPlan &p, PixelRect only)
 {
     switch (p.op) {
     case DrawPlan::NONE:
@@ -306,8 +308,12 @@ static void draw_plan(PanelRenderer::Impl &r, const ElementHeader *e, const Draw
         blit_keyed(r.image, *p.bitmap.bitmap, p.x, p.y, only);
         break;
     case DrawPlan::SAMPLED:
-        draw_sampled(r.image, sampled_texture(r, p), p.map, image_rect(r.image), mask_texture(r, p), p.x, p.y, r.smooth,
-                     &only);
+        /* Worked out once for all the regions of this plot, and only
+        ** for a drawing that meets one. */
+        if (!p.sampled.tex)
+            prepare_sampled(r.image, sampled_texture(r, p), p.map, image_rect(r.image), mask_texture(r, p), p.x, p.y,
+                            r.smooth, &p.sampled);
+        draw_prepared(r.image, p.sampled, only);
         break;
     case DrawPlan::TEXT:
         r.text.draw(r.image, e, p.text, p.x, p.y, only);
@@ -386,6 +392,45 @@ struct DirtyRegion {
     }
 };
 
+/* The rectangles where something changed, two that overlap or nearly
+** touch taken as their bounding box when it is no larger than the two
+** together: a region composes the same pixels whichever way it is cut,
+** and each piece costs every element that meets it the set-up of its
+** rows again (a needle turning past the card's square would otherwise
+** cut strips beside it).  Past `most` they all become one. */
+struct ChangedRects {
+    static constexpr size_t most = 64;
+    PixelRect rects[most];
+    size_t count = 0;
+
+    static long long area(PixelRect a) { return (long long)(a.x1 - a.x0) * (a.y1 - a.y0); }
+
+    void add(PixelRect r)
+    {
+        if (rect_empty(r))
+            return;
+        for (size_t k = 0; k < count;) {
+            const PixelRect b = DirtyRegion::bounds(r, rects[k]);
+            if (area(b) <= area(r) + area(rects[k])) {
+                /* Taken out and the box added again, so that it meets the others. */
+                r = b;
+                rects[k] = rects[--count];
+                k = 0;
+            } else {
+                k++;
+            }
+        }
+        if (count < most) {
+            rects[count++] = r;
+            return;
+        }
+        for (size_t k = 0; k < count; k++)
+            r = DirtyRegion::bounds(r, rects[k]);
+        rects[0] = r;
+        count = 1;
+    }
+};
+
 /* Composes the region `only` from the ground up: the root, then every
 ** element whose pixels meet it, in order. */
 static void compose(PanelRenderer::Impl &r, const HostBitmap *ground, PixelRect only)
@@ -398,7 +443,7 @@ static void compose(PanelRenderer::Impl &r, const HostBitmap *ground, PixelRect 
             std::fill(img.pixels.begin() + (ptrdiff_t)y * img.width + only.x0,
                       img.pixels.begin() + (ptrdiff_t)y * img.width + only.x1, 0u);
     }
-    for (const PlannedElement &e : r.planned) {
+    for (PlannedElement &e : r.planned) {
         const PixelRect part = rect_intersection(e.plan.rect, only);
         if (!rect_empty(part))
             draw_plan(r, e.element, e.plan, part);
@@ -456,20 +501,27 @@ const RenderImage &PanelRenderer::plot(const ElementHeader *root, const RenderSc
             plan_tree(r, *child, scene, &n);
     r.planned.resize(n);
 
-    DirtyRegion dirty;
+    ChangedRects changed;
     bool everything = !same_ground || r.drawn.size() != n;
     for (size_t k = 0; k < n && !everything; k++) {
         const DrawPlan &was = r.drawn[k].plan, &now = r.planned[k].plan;
         if (r.drawn[k].element != r.planned[k].element)
             everything = true;
         else if (!now.same_drawing(was)) {
-            dirty.add(was.rect);
-            dirty.add(now.rect);
+            changed.add(was.rect);
+            changed.add(now.rect);
         }
     }
+    DirtyRegion dirty;
     if (everything) {
-        dirty.count = 0;
         dirty.add(image_rect(img));
+    } else {
+        /* Largest first: a kept rectangle stays whole and the later ones
+        ** are cut around it, so the card's square is not cut up. */
+        std::sort(changed.rects, changed.rects + changed.count,
+                  [](PixelRect a, PixelRect b) { return ChangedRects::area(a) > ChangedRects::area(b); });
+        for (size_t k = 0; k < changed.count; k++)
+            dirty.add(changed.rects[k]);
     }
     for (size_t k = 0; k < dirty.count; k++)
         compose(r, background, dirty.rects[k]);

@@ -1,6 +1,6 @@
 /* render_sampler_test.cpp: the sampler's AVX2 path (eight pixels at a
 ** time) and its SSE2 fallback give the very same pixels, for maps, levels,
-** windows, clips and redrawn regions of every kind. */
+** windows, clips and redrawn regions of every kind; so do the copies. */
 #include "render/bitmap_draw.h"
 #include "render/texture_cache.h"
 #include "render_fixture.h"
@@ -35,6 +35,18 @@ HostBitmap look_bitmap(Look look, int w, int h, std::mt19937 &rng)
         }
         return 0u;
     });
+}
+
+/* An image of w x h random opaque pixels, to draw over. */
+RenderImage noise_image(int w, int h, std::mt19937 &rng)
+{
+    RenderImage img;
+    img.width = w;
+    img.height = h;
+    img.pixels.resize((size_t)w * (size_t)h);
+    for (uint32_t &p : img.pixels)
+        p = rng() & 0xFFFFFFu;
+    return img;
 }
 
 struct SamplerCase {
@@ -87,12 +99,7 @@ TEST(RenderSampler, WideAndFallbackPathsDrawTheSamePixels)
     };
     // clang-format on
     std::mt19937 rng(19);
-    RenderImage ground;
-    ground.width = 238;
-    ground.height = 239;
-    ground.pixels.resize((size_t)ground.width * (size_t)ground.height);
-    for (uint32_t &p : ground.pixels)
-        p = rng() & 0xFFFFFFu;
+    const RenderImage ground = noise_image(238, 239, rng);
     const HostBitmap window = make_bitmap(150, 150, 0, [](int x, int y, uint32_t) {
         return std::hypot(x - 74.5, y - 74.5) <= 75 && (x + y) % 17 ? rgb(1, 1, 1) : 0u;
     });
@@ -120,15 +127,45 @@ TEST(RenderSampler, WideAndFallbackPathsAgreeOnRandomMaps)
         const HostBitmap bmp = look_bitmap((Look)any(0, 3), any(1, 90), any(1, 90), rng);
         const SampleMap map =
             turned(real(0, 2 * std::numbers::pi), std::exp(real(-2.0, 2.5)), real(-60, 60), real(-60, 60));
-        RenderImage ground;
-        ground.width = any(1, 200);
-        ground.height = any(1, 200);
-        ground.pixels.resize((size_t)ground.width * (size_t)ground.height);
-        for (uint32_t &p : ground.pixels)
-            p = rng() & 0xFFFFFFu;
+        const int w = any(1, 200), h = any(1, 200);
+        const RenderImage ground = noise_image(w, h, rng);
         const HostBitmap window = look_bitmap((Look)any(0, 3), any(1, 160), any(1, 160), rng);
         const PixelRect only{any(-10, 100), any(-10, 100), any(20, 220), any(20, 220)};
         expect_same_pixels(bmp, map, any(0, 1) ? &window : nullptr, any(-20, 80), any(-20, 80), any(0, 3) != 0,
                            any(0, 1) ? &only : nullptr, ground);
+    }
+}
+
+/* Plain and keyed copies, both ways, at random places in and past the
+** image, rows of every length against the eight- and four-pixel steps. */
+TEST(RenderSampler, WideAndFallbackCopiesAgree)
+{
+    if (!sampler_wide_available())
+        GTEST_SKIP() << "this processor has no AVX2: only the SSE2 path runs";
+    std::mt19937 rng(98);
+    auto any = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (int n = 0; n < 300; n++) {
+        SCOPED_TRACE("copy " + std::to_string(n));
+        /* Black, coloured and alpha-only pixels (a key test that looked at
+        ** the alpha bits would keep those). */
+        const HostBitmap bmp = make_bitmap(any(1, 40), any(1, 40), 0, [&](int, int, uint32_t) -> uint32_t {
+            const uint32_t kinds[3] = {0u, rng() | 1u, rng() & 0xFF000000u};
+            return kinds[rng() % 3];
+        });
+        const int w = any(1, 60), h = any(1, 60);
+        const RenderImage ground = noise_image(w, h, rng);
+        const int x = any(-30, 50), y = any(-30, 50);
+        const PixelRect only{any(-5, 30), any(-5, 30), any(10, 70), any(10, 70)};
+        using Copy = void (*)(RenderImage &, const HostBitmap &, int, int, PixelRect);
+        for (bool keyed : {false, true}) {
+            const Copy copy = keyed ? static_cast<Copy>(blit_keyed) : static_cast<Copy>(blit_opaque);
+            RenderImage wide = ground, narrow = ground;
+            set_sampler_wide(true);
+            copy(wide, bmp, x, y, only);
+            set_sampler_wide(false);
+            copy(narrow, bmp, x, y, only);
+            set_sampler_wide(true);
+            EXPECT_TRUE(wide.pixels == narrow.pixels) << (keyed ? "keyed" : "plain");
+        }
     }
 }
