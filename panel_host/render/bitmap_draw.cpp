@@ -546,12 +546,98 @@ static inline void walk(const SampledDrawing &s, uint32_t *out, const uint32_t *
     }
 }
 
+/* narrow_span with a's reciprocal, widened by two pixels on each side
+** (a product's rounding and the 16.16 stepping's drift stay well inside
+** that), without floor and ceil's library calls: from is never negative,
+** so a lower bound past it truncates to its floor, and an upper bound
+** above from - 3 truncates to at most a pixel under its ceiling. */
+static inline void box_span(double a, double inv_a, double b, double lo, double hi, int *from, int *to)
+{
+    if (std::fabs(a) < 1e-9) {
+        if (!(b > lo && b < hi))
+            *to = *from;
+        return;
+    }
+    double u = (lo - b) * inv_a, v = (hi - b) * inv_a;
+    if (u > v)
+        std::swap(u, v);
+    if (!(u < *to + 2.0) || !(v > *from - 3.0)) { /* NaN too */
+        *to = *from;
+        return;
+    }
+    if (u > *from + 2)
+        *from = (int)u - 2; /* floor(u) - 2 */
+    if (v + 3 < *to)
+        *to = (int)v + 3; /* ceil(v) + 2 at least, exclusive */
+}
+
+struct PixelRun {
+    int from, to;
+};
+
+/* A content box of the level as a drawing meets it: the sample points
+** that can see its texels (ix from x0 - 1 to x1, iy likewise) and the
+** image rows it can reach. */
+struct BoxReach {
+    double lo_x, hi_x, lo_y, hi_y;
+    int y0, y1;
+};
+
+/* The level's content boxes that reach the rows y0..y1 of the drawing;
+** their number. */
+static int box_reach(const SampledDrawing &s, BoxReach *out)
+{
+    int n = 0;
+    for (const TextureLevel::Box &b : s.lv.boxes) {
+        PixelRect r;
+        /* reach_of's corners half a texel out, and its widening, take in
+        ** the texels' reach past the box. */
+        if (!reach_of(s.m, b.x0 - 1, b.y0 - 1, b.x1 + 1, b.y1 + 1, &r) || r.y1 <= s.todo.y0 || r.y0 >= s.todo.y1)
+            continue;
+        out[n++] = BoxReach{b.x0 - 1.0, b.x1 + 1.0, b.y0 - 1.0, b.y1 + 1.0, r.y0, r.y1};
+    }
+    return n;
+}
+
+/* The pixels from..to of row y whose sample points (row_x, row_y at
+** pixel 0) can see the texels of one of the boxes, as runs in order, none
+** overlapping; their number. */
+static int content_runs(const SampledDrawing &s, const BoxReach *boxes, int n_boxes, int y, double row_x, double row_y,
+                        int from, int to, PixelRun *runs)
+{
+    int n = 0;
+    for (int k = 0; k < n_boxes; k++) {
+        const BoxReach &b = boxes[k];
+        if (y < b.y0 || y >= b.y1)
+            continue;
+        int f = from, t = to;
+        box_span(s.m.ax, s.inv_ax, row_x, b.lo_x, b.hi_x, &f, &t);
+        box_span(s.m.ay, s.inv_ay, row_y, b.lo_y, b.hi_y, &f, &t);
+        if (f >= t)
+            continue;
+        int i = n++;
+        for (; i > 0 && runs[i - 1].from > f; i--)
+            runs[i] = runs[i - 1];
+        runs[i] = PixelRun{f, t};
+    }
+    int kept = 0;
+    for (int i = 0; i < n; i++) {
+        if (kept && runs[i].from <= runs[kept - 1].to)
+            runs[kept - 1].to = std::max(runs[kept - 1].to, runs[i].to);
+        else
+            runs[kept++] = runs[i];
+    }
+    return kept;
+}
+
 /* Every row of the drawing: only the part of the row that can show
 ** anything is walked; the walk starts where a drawing of the whole area
 ** starts, so that every pixel gets the same sample point. */
 template <bool smooth, bool wide> static inline void draw_rows(const SampledDrawing &s)
 {
     const SampleMap &m = s.m;
+    BoxReach boxes[TextureLevel::max_content_boxes];
+    const int n_boxes = box_reach(s, boxes);
     for (int y = s.todo.y0; y < s.todo.y1; y++) {
         int from = s.area.x0, to = s.area.x1;
         const double row_x = m.bx * y + m.cx, row_y = m.by * y + m.cy;
@@ -576,7 +662,18 @@ template <bool smooth, bool wide> static inline void draw_rows(const SampledDraw
             from = s.todo.x0;
         }
         to = std::min(to, s.todo.x1);
-        walk<smooth, wide>(s, s.img.pixels.data() + (size_t)y * (size_t)s.img.width, mask_row, tx, ty, from, to);
+        uint32_t *out = s.img.pixels.data() + (size_t)y * (size_t)s.img.width;
+        /* With content boxes, only the pixels whose sample can meet one, in
+        ** order, each run's first sample point stepped to as the walk
+        ** would. */
+        PixelRun runs[TextureLevel::max_content_boxes];
+        runs[0] = PixelRun{from, to};
+        const int n = s.lv.boxes.empty() ? 1 : content_runs(s, boxes, n_boxes, y, row_x, row_y, from, to, runs);
+        for (int i = 0; i < n; i++) {
+            const uint32_t skip = (uint32_t)(runs[i].from - from);
+            walk<smooth, wide>(s, out, mask_row, (int32_t)((uint32_t)tx + skip * (uint32_t)s.step_x),
+                               (int32_t)((uint32_t)ty + skip * (uint32_t)s.step_y), runs[i].from, runs[i].to);
+        }
     }
 }
 
@@ -650,6 +747,8 @@ bool prepare_sampled(const RenderImage &img, const Texture &tex, const SampleMap
     s.hi_y = (tex.y1 >> level) + 1.0;
     s.step_x = to_fixed(s.m.ax);
     s.step_y = to_fixed(s.m.ay);
+    s.inv_ax = 1.0 / s.m.ax;
+    s.inv_ay = 1.0 / s.m.ay;
     const uint32_t sx = (uint32_t)s.step_x, sy = (uint32_t)s.step_y;
     s.step3_x = 3 * sx;
     s.step3_y = 3 * sy;

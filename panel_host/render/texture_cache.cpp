@@ -48,6 +48,44 @@ static void measure_content(TextureLevel &lv)
         }
 }
 
+/* Runs of rows with content cut every content_box_rows rows, each as wide
+** as its rows' content. */
+static void box_content(TextureLevel &lv)
+{
+    std::vector<TextureLevel::Box> boxes;
+    long long area = 0;
+    int x0 = lv.width, y0 = lv.height, x1 = -1, y1 = -1;
+    for (int y = 0; y < lv.height; y++) {
+        const uint32_t *row = lv.row(y);
+        int first = lv.width, last = -1;
+        for (int x = 0; x < lv.width; x++)
+            if (row[x]) {
+                first = std::min(first, x);
+                last = x;
+            }
+        if (last < 0)
+            continue;
+        x0 = std::min(x0, first);
+        x1 = std::max(x1, last);
+        y0 = std::min(y0, y);
+        y1 = y;
+        TextureLevel::Box *b = boxes.empty() ? nullptr : &boxes.back();
+        if (b && b->y1 == y - 1 && y - b->y0 < TextureLevel::content_box_rows) {
+            b->x0 = std::min(b->x0, first);
+            b->x1 = std::max(b->x1, last);
+            b->y1 = y;
+        } else {
+            boxes.push_back(TextureLevel::Box{first, y, last, y});
+        }
+    }
+    for (const TextureLevel::Box &b : boxes)
+        area += (long long)(b.x1 - b.x0 + 1) * (b.y1 - b.y0 + 1);
+    lv.boxes.clear();
+    if (!boxes.empty() && (int)boxes.size() <= TextureLevel::max_content_boxes &&
+        2 * area <= (long long)(x1 - x0 + 1) * (y1 - y0 + 1))
+        lv.boxes = std::move(boxes);
+}
+
 /* Level 0: every non-black pixel opaque, black fully transparent. */
 static TextureLevel premultiplied_level(const HostBitmap &bmp)
 {
@@ -64,6 +102,7 @@ static TextureLevel premultiplied_level(const HostBitmap &bmp)
         }
     }
     measure_content(lv);
+    box_content(lv);
     return lv;
 }
 
@@ -93,6 +132,7 @@ static TextureLevel halved_level(const TextureLevel &from)
         }
     }
     measure_content(lv);
+    box_content(lv);
     return lv;
 }
 

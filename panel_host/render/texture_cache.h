@@ -26,6 +26,17 @@ struct TextureLevel {
     ** transparent lies, in texels along x or y whichever is further (at
     ** most 255); a sampler skips the pixels that see only transparency. */
     std::vector<uint8_t> near_content;
+    /* Where the content lies, row by row: boxes of texels x0..x1, y0..y1
+    ** (inclusive), each over at most content_box_rows consecutive rows
+    ** that have content, as wide as those rows' content; every texel that
+    ** is not transparent lies in one.  At most max_content_boxes; none when
+    ** they would be more or would cover more than half of the content's
+    ** bounding box (an opaque disc gains nothing from them). */
+    struct Box {
+        int x0, y0, x1, y1;
+    };
+    static constexpr int content_box_rows = 16, max_content_boxes = 32;
+    std::vector<Box> boxes;
     /* Texel (x, y) of the level, x and y from -1 to width and height. */
     const uint32_t *row(int y) const { return texels.data() + (size_t)(y + 1) * (size_t)stride + 1; }
     uint32_t *row(int y) { return texels.data() + (size_t)(y + 1) * (size_t)stride + 1; }

@@ -1,6 +1,7 @@
 /* render_sampler_test.cpp: the sampler's AVX2 path (eight pixels at a
 ** time) and its SSE2 fallback give the very same pixels, for maps, levels,
-** windows, clips and redrawn regions of every kind; so do the copies. */
+** windows, clips and redrawn regions of every kind; so do the copies,
+** and a walk led by the levels' content boxes and one without them. */
 #include "render/bitmap_draw.h"
 #include "render/texture_cache.h"
 #include "render_fixture.h"
@@ -168,4 +169,57 @@ TEST(RenderSampler, WideAndFallbackCopiesAgree)
             EXPECT_TRUE(wide.pixels == narrow.pixels) << (keyed ? "keyed" : "plain");
         }
     }
+}
+
+/* Sparse content (a few small blobs on black, as a course pointer's head,
+** tail and dots) turned at random angles and scales: the walk that goes
+** only where a content box can be seen gives the pixels of the walk
+** through every pixel of the reach, on both paths. */
+TEST(RenderSampler, ContentBoxesLeaveEveryPixelAsTheFullWalk)
+{
+    std::mt19937 rng(57);
+    auto any = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    auto real = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+    int boxed = 0;
+    for (int n = 0; n < 300; n++) {
+        SCOPED_TRACE("sparse map " + std::to_string(n));
+        const int w = any(2, 120), h = any(2, 160);
+        struct Blob {
+            int x, y, r;
+        };
+        std::vector<Blob> blobs((size_t)any(1, 6));
+        for (Blob &b : blobs)
+            b = Blob{any(0, w - 1), any(0, h - 1), any(0, 4)};
+        const HostBitmap bmp = make_bitmap(w, h, 0, [&](int x, int y, uint32_t) -> uint32_t {
+            for (const Blob &b : blobs)
+                if (std::abs(x - b.x) <= b.r && std::abs(y - b.y) <= b.r)
+                    return rng() % 5 ? (rng() | 0x010101u) : 0u; /* with holes */
+            return 0u;
+        });
+        const double scale = std::exp(real(-1.5, 2.0));
+        const SampleMap map = turned(real(0, 2 * std::numbers::pi), scale, w / 2.0 - real(40, 200) * scale,
+                                     h / 2.0 - real(40, 200) * scale);
+        TextureCache cache;
+        const Texture &tex = cache.get(bmp, levels_for_map(map));
+        Texture unboxed = tex;
+        for (TextureLevel &lv : unboxed.levels)
+            lv.boxes.clear();
+        boxed += !tex.levels.back().boxes.empty();
+        const RenderImage ground = noise_image(any(1, 240), any(1, 240), rng);
+        const PixelRect only{any(-10, 100), any(-10, 100), any(20, 250), any(20, 250)};
+        const bool smooth = any(0, 3) != 0, part = any(0, 1);
+        const HostBitmap window = look_bitmap(Look::disc, any(1, 200), any(1, 200), rng);
+        TextureCache windows;
+        const Texture *mask = any(0, 1) ? &windows.get(window, 1) : nullptr;
+        const int wx = any(-20, 60), wy = any(-20, 60);
+        for (bool wide : {true, false}) {
+            set_sampler_wide(wide);
+            RenderImage with = ground, without = ground;
+            draw_sampled(with, tex, map, image_rect(with), mask, wx, wy, smooth, part ? &only : nullptr);
+            draw_sampled(without, unboxed, map, image_rect(without), mask, wx, wy, smooth, part ? &only : nullptr);
+            EXPECT_TRUE(with.pixels == without.pixels) << (wide ? "wide" : "fallback");
+        }
+        set_sampler_wide(true);
+    }
+    EXPECT_GT(boxed, 100); /* the boxes were there to be followed */
 }
