@@ -108,7 +108,9 @@ static int64_t least_raw_rank(double bound, BandTest test)
     return rank;
 }
 
-void hold_bounds_set(void)
+/* Cold: run at install and at target clicks only, and placed apart from
+** the update's code. */
+__attribute__((cold)) void hold_bounds_set(void)
 {
     FpuDoubleScope fpu;
     for (size_t i = 0; i < BAND_COUNT; i++)
