@@ -11,7 +11,7 @@
 #include <sstream>
 
 /* A catalogue is a page of lines; anything larger is not one. */
-#define MAX_CATALOGUE_BYTES (1024 * 1024)
+#define MAX_CATALOGUE_BYTES ((uint64_t)1024 * 1024)
 #define MAX_CATALOGUE_LINE  4096
 
 struct Catalogue {

@@ -16,7 +16,9 @@ TEST(UserFile, ReadsWholeOrSaysWhy)
     CreateDirectoryA(dir.c_str(), nullptr);
     CreateDirectoryA((dir + "/folder").c_str(), nullptr);
     std::ofstream(dir + "/ten.txt", std::ios::binary) << "0123456789";
-    std::ofstream(dir + "/empty.txt", std::ios::binary);
+    {
+        std::ofstream empty(dir + "/empty.txt", std::ios::binary);
+    }
     struct Row {
         std::string path;
         uint64_t bound;
