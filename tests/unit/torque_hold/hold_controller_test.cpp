@@ -217,19 +217,19 @@ TEST_F(HoldStep, SpecialTorquesAtEveryControlWord)
         uint32_t event;
     } rows[] = {
         /* mode     torque 1               torque 2              event */
-        {HOLD_ON,    signalling_nan,         0.0,                  0          },
-        {HOLD_ON,    -quiet_nan,             0.0,                  0          },
-        {HOLD_ON,    -HUGE_VAL,              0.0,                  KEY_UP_FAST},
-        {HOLD_ON,    -0.0,                   0.0,                  KEY_UP_FAST},
-        {HOLD_ON,    0x0.0000000000001p-1022, 0.0,                 KEY_UP_FAST},
-        {HOLD_ON,    -0x0.0000000000001p-1022, 0.0,                KEY_UP_FAST},
-        {HOLD_ON,    HUGE_VAL,               0.0,                  KEY_DOWN   },
-        {HOLD_ARMED, double_below(engage),   double_below(engage), 0          },
-        {HOLD_ARMED, engage,                 signalling_nan,       KEY_UP_FAST},
-        {HOLD_ARMED, signalling_nan,         engage,               0          }, /* engaged, no band */
-        {HOLD_ARMED, 0x0.0000000000001p-1022, HUGE_VAL,            KEY_UP_FAST},
-        {HOLD_ARMED, quiet_nan,              -quiet_nan,           0          },
-        {HOLD_ARMED, HUGE_VAL,               quiet_nan,            KEY_DOWN   },
+        {HOLD_ON,    signalling_nan,           0.0,                  0          },
+        {HOLD_ON,    -quiet_nan,               0.0,                  0          },
+        {HOLD_ON,    -HUGE_VAL,                0.0,                  KEY_UP_FAST},
+        {HOLD_ON,    -0.0,                     0.0,                  KEY_UP_FAST},
+        {HOLD_ON,    0x0.0000000000001p-1022,  0.0,                  KEY_UP_FAST},
+        {HOLD_ON,    -0x0.0000000000001p-1022, 0.0,                  KEY_UP_FAST},
+        {HOLD_ON,    HUGE_VAL,                 0.0,                  KEY_DOWN   },
+        {HOLD_ARMED, double_below(engage),     double_below(engage), 0          },
+        {HOLD_ARMED, engage,                   signalling_nan,       KEY_UP_FAST},
+        {HOLD_ARMED, signalling_nan,           engage,               0          }, /* engaged, no band */
+        {HOLD_ARMED, 0x0.0000000000001p-1022,  HUGE_VAL,             KEY_UP_FAST},
+        {HOLD_ARMED, quiet_nan,                -quiet_nan,           0          },
+        {HOLD_ARMED, HUGE_VAL,                 quiet_nan,            KEY_DOWN   },
     };
     const uint16_t words[] = {FPU_PRECISION_53, FPU_PRECISION_64, FPU_PRECISION_53 & ~0x3F, FPU_PRECISION_64 & ~0x3F};
     for (uint16_t cw : words)
