@@ -83,7 +83,18 @@ __attribute__((noinline)) auto fpu_double_call(Callback *callback, Args... args)
 }
 
 /* The update routine reads the host's word once, for the callbacks it
-** runs, and forgets it as it returns. */
+** runs, and forgets it as it returns.
+**
+** A module whose update callbacks do no floating-point arithmetic that the
+** precision control or an unmasked exception could change (they copy,
+** count and compare as integers, or compare doubles that are never NaN or
+** subnormal) defines GAUGE_UPDATE_WITHOUT_SCOPE for all its sources (its
+** CMakeLists.txt): its update routine then reads no word.  The flag stays
+** false, so a callback that does compute still opens its own scope. */
+#ifdef GAUGE_UPDATE_WITHOUT_SCOPE
+static inline __attribute__((always_inline)) void fpu_update_begin(void) {}
+static inline __attribute__((always_inline)) void fpu_update_end(void) {}
+#else
 static inline __attribute__((always_inline)) void fpu_update_begin(void)
 {
     uint16_t host_word;
@@ -94,6 +105,7 @@ static inline __attribute__((always_inline)) void fpu_update_end(void)
 {
     gauge_fpu_settled = false;
 }
+#endif
 
 /* x as a double in memory and back.  At 53-bit precision an x87 result
 ** has a double's mantissa but a wider exponent: a sum beyond DBL_MAX stays

@@ -9,9 +9,10 @@
 ** install, then steps of one held within the limits): its sums,
 ** comparisons and truncation (trunc_to_int32, exact in every rounding
 ** mode) are exact at any x87 precision and rounding and raise no
-** exception flag.  So this file needs no precision scope, and is built
-** without -ffloat-store (gauge_math.h), whose stores would change
-** nothing. */
+** exception flag.  So this file needs no precision scope (the hold's
+** bounds, set again after each step of the target, open their own), and
+** is built without -ffloat-store (gauge_math.h), whose stores would
+** change nothing. */
 #pragma GCC optimize("no-float-store")
 
 /* A target click also holds the next key event back: 21 counting steps
@@ -24,6 +25,7 @@ int32_t GAUGE_CALL target_up_handler(uint32_t, uint32_t)
     target_torque = target_torque + 1.0;
     if (target_torque > TARGET_MAX)
         target_torque = TARGET_MAX;
+    hold_bounds_set();
     event_countdown = COUNTDOWN_AFTER_RAISE;
     return 1;
 }
@@ -33,6 +35,7 @@ int32_t GAUGE_CALL target_down_handler(uint32_t, uint32_t)
     target_torque = target_torque - 1.0;
     if (target_torque < TARGET_MIN)
         target_torque = TARGET_MIN;
+    hold_bounds_set();
     event_countdown = COUNTDOWN_AFTER_LOWER;
     return 1;
 }

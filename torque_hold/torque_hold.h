@@ -32,6 +32,7 @@ extern StringElement target_readout;
 
 /* Controller */
 void torque_hold_reset(void);
+void hold_bounds_set(void); /* after every change of target_torque */
 double GAUGE_CALL arm_lamp_callback(ModuleVar *source);
 
 /* Pilot's controls */

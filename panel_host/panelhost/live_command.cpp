@@ -9,8 +9,8 @@
 ** N times faster than real time.  Each --set VAR=VALUE sets a variable as
 ** a script's `set VAR VALUE` does, before the gauges' first routine (and
 ** before the scenario).  The trace goes to standard output.
-** Exit status: 0 when the window was closed, 2 for bad usage (a bad --set), a scenario
-** that does not parse, a module, cfg or window that cannot be started, or
+** Exit status: 0 when the window was closed, 2 for bad usage (a bad
+** --set), a scenario that does not parse, a module, cfg or window that cannot be started, or
 ** no display to open the window on.
 */
 #include "panelhost/panelhost_commands.h"

@@ -5,8 +5,9 @@
 ** output, errors to standard error.  Module names in the script are looked
 ** up beside the script, as given, then in the module folders
 ** (panelhost_module_folders), and the catalogue beside the module found is
-** read for the script's names (--vars FILE adds others); --module replaces the script's module (and loads one for
-** a script that names none).  Relative output files (csv, png, strip,
+** read for the script's names (--vars FILE adds others); --module
+** replaces the script's module (and loads one for a script that names
+** none).  Relative output files (csv, png, strip,
 ** report) go under --out; without it, the trace says which folder that is.
 ** --smooth off draws turned and scaled bitmaps unfiltered (render/).
 ** Exit status (exit_status.h): 0 done, 1 a step failed, 2 bad usage or a

@@ -262,9 +262,10 @@ TEST(TorqueSweep, HostileValuesClicksKillsAndReinstalls)
     ** acted and the pilot's clicks reached it. */
     EXPECT_GT(sweep.events_sent, plan.updates / 100);
     EXPECT_GT(sweep.clicks_handled, plan.updates / 1000);
-    /* The gauge's own state is the target and mode (doubles) and the
-    ** countdown: five words at most may change outside the records. */
-    EXPECT_LE(sweep.watch().state_changes().size(), 5u);
+    /* The gauge's own state is the target and mode (doubles), the
+    ** countdown and the hold's seven bounds worked out from the target
+    ** (64-bit ranks): 19 words at most may change outside the records. */
+    EXPECT_LE(sweep.watch().state_changes().size(), 19u);
     std::printf("torque sweep (%s): seed 0x%llX, %d updates, %ld key events, %ld clicks handled, %zu words watched, "
                 "%zu of them in records, %zu state words changed\n",
                 plan.tier, (unsigned long long)plan.seed, sweep.updates(), sweep.events_sent, sweep.clicks_handled,
