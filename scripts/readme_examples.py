@@ -42,8 +42,8 @@ def panelhost(build, args):
     return text.replace(rel + "/", "build/").split("\n")
 
 
-def pick(lines, spec, where):
-    """The lines that spec names, in order."""
+def pick(lines, selector, where):
+    """The lines that selector names, in order."""
     shown, at = [], 0
 
     def find(pattern):
@@ -54,7 +54,7 @@ def pick(lines, spec, where):
                 return k
         sys.exit("readme_examples: %s: no line matches /%s/ in:\n%s" % (where, pattern, "\n".join(lines)))
 
-    for item in re.findall(r"/(?:[^/\\]|\\.)*/(?:\.\./(?:[^/\\]|\\.)*/)?|\.\.\.", spec):
+    for item in re.findall(r"/(?:[^/\\]|\\.)*/(?:\.\./(?:[^/\\]|\\.)*/)?|\.\.\.", selector):
         if item == "...":
             shown.append("...")
             continue

@@ -180,7 +180,7 @@ void panelhost_unknown_command(const std::string &word)
 {
     std::vector<std::string> names;
     for (const PanelhostCommand *c = panelhost_command_table; c->name; c++)
-        if (std::strncmp(c->summary, "internal:", 9) != 0)
+        if (!panelhost_internal(*c))
             names.push_back(c->name);
     std::string nearest = did_you_mean(word, names);
     throw HostError(

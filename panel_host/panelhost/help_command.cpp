@@ -72,11 +72,16 @@ static std::vector<std::string> synopsis(const PanelhostCommand &c)
     return units;
 }
 
-std::string panelhost_usage(const PanelhostCommand &c)
+/* "usage: panelhost NAME OPERANDS [OPTIONS]", wrapped under its operands. */
+static std::string usage_line(const PanelhostCommand &c)
 {
     std::string lead = std::string("usage: panelhost ") + c.name + " ";
-    return wrapped(lead, synopsis(c), std::string(lead.size(), ' ')) + "\n       (panelhost " + c.name +
-           " --help says what each option does)";
+    return wrapped(lead, synopsis(c), std::string(lead.size(), ' '));
+}
+
+std::string panelhost_usage(const PanelhostCommand &c)
+{
+    return usage_line(c) + "\n       (panelhost " + c.name + " --help says what each option does)";
 }
 
 /* The summary and the options, each line after indent. */
@@ -99,8 +104,7 @@ static void print_summary_and_options(const PanelhostCommand &c, const std::stri
 
 void panelhost_print_help(const PanelhostCommand &c, std::ostream &out)
 {
-    std::string lead = std::string("usage: panelhost ") + c.name + " ";
-    out << wrapped(lead, synopsis(c), std::string(lead.size(), ' ')) << "\n";
+    out << usage_line(c) << "\n";
     print_summary_and_options(c, "  ", out);
 }
 
@@ -112,7 +116,7 @@ int panelhost_help_command(const CommandLine &)
                  "       panelhost --version\n\n"
                  "commands:\n";
     for (const PanelhostCommand *c = panelhost_command_table; c->name; c++) {
-        if (std::strncmp(c->summary, "internal:", 9) == 0)
+        if (panelhost_internal(*c))
             continue;
         std::string lead = std::string("  ") + c->name + " ";
         std::cout << wrapped(lead, synopsis(*c), std::string(lead.size() + 2, ' ')) << "\n";

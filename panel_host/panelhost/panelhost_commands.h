@@ -18,6 +18,7 @@
 #include "base/exit_status.h"
 #include "base/host_error.h"
 
+#include <cstring>
 #include <functional>
 #include <iosfwd>
 #include <string>
@@ -58,6 +59,12 @@ struct PanelhostCommand {
 
 /* The table, ended by a row whose name is null (panelhost_main.cpp). */
 extern const PanelhostCommand panelhost_command_table[];
+
+/* A command panelhost runs itself, left out of the help and the hints. */
+inline bool panelhost_internal(const PanelhostCommand &c)
+{
+    return std::strncmp(c.summary, "internal:", 9) == 0;
+}
 
 /* A command's words read by its rows.  The constructor throws a HostError
 ** of kind EXIT_USAGE, with the usage lines, for an unknown option (with the
