@@ -379,12 +379,13 @@ static const int32_t eight_order[8] = {0, 1, 4, 5, 2, 3, 6, 7};
 ** eight_order): each pixel's left and right texels, above and below, as
 ** two pairs gathered, each weight taken as byte 1 of its 16.16 lane; the
 ** same sums lane for lane. */
-WIDE static inline void sample_eight_over(const TextureLevel &lv, uint32_t tx, uint32_t ty, const int32_t *step_x,
-                                          const int32_t *step_y, uint32_t *out, const uint32_t *mask)
+template <bool part>
+WIDE static inline void sample_steps_over(const TextureLevel &lv, uint32_t tx, uint32_t ty, __m256i step_x,
+                                          __m256i step_y, uint32_t *out, const uint32_t *mask, __m256i shown)
 {
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i x = _mm256_add_epi32(_mm256_set1_epi32((int)tx), _mm256_loadu_si256((const __m256i *)step_x));
-    const __m256i y = _mm256_add_epi32(_mm256_set1_epi32((int)ty), _mm256_loadu_si256((const __m256i *)step_y));
+    const __m256i x = _mm256_add_epi32(_mm256_set1_epi32((int)tx), step_x);
+    const __m256i y = _mm256_add_epi32(_mm256_set1_epi32((int)ty), step_y);
     const int stride = lv.stride;
     const long long *t = (const long long *)(lv.texels.data() + stride + 1); /* texel (0, 0) */
     /* Indices in pixel order 0..7 (qwords 0 2 1 3 of eight_order). */
@@ -416,7 +417,7 @@ WIDE static inline void sample_eight_over(const TextureLevel &lv, uint32_t tx, u
     /* Packed: pixels 0 1 4 5 | 2 3 6 7, as eight_order. */
     __m256i result = _mm256_packus_epi16(c_a, c_b);
     const __m256i opaque = _mm256_set1_epi32((int)0xFF000000u);
-    const __m256i d = _mm256_loadu_si256((const __m256i *)out);
+    const __m256i d = part ? _mm256_maskload_epi32((const int *)out, shown) : _mm256_loadu_si256((const __m256i *)out);
     if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(result, opaque), opaque)) != -1) {
         const __m256i under = _mm256_permute4x64_epi64(d, 0xD8);
         result = _mm256_packus_epi16(over_lanes8(c_a, _mm256_unpacklo_epi8(under, zero)),
@@ -424,10 +425,77 @@ WIDE static inline void sample_eight_over(const TextureLevel &lv, uint32_t tx, u
     }
     result = _mm256_and_si256(_mm256_permute4x64_epi64(result, 0xD8), _mm256_set1_epi32(0x00FFFFFF));
     if (mask) {
-        const __m256i hidden = _mm256_cmpeq_epi32(_mm256_loadu_si256((const __m256i *)mask), zero);
-        result = _mm256_blendv_epi8(result, d, hidden);
+        const __m256i seen =
+            part ? _mm256_maskload_epi32((const int *)mask, shown) : _mm256_loadu_si256((const __m256i *)mask);
+        result = _mm256_blendv_epi8(result, d, _mm256_cmpeq_epi32(seen, zero));
     }
-    _mm256_storeu_si256((__m256i *)out, result);
+    if (part)
+        _mm256_maskstore_epi32((int *)out, shown, result);
+    else
+        _mm256_storeu_si256((__m256i *)out, result);
+}
+
+/* sample_eight_over for the first n pixels out[0..n-1], n from 1 to 7,
+** their sample points all inside the level: the others take the last
+** one's point and are neither read nor written. */
+WIDE static inline void sample_part_over(const TextureLevel &lv, uint32_t tx, uint32_t ty, uint32_t sx, uint32_t sy,
+                                         int n, uint32_t *out, const uint32_t *mask)
+{
+    const __m256i k = _mm256_min_epi32(_mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7), _mm256_set1_epi32(n - 1));
+    const __m256i shown = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    sample_steps_over<true>(lv, tx, ty, _mm256_mullo_epi32(k, _mm256_set1_epi32((int)sx)),
+                            _mm256_mullo_epi32(k, _mm256_set1_epi32((int)sy)), out, mask, shown);
+}
+
+WIDE static inline void sample_eight_over(const TextureLevel &lv, uint32_t tx, uint32_t ty, const int32_t *step_x,
+                                          const int32_t *step_y, uint32_t *out, const uint32_t *mask)
+{
+    sample_steps_over<false>(lv, tx, ty, _mm256_loadu_si256((const __m256i *)step_x),
+                             _mm256_loadu_si256((const __m256i *)step_y), out, mask, _mm256_setzero_si256());
+}
+
+/* n pixels out[0..n-1] set to colour, those whose mask texel (when mask
+** is given) is black left alone. */
+static inline void fill_run_narrow(uint32_t *out, const uint32_t *mask, int n, uint32_t colour)
+{
+    const __m128i c = _mm_set1_epi32((int)colour), zero = _mm_setzero_si128();
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        __m128i v = c;
+        if (mask) {
+            const __m128i hidden = _mm_cmpeq_epi32(_mm_loadu_si128((const __m128i *)(mask + i)), zero);
+            v = _mm_or_si128(_mm_and_si128(hidden, _mm_loadu_si128((const __m128i *)(out + i))),
+                             _mm_andnot_si128(hidden, c));
+        }
+        _mm_storeu_si128((__m128i *)(out + i), v);
+    }
+    for (; i < n; i++)
+        if (!mask || mask[i])
+            out[i] = colour;
+}
+
+WIDE static inline void fill_run_wide(uint32_t *out, const uint32_t *mask, int n, uint32_t colour)
+{
+    const __m256i c = _mm256_set1_epi32((int)colour);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i v = c;
+        if (mask) {
+            const __m256i hidden =
+                _mm256_cmpeq_epi32(_mm256_loadu_si256((const __m256i *)(mask + i)), _mm256_setzero_si256());
+            v = _mm256_blendv_epi8(c, _mm256_loadu_si256((const __m256i *)(out + i)), hidden);
+        }
+        _mm256_storeu_si256((__m256i *)(out + i), v);
+    }
+    fill_run_narrow(out + i, mask ? mask + i : nullptr, n - i, colour);
+}
+
+template <bool wide> static inline void fill_run(uint32_t *out, const uint32_t *mask, int n, uint32_t colour)
+{
+    if constexpr (wide)
+        fill_run_wide(out, mask, n, colour);
+    else
+        fill_run_narrow(out, mask, n, colour);
 }
 
 /* A prepared drawing with what one region of it needs: the image, the
@@ -439,9 +507,13 @@ struct SampledDrawing : SampledSetup {
 };
 
 /* Draws the pixels from..to of a row (from at the sample point tx, ty),
-** bilinear or nearest.  A pixel whose texels are all farther than a texel
-** from any content is skipped with the next ones that the sample's move
-** cannot bring nearer. */
+** bilinear or nearest.  A pixel whose 2 x 2 texels are all the level's
+** fill (near_other from 2 up) is skipped, with the next ones that the
+** sample's move cannot take off it, where the fill is transparent, and
+** so is given the fill where it is opaque and drawing is unsmoothed.
+** Smooth drawing over an opaque fill tests each step of four or eight
+** pixels by its middle point instead (a chain of skips waits on each
+** entry) and writes the fill where the step sees only it. */
 template <bool smooth, bool wide>
 static inline void walk(const SampledDrawing &s, uint32_t *out, const uint32_t *mask, int32_t tx, int32_t ty, int from,
                         int to)
@@ -450,7 +522,13 @@ static inline void walk(const SampledDrawing &s, uint32_t *out, const uint32_t *
     const uint32_t span_w = (uint32_t)lv.width + 1, span_h = (uint32_t)lv.height + 1;
     const size_t stride = (size_t)lv.stride;
     const uint32_t *texels = lv.texels.data();
-    const uint8_t *near_content = lv.near_content.data();
+    const uint8_t *near_other = lv.near_other.data();
+    const uint32_t fill = lv.fill & 0x00FFFFFFu;
+    const bool steps_fill = smooth && lv.fill != 0; /* else chains of skips */
+    /* The entry at a point, (x, y) its texel. */
+    auto near_at = [&](uint32_t x, uint32_t y) {
+        return (uint32_t)near_other[(size_t)(((int32_t)y >> 16) + 1) * stride + (size_t)(((int32_t)x >> 16) + 1)];
+    };
     /* Smooth drawing takes four pixels at a time where all their texels
     ** lie inside the level: ix from -1 to width - 1, iy from -1 to
     ** height - 1, tested as signed comparisons of 32-bit lanes. */
@@ -469,20 +547,33 @@ static inline void walk(const SampledDrawing &s, uint32_t *out, const uint32_t *
         uint32_t advance = 1;
         if ((uint32_t)(ix + 1) < span_w && (uint32_t)(iy + 1) < span_h) {
             const size_t at = (size_t)(iy + 1) * stride + (size_t)(ix + 1);
-            const uint32_t d = near_content[at];
-            bool four = false, eight = false;
-            if (d >= 2) {
-                /* The 2 x 2 texels here and at the next pixels are
-                ** transparent while the sample has moved less than d - 2
-                ** texels along x and y. */
+            const uint32_t d = near_other[at];
+            bool four = false, eight = false, part = false;
+            if (d >= 2 && !steps_fill) {
+                /* The 2 x 2 texels here and at the next pixels are the
+                ** level's fill while the sample has moved at most d - 2
+                ** texels along x and y: nothing to draw, or the fill. */
                 advance += ((d - 2) * s.skip_scale) >> 16;
                 advance = std::min(advance, (uint32_t)(to - x));
-            } else if (wide && s.eight_fits && x + 8 <= to) {
-                const int jx = (int32_t)((uint32_t)tx + s.step7_x) >> 16;
-                const int jy = (int32_t)((uint32_t)ty + s.step7_y) >> 16;
+                if (fill)
+                    fill_run<wide>(out + x, mask ? mask + x : nullptr, (int)advance, fill);
+            } else if (wide && s.eight_fits) {
+                /* A row's last one to seven pixels as one part step. */
+                const uint32_t last = (uint32_t)std::min(to - x, 8) - 1;
+                const int jx = (int32_t)((uint32_t)tx + last * (uint32_t)s.step_x) >> 16;
+                const int jy = (int32_t)((uint32_t)ty + last * (uint32_t)s.step_y) >> 16;
                 eight = (uint32_t)(jx + 1) < span_w && (uint32_t)(jy + 1) < span_h;
+                if constexpr (wide) {
+                    if (eight && last < 7) {
+                        sample_part_over(lv, (uint32_t)tx, (uint32_t)ty, (uint32_t)s.step_x, (uint32_t)s.step_y,
+                                         (int)last + 1, out + x, mask ? mask + x : nullptr);
+                        advance = last + 1;
+                        eight = false;
+                        part = true;
+                    }
+                }
             }
-            if (!eight && d < 2 && s.four_fits && x + 4 <= to) {
+            if (!eight && !part && (d < 2 || steps_fill) && s.four_fits && x + 4 <= to) {
                 const int jx = (int32_t)((uint32_t)tx + s.step3_x) >> 16;
                 const int jy = (int32_t)((uint32_t)ty + s.step3_y) >> 16;
                 four = (uint32_t)(jx + 1) < span_w && (uint32_t)(jy + 1) < span_h;
@@ -494,35 +585,45 @@ static inline void walk(const SampledDrawing &s, uint32_t *out, const uint32_t *
             }
             if constexpr (wide) {
                 if (eight) {
-                    sample_eight_over(lv, (uint32_t)tx, (uint32_t)ty, s.eight_x, s.eight_y, out + x,
-                                      mask ? mask + x : nullptr);
-                    /* Then eight more at a time, as this loop would take
-                    ** them, without its other tests: the next eight's
-                    ** first point lies between this one's last and its
-                    ** own last, so both inside put it inside too. */
+                    /* Eight at a time, the first step and then as this
+                    ** loop would take them without its other tests: the
+                    ** next eight's first point lies between this one's
+                    ** last and its own last, so both inside put it inside
+                    ** too. */
                     uint32_t ux = (uint32_t)tx, uy = (uint32_t)ty;
                     int at8 = x;
-                    while (at8 + 16 <= to) {
+                    for (;;) {
+                        if (steps_fill && near_at(ux + s.step4_x, uy + s.step4_y) >= s.fill_eight)
+                            fill_run<wide>(out + at8, mask ? mask + at8 : nullptr, 8, fill);
+                        else
+                            sample_eight_over(lv, ux, uy, s.eight_x, s.eight_y, out + at8,
+                                              mask ? mask + at8 : nullptr);
+                        if (at8 + 16 > to)
+                            break;
                         const uint32_t nx = ux + s.step8_x, ny = uy + s.step8_y;
                         const int jx = (int32_t)(nx + s.step7_x) >> 16, jy = (int32_t)(ny + s.step7_y) >> 16;
                         if (!((uint32_t)(jx + 1) < span_w && (uint32_t)(jy + 1) < span_h) ||
-                            near_content[(size_t)(((int32_t)ny >> 16) + 1) * stride +
-                                         (size_t)(((int32_t)nx >> 16) + 1)] >= 2)
+                            (!steps_fill && near_at(nx, ny) >= 2))
                             break;
                         ux = nx;
                         uy = ny;
                         at8 += 8;
-                        sample_eight_over(lv, ux, uy, s.eight_x, s.eight_y, out + at8, mask ? mask + at8 : nullptr);
                     }
                     advance = (uint32_t)(at8 - x) + 8;
                 }
             }
             if (four) {
-                sample_four_over(lv, vx, vy, out + x, mask ? mask + x : nullptr, (uint32_t)tx, (uint32_t)ty,
-                                 (uint32_t)s.step_x, (uint32_t)s.step_y);
+                if (steps_fill && near_at((uint32_t)tx + 2 * (uint32_t)s.step_x, (uint32_t)ty + 2 * (uint32_t)s.step_y) >=
+                                      s.fill_four)
+                    fill_run<wide>(out + x, mask ? mask + x : nullptr, 4, fill);
+                else
+                    sample_four_over(lv, vx, vy, out + x, mask ? mask + x : nullptr, (uint32_t)tx, (uint32_t)ty,
+                                     (uint32_t)s.step_x, (uint32_t)s.step_y);
                 advance = 4;
-            } else if (!eight && d < 2 && (!mask || mask[x])) {
-                if (smooth) {
+            } else if (!eight && !part && (d < 2 || steps_fill) && (!mask || mask[x])) {
+                if (d >= 2) {
+                    out[x] = fill; /* an opaque fill's, one pixel */
+                } else if (smooth) {
                     out[x] = sample_over(texels + at, stride, ((uint32_t)tx >> 8) & 0xFFu, ((uint32_t)ty >> 8) & 0xFFu,
                                          out[x]);
                 } else {
@@ -752,6 +853,8 @@ bool prepare_sampled(const RenderImage &img, const Texture &tex, const SampleMap
     const uint32_t sx = (uint32_t)s.step_x, sy = (uint32_t)s.step_y;
     s.step3_x = 3 * sx;
     s.step3_y = 3 * sy;
+    s.step4_x = 4 * sx;
+    s.step4_y = 4 * sy;
     s.step7_x = 7 * sx;
     s.step7_y = 7 * sy;
     s.step8_x = 8 * sx;
@@ -769,6 +872,14 @@ bool prepare_sampled(const RenderImage &img, const Texture &tex, const SampleMap
     const int64_t step_abs = std::max(std::abs((int64_t)s.step_x), std::abs((int64_t)s.step_y));
     s.four_fits = smooth && lv.width < 16384 && lv.height < 16384 && step_abs < (1 << 28);
     s.eight_fits = s.four_fits && step_abs < (1 << 27);
+    /* A step of four or eight pixels sees only the fill when the entry at
+    ** its middle point (pixel 2 or 4) lets the sample move two or four
+    ** pixels either way: the least such entries. */
+    s.fill_four = s.fill_eight = 256;
+    for (uint32_t d = 255; d >= 2 && ((d - 2) * s.skip_scale) >> 16 >= 2; d--)
+        s.fill_four = d;
+    for (uint32_t d = 255; d >= 2 && ((d - 2) * s.skip_scale) >> 16 >= 4; d--)
+        s.fill_eight = d;
     for (int j = 0; j < 8; j++) {
         s.eight_x[j] = (int32_t)((uint32_t)eight_order[j] * sx);
         s.eight_y[j] = (int32_t)((uint32_t)eight_order[j] * sy);

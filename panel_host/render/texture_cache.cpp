@@ -3,14 +3,37 @@
 
 #include <algorithm>
 
+/* The opaque colour that holds more than half of the level's texels (a
+** majority vote, then a count), else 0. */
+static uint32_t majority_fill(const TextureLevel &lv)
+{
+    uint32_t candidate = 0;
+    long long votes = 0, held = 0;
+    for (int y = 0; y < lv.height; y++)
+        for (int x = 0; x < lv.width; x++) {
+            const uint32_t t = lv.row(y)[x];
+            if (votes == 0)
+                candidate = t;
+            votes += t == candidate ? 1 : -1;
+        }
+    for (int y = 0; y < lv.height; y++)
+        for (int x = 0; x < lv.width; x++)
+            held += lv.row(y)[x] == candidate;
+    const bool opaque = candidate >> 24 == 0xFF;
+    return opaque && 2 * held > (long long)lv.width * lv.height ? candidate : 0u;
+}
+
 /* Two passes over the padded level, each taking the distance from the
 ** neighbours already seen plus one: exact for the larger of the x and y
-** distances. */
-static void measure_content(TextureLevel &lv)
+** distances of each texel to the nearest that is not the fill.  Then each
+** entry takes the least of its 2 x 2 texels' (past the padding, a texel
+** counts as not the fill), plus one. */
+static void measure_other(TextureLevel &lv)
 {
+    lv.fill = majority_fill(lv);
     const int w = lv.stride, h = lv.height + 2;
-    lv.near_content.assign((size_t)w * (size_t)h, 255);
-    uint8_t *d = lv.near_content.data();
+    lv.near_other.assign((size_t)w * (size_t)h, 255);
+    uint8_t *d = lv.near_other.data();
     auto at = [&](int x, int y) -> uint8_t & { return d[(size_t)y * (size_t)w + (size_t)x]; };
     auto take = [](uint8_t &to, uint8_t from) {
         if (from + 1 < to)
@@ -19,7 +42,7 @@ static void measure_content(TextureLevel &lv)
     for (int y = 0; y < h; y++)
         for (int x = 0; x < w; x++) {
             uint8_t &v = at(x, y);
-            if (lv.texels[(size_t)y * (size_t)w + (size_t)x]) {
+            if (lv.texels[(size_t)y * (size_t)w + (size_t)x] != lv.fill) {
                 v = 0;
                 continue;
             }
@@ -45,6 +68,15 @@ static void measure_content(TextureLevel &lv)
                 if (x > 0)
                     take(v, at(x - 1, y + 1));
             }
+        }
+    /* In reading order each entry's right and lower neighbours are still
+    ** texel distances when it takes them. */
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            const uint8_t right = x + 1 < w ? at(x + 1, y) : 0, down = y + 1 < h ? at(x, y + 1) : 0;
+            const uint8_t across = x + 1 < w && y + 1 < h ? at(x + 1, y + 1) : 0;
+            const uint8_t least = std::min({at(x, y), right, down, across});
+            at(x, y) = (uint8_t)std::min(least + 1, 255);
         }
 }
 
@@ -101,7 +133,7 @@ static TextureLevel premultiplied_level(const HostBitmap &bmp)
             out[x] = p ? (p | 0xFF000000u) : 0u;
         }
     }
-    measure_content(lv);
+    measure_other(lv);
     box_content(lv);
     return lv;
 }
@@ -131,7 +163,7 @@ static TextureLevel halved_level(const TextureLevel &from)
             out[x] = result;
         }
     }
-    measure_content(lv);
+    measure_other(lv);
     box_content(lv);
     return lv;
 }
