@@ -80,11 +80,42 @@ static void measure_other(TextureLevel &lv)
         }
 }
 
+/* The boxes of a band of rows y0..y1, its content within columns
+** x0..x1: the content's columns split where content_box_gap or more
+** columns between hold none, each part as tall as its own rows' content. */
+static void split_band(const TextureLevel &lv, int x0, int y0, int x1, int y1, std::vector<TextureLevel::Box> *boxes)
+{
+    std::vector<bool> used((size_t)(x1 - x0 + 1), false);
+    for (int y = y0; y <= y1; y++)
+        for (int x = x0; x <= x1; x++)
+            if (lv.row(y)[x])
+                used[(size_t)(x - x0)] = true;
+    for (int x = x0; x <= x1;) {
+        int last = x; /* the part x..last: content in its first and last columns */
+        for (int gap = 0, at = x + 1; at <= x1 && gap < TextureLevel::content_box_gap; at++) {
+            gap = used[(size_t)(at - x0)] ? 0 : gap + 1;
+            if (!gap)
+                last = at;
+        }
+        TextureLevel::Box b{x, y1, last, y0};
+        for (int y = y0; y <= y1; y++)
+            for (int at = x; at <= last; at++)
+                if (lv.row(y)[at]) {
+                    b.y0 = std::min(b.y0, y);
+                    b.y1 = std::max(b.y1, y);
+                    break;
+                }
+        boxes->push_back(b);
+        for (x = last + 1; x <= x1 && !used[(size_t)(x - x0)]; x++) {
+        }
+    }
+}
+
 /* Runs of rows with content cut every content_box_rows rows, each as wide
-** as its rows' content. */
+** as its rows' content, then split where columns of it hold nothing. */
 static void box_content(TextureLevel &lv)
 {
-    std::vector<TextureLevel::Box> boxes;
+    std::vector<TextureLevel::Box> bands, boxes;
     long long area = 0;
     int x0 = lv.width, y0 = lv.height, x1 = -1, y1 = -1;
     for (int y = 0; y < lv.height; y++) {
@@ -101,14 +132,19 @@ static void box_content(TextureLevel &lv)
         x1 = std::max(x1, last);
         y0 = std::min(y0, y);
         y1 = y;
-        TextureLevel::Box *b = boxes.empty() ? nullptr : &boxes.back();
+        TextureLevel::Box *b = bands.empty() ? nullptr : &bands.back();
         if (b && b->y1 == y - 1 && y - b->y0 < TextureLevel::content_box_rows) {
             b->x0 = std::min(b->x0, first);
             b->x1 = std::max(b->x1, last);
             b->y1 = y;
         } else {
-            boxes.push_back(TextureLevel::Box{first, y, last, y});
+            bands.push_back(TextureLevel::Box{first, y, last, y});
         }
+    }
+    for (const TextureLevel::Box &b : bands) {
+        split_band(lv, b.x0, b.y0, b.x1, b.y1, &boxes);
+        if ((int)boxes.size() > TextureLevel::max_content_boxes)
+            break;
     }
     for (const TextureLevel::Box &b : boxes)
         area += (long long)(b.x1 - b.x0 + 1) * (b.y1 - b.y0 + 1);

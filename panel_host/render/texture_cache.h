@@ -35,15 +35,16 @@ struct TextureLevel {
     ** texel, as the texels' four. */
     std::vector<uint8_t> near_other;
     /* Where the content lies, row by row: boxes of texels x0..x1, y0..y1
-    ** (inclusive), each over at most content_box_rows consecutive rows
-    ** that have content, as wide as those rows' content; every texel that
+    ** (inclusive), each within at most content_box_rows consecutive rows
+    ** that have content, those rows' content split where content_box_gap
+    ** or more columns hold none (a needle's scale dots); every texel that
     ** is not transparent lies in one.  At most max_content_boxes; none when
     ** they would be more or would cover more than half of the content's
     ** bounding box (an opaque disc gains nothing from them). */
     struct Box {
         int x0, y0, x1, y1;
     };
-    static constexpr int content_box_rows = 16, max_content_boxes = 32;
+    static constexpr int content_box_rows = 16, content_box_gap = 4, max_content_boxes = 32;
     std::vector<Box> boxes;
     /* Texel (x, y) of the level, x and y from -1 to width and height. */
     const uint32_t *row(int y) const { return texels.data() + (size_t)(y + 1) * (size_t)stride + 1; }
