@@ -231,22 +231,33 @@ static inline int32_t to_fixed(double v)
     return i;
 }
 
-/* Narrows [*from, *to) to the x at which b + a x lies strictly between lo
-** and hi, widened by a pixel on each side. */
-static void narrow_span(double a, double b, double lo, double hi, int *from, int *to)
+/* The row's span [*from, *to) narrowed to the x at which b + a x lies
+** strictly between lo and hi, widened by a pixel on each side, in two
+** parts.  span_from gives the least x exactly (each pixel's sample point
+** is stepped from it), so one division; span_to gives a bound at or past
+** the exact one (the pixels past that see nothing), from a's reciprocal
+** widened by a pixel, and empties the span where a is nought and b lies
+** outside.  Together they give the exact span of every row that has one,
+** and at most a few pixels of nothing on rows that have none. */
+static inline void span_from(double a, double b, double lo, double hi, int *from, int to)
+{
+    if (std::fabs(a) < 1e-9)
+        return;
+    const double u = ((a > 0 ? lo : hi) - b) / a;
+    if (u > *from)
+        *from = (int)std::min(std::floor(u), (double)to);
+}
+
+static inline void span_to(double a, double inv_a, double b, double lo, double hi, int from, int *to)
 {
     if (std::fabs(a) < 1e-9) {
         if (!(b > lo && b < hi))
-            *to = *from;
+            *to = from;
         return;
     }
-    double u = (lo - b) / a, v = (hi - b) / a;
-    if (u > v)
-        std::swap(u, v);
-    if (u > *from)
-        *from = (int)std::min(std::floor(u), (double)*to);
-    if (v + 1 < *to)
-        *to = (int)std::max(std::ceil(v) + 1, (double)*from);
+    const double v = ((a > 0 ? hi : lo) - b) * inv_a;
+    if (v + 2 < *to)
+        *to = (int)std::max(std::ceil(v) + 2, (double)from);
 }
 
 /* The premultiplied-blend step (a << 8) + (b - a) w + 128, >> 8, of
@@ -647,7 +658,7 @@ static inline void walk(const SampledDrawing &s, uint32_t *out, const uint32_t *
     }
 }
 
-/* narrow_span with a's reciprocal, widened by two pixels on each side
+/* A span bound with a's reciprocal, widened by two pixels on each side
 ** (a product's rounding and the 16.16 stepping's drift stay well inside
 ** that), without floor and ceil's library calls: from is never negative,
 ** so a lower bound past it truncates to its floor, and an upper bound
@@ -741,9 +752,6 @@ template <bool smooth, bool wide> static inline void draw_rows(const SampledDraw
     const int n_boxes = box_reach(s, boxes);
     for (int y = s.todo.y0; y < s.todo.y1; y++) {
         int from = s.area.x0, to = s.area.x1;
-        const double row_x = m.bx * y + m.cx, row_y = m.by * y + m.cy;
-        narrow_span(m.ax, row_x, s.lo_x, s.hi_x, &from, &to);
-        narrow_span(m.ay, row_y, s.lo_y, s.hi_y, &from, &to);
         const uint32_t *mask_row = nullptr; /* pixel x at mask_row[x] */
         if (s.mask) {
             const size_t my = (size_t)(y - s.mask_y);
@@ -751,6 +759,19 @@ template <bool smooth, bool wide> static inline void draw_rows(const SampledDraw
             to = std::min(to, s.mask_x + s.mask->row_last[my] + 1);
             mask_row = s.mask->levels[0].row((int)my) - s.mask_x;
         }
+        const double row_x = m.bx * y + m.cx, row_y = m.by * y + m.cy;
+        span_to(m.ax, s.inv_ax, row_x, s.lo_x, s.hi_x, from, &to);
+        span_to(m.ay, s.inv_ay, row_y, s.lo_y, s.hi_y, from, &to);
+        if (from >= to)
+            continue;
+        /* With content boxes, only the pixels whose sample can meet one, in
+        ** order; a row that meets none needs no more. */
+        PixelRun runs[TextureLevel::max_content_boxes];
+        int n = 1;
+        if (!s.lv.boxes.empty() && !(n = content_runs(s, boxes, n_boxes, y, row_x, row_y, from, to, runs)))
+            continue;
+        span_from(m.ax, row_x, s.lo_x, s.hi_x, &from, to);
+        span_from(m.ay, row_y, s.lo_y, s.hi_y, &from, to);
         if (from >= to)
             continue;
         int32_t tx = to_fixed(m.ax * from + row_x);
@@ -764,16 +785,16 @@ template <bool smooth, bool wide> static inline void draw_rows(const SampledDraw
         }
         to = std::min(to, s.todo.x1);
         uint32_t *out = s.img.pixels.data() + (size_t)y * (size_t)s.img.width;
-        /* With content boxes, only the pixels whose sample can meet one, in
-        ** order, each run's first sample point stepped to as the walk
-        ** would. */
-        PixelRun runs[TextureLevel::max_content_boxes];
-        runs[0] = PixelRun{from, to};
-        const int n = s.lv.boxes.empty() ? 1 : content_runs(s, boxes, n_boxes, y, row_x, row_y, from, to, runs);
+        if (s.lv.boxes.empty())
+            runs[0] = PixelRun{from, to};
+        /* Each run within the span, its first sample point stepped to as
+        ** the walk would. */
         for (int i = 0; i < n; i++) {
-            const uint32_t skip = (uint32_t)(runs[i].from - from);
-            walk<smooth, wide>(s, out, mask_row, (int32_t)((uint32_t)tx + skip * (uint32_t)s.step_x),
-                               (int32_t)((uint32_t)ty + skip * (uint32_t)s.step_y), runs[i].from, runs[i].to);
+            const int run_from = std::max(runs[i].from, from), run_to = std::min(runs[i].to, to);
+            const uint32_t skip = (uint32_t)(run_from - from);
+            if (run_from < run_to)
+                walk<smooth, wide>(s, out, mask_row, (int32_t)((uint32_t)tx + skip * (uint32_t)s.step_x),
+                                   (int32_t)((uint32_t)ty + skip * (uint32_t)s.step_y), run_from, run_to);
         }
     }
 }
@@ -875,11 +896,12 @@ bool prepare_sampled(const RenderImage &img, const Texture &tex, const SampleMap
     /* A step of four or eight pixels sees only the fill when the entry at
     ** its middle point (pixel 2 or 4) lets the sample move two or four
     ** pixels either way: the least such entries. */
-    s.fill_four = s.fill_eight = 256;
-    for (uint32_t d = 255; d >= 2 && ((d - 2) * s.skip_scale) >> 16 >= 2; d--)
-        s.fill_four = d;
-    for (uint32_t d = 255; d >= 2 && ((d - 2) * s.skip_scale) >> 16 >= 4; d--)
-        s.fill_eight = d;
+    auto least_entry = [&](uint32_t pixels) {
+        const uint32_t texels = ((pixels << 16) + s.skip_scale - 1) / std::max(s.skip_scale, 1u);
+        return std::min(texels + 2, 256u);
+    };
+    s.fill_four = least_entry(2);
+    s.fill_eight = least_entry(4);
     for (int j = 0; j < 8; j++) {
         s.eight_x[j] = (int32_t)((uint32_t)eight_order[j] * sx);
         s.eight_y[j] = (int32_t)((uint32_t)eight_order[j] * sy);
