@@ -233,12 +233,12 @@ static inline int32_t to_fixed(double v)
 
 /* The row's span [*from, *to) narrowed to the x at which b + a x lies
 ** strictly between lo and hi, widened by a pixel on each side, in two
-** parts.  span_from gives the least x exactly (each pixel's sample point
-** is stepped from it), so one division; span_to gives a bound at or past
-** the exact one (the pixels past that see nothing), from a's reciprocal
-** widened by a pixel, and empties the span where a is nought and b lies
-** outside.  Together they give the exact span of every row that has one,
-** and at most a few pixels of nothing on rows that have none. */
+** parts.  span_from gives its first pixel exactly (each pixel's sample
+** point is stepped from it), with one division; span_to an end at or a
+** pixel or two past the exact one (the pixels past that see nothing),
+** from a's reciprocal, and empties the span where a is nought and b lies
+** outside.  A row whose exact span is empty may keep a pixel or two,
+** which see nothing either. */
 static inline void span_from(double a, double b, double lo, double hi, int *from, int to)
 {
     if (std::fabs(a) < 1e-9)
@@ -519,12 +519,14 @@ struct SampledDrawing : SampledSetup {
 
 /* Draws the pixels from..to of a row (from at the sample point tx, ty),
 ** bilinear or nearest.  A pixel whose 2 x 2 texels are all the level's
-** fill (near_other from 2 up) is skipped, with the next ones that the
-** sample's move cannot take off it, where the fill is transparent, and
-** so is given the fill where it is opaque and drawing is unsmoothed.
-** Smooth drawing over an opaque fill tests each step of four or eight
-** pixels by its middle point instead (a chain of skips waits on each
-** entry) and writes the fill where the step sees only it. */
+** fill (near_other from 2 up) is left alone where the fill is
+** transparent, and given the fill where it is opaque and drawing is
+** unsmoothed, with the next pixels that the sample's move cannot take off
+** the fill.  Smooth drawing over an opaque fill instead tests each step
+** of four or eight pixels by the entry at its middle point (a chain of
+** such skips waits on each entry, slower than sampling short runs) and
+** writes the fill where the whole step sees only it; it takes a row's
+** last one to seven pixels as one eight-pixel step. */
 template <bool smooth, bool wide>
 static inline void walk(const SampledDrawing &s, uint32_t *out, const uint32_t *mask, int32_t tx, int32_t ty, int from,
                         int to)
@@ -607,8 +609,7 @@ static inline void walk(const SampledDrawing &s, uint32_t *out, const uint32_t *
                         if (steps_fill && near_at(ux + s.step4_x, uy + s.step4_y) >= s.fill_eight)
                             fill_run<wide>(out + at8, mask ? mask + at8 : nullptr, 8, fill);
                         else
-                            sample_eight_over(lv, ux, uy, s.eight_x, s.eight_y, out + at8,
-                                              mask ? mask + at8 : nullptr);
+                            sample_eight_over(lv, ux, uy, s.eight_x, s.eight_y, out + at8, mask ? mask + at8 : nullptr);
                         if (at8 + 16 > to)
                             break;
                         const uint32_t nx = ux + s.step8_x, ny = uy + s.step8_y;
@@ -624,8 +625,8 @@ static inline void walk(const SampledDrawing &s, uint32_t *out, const uint32_t *
                 }
             }
             if (four) {
-                if (steps_fill && near_at((uint32_t)tx + 2 * (uint32_t)s.step_x, (uint32_t)ty + 2 * (uint32_t)s.step_y) >=
-                                      s.fill_four)
+                if (steps_fill && near_at((uint32_t)tx + 2 * (uint32_t)s.step_x,
+                                          (uint32_t)ty + 2 * (uint32_t)s.step_y) >= s.fill_four)
                     fill_run<wide>(out + x, mask ? mask + x : nullptr, 4, fill);
                 else
                     sample_four_over(lv, vx, vy, out + x, mask ? mask + x : nullptr, (uint32_t)tx, (uint32_t)ty,
