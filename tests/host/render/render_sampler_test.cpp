@@ -82,6 +82,29 @@ SampleMap turned(double angle, double scale, double cx, double cy)
     return SampleMap{c, s, cx, -s, c, cy};
 }
 
+/* tex and reference (the same texture with a table of its levels changed)
+** drawn through map over a random image, window and region, smooth or
+** nearest, both ways: the same pixels. */
+void expect_as_reference(const Texture &tex, const Texture &reference, const SampleMap &map, std::mt19937 &rng)
+{
+    auto any = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const RenderImage ground = noise_image(any(1, 240), any(1, 240), rng);
+    const PixelRect only{any(-10, 100), any(-10, 100), any(20, 250), any(20, 250)};
+    const bool smooth = any(0, 3) != 0, part = any(0, 1);
+    const HostBitmap window = look_bitmap(Look::disc, any(1, 200), any(1, 200), rng);
+    TextureCache windows;
+    const Texture *mask = any(0, 1) ? &windows.get(window, 1) : nullptr;
+    const int wx = any(-20, 60), wy = any(-20, 60);
+    for (bool wide : {true, false}) {
+        set_sampler_wide(wide);
+        RenderImage with = ground, without = ground;
+        draw_sampled(with, tex, map, image_rect(with), mask, wx, wy, smooth, part ? &only : nullptr);
+        draw_sampled(without, reference, map, image_rect(without), mask, wx, wy, smooth, part ? &only : nullptr);
+        EXPECT_TRUE(with.pixels == without.pixels) << (wide ? "wide" : "fallback");
+    }
+    set_sampler_wide(true);
+}
+
 } // namespace
 
 TEST(RenderSampler, WideAndFallbackPathsDrawTheSamePixels)
@@ -207,21 +230,7 @@ TEST(RenderSampler, ContentBoxesLeaveEveryPixelAsTheFullWalk)
         for (TextureLevel &lv : unboxed.levels)
             lv.boxes.clear();
         boxed += !tex.levels.back().boxes.empty();
-        const RenderImage ground = noise_image(any(1, 240), any(1, 240), rng);
-        const PixelRect only{any(-10, 100), any(-10, 100), any(20, 250), any(20, 250)};
-        const bool smooth = any(0, 3) != 0, part = any(0, 1);
-        const HostBitmap window = look_bitmap(Look::disc, any(1, 200), any(1, 200), rng);
-        TextureCache windows;
-        const Texture *mask = any(0, 1) ? &windows.get(window, 1) : nullptr;
-        const int wx = any(-20, 60), wy = any(-20, 60);
-        for (bool wide : {true, false}) {
-            set_sampler_wide(wide);
-            RenderImage with = ground, without = ground;
-            draw_sampled(with, tex, map, image_rect(with), mask, wx, wy, smooth, part ? &only : nullptr);
-            draw_sampled(without, unboxed, map, image_rect(without), mask, wx, wy, smooth, part ? &only : nullptr);
-            EXPECT_TRUE(with.pixels == without.pixels) << (wide ? "wide" : "fallback");
-        }
-        set_sampler_wide(true);
+        expect_as_reference(tex, unboxed, map, rng);
     }
     EXPECT_GT(boxed, 100); /* the boxes were there to be followed */
 }
@@ -266,21 +275,7 @@ TEST(RenderSampler, FillRunsLeaveEveryPixelAsSampling)
             std::fill(lv.near_other.begin(), lv.near_other.end(), (uint8_t)0);
         for (const TextureLevel &lv : tex.levels)
             filled += lv.fill != 0;
-        const RenderImage ground = noise_image(any(1, 220), any(1, 220), rng);
-        const PixelRect only{any(-10, 100), any(-10, 100), any(20, 230), any(20, 230)};
-        const bool smooth = any(0, 3) != 0, part = any(0, 1);
-        const HostBitmap window = look_bitmap(Look::disc, any(1, 200), any(1, 200), rng);
-        TextureCache windows;
-        const Texture *mask = any(0, 1) ? &windows.get(window, 1) : nullptr;
-        const int wx = any(-20, 60), wy = any(-20, 60);
-        for (bool wide : {true, false}) {
-            set_sampler_wide(wide);
-            RenderImage with = ground, without = ground;
-            draw_sampled(with, tex, map, image_rect(with), mask, wx, wy, smooth, part ? &only : nullptr);
-            draw_sampled(without, sampled, map, image_rect(without), mask, wx, wy, smooth, part ? &only : nullptr);
-            EXPECT_TRUE(with.pixels == without.pixels) << (wide ? "wide" : "fallback");
-        }
-        set_sampler_wide(true);
+        expect_as_reference(tex, sampled, map, rng);
     }
     EXPECT_GT(filled, 200); /* the levels had a fill to write */
 }
