@@ -222,13 +222,11 @@ static inline int32_t to_fixed(double v)
     const double x = v * 65536.0;
     if (!(std::fabs(x) < 2147483647.0))
         return (int32_t)std::lround(x);
-    int32_t i = (int32_t)x;
+    const int32_t i = (int32_t)x;
     const double rest = x - (double)i;
-    if (rest >= 0.5)
-        i++;
-    else if (rest <= -0.5)
-        i--;
-    return i;
+    /* Without branches: which way a row's first point rounds is as good
+    ** as random, and a missed guess costs more than both tests. */
+    return i + (int32_t)(rest >= 0.5) - (int32_t)(rest <= -0.5);
 }
 
 /* The row's span [*from, *to) narrowed to the x at which b + a x lies
@@ -243,9 +241,11 @@ static inline void span_from(double a, double b, double lo, double hi, int *from
 {
     if (std::fabs(a) < 1e-9)
         return;
+    /* As "past from: the floor, at most to", without a branch (which
+    ** bound the row's first pixel comes from changes from row to row);
+    ** from only grows where it was past to, an empty row either way. */
     const double u = ((a > 0 ? lo : hi) - b) / a;
-    if (u > *from)
-        *from = (int)std::min(std::floor(u), (double)to);
+    *from = (int)std::max((double)*from, std::min(std::floor(u), (double)to));
 }
 
 static inline void span_to(double a, double inv_a, double b, double lo, double hi, int from, int *to)
@@ -255,9 +255,9 @@ static inline void span_to(double a, double inv_a, double b, double lo, double h
             *to = from;
         return;
     }
+    /* As "before to: the ceiling and two, at least from", likewise. */
     const double v = ((a > 0 ? hi : lo) - b) * inv_a;
-    if (v + 2 < *to)
-        *to = (int)std::max(std::ceil(v) + 2, (double)from);
+    *to = (int)std::min((double)*to, std::max(std::ceil(v) + 2, (double)from));
 }
 
 /* The premultiplied-blend step (a << 8) + (b - a) w + 128, >> 8, of
