@@ -522,7 +522,8 @@ struct SampledDrawing : SampledSetup {
 ** fill (near_other from 2 up) is left alone where the fill is
 ** transparent, and given the fill where it is opaque and drawing is
 ** unsmoothed, with the next pixels that the sample's move cannot take off
-** the fill.  Smooth drawing over an opaque fill instead tests each step
+** the fill (smooth drawing skips so only from skip_least up, the rest it
+** samples).  Smooth drawing over an opaque fill instead tests each step
 ** of four or eight pixels by the entry at its middle point (a chain of
 ** such skips waits on each entry, slower than sampling short runs) and
 ** writes the fill where the whole step sees only it; it takes a row's
@@ -538,6 +539,7 @@ static inline void walk(const SampledDrawing &s, uint32_t *out, const uint32_t *
     const uint8_t *near_other = lv.near_other.data();
     const uint32_t fill = lv.fill & 0x00FFFFFFu;
     const bool steps_fill = smooth && lv.fill != 0; /* else chains of skips */
+    const uint32_t skip_least = smooth ? s.skip_least : 2;
     /* The entry at a point, (x, y) its texel. */
     auto near_at = [&](uint32_t x, uint32_t y) {
         return (uint32_t)near_other[(size_t)(((int32_t)y >> 16) + 1) * stride + (size_t)(((int32_t)x >> 16) + 1)];
@@ -562,7 +564,7 @@ static inline void walk(const SampledDrawing &s, uint32_t *out, const uint32_t *
             const size_t at = (size_t)(iy + 1) * stride + (size_t)(ix + 1);
             const uint32_t d = near_other[at];
             bool four = false, eight = false, part = false;
-            if (d >= 2 && !steps_fill) {
+            if (d >= skip_least && !steps_fill) {
                 /* The 2 x 2 texels here and at the next pixels are the
                 ** level's fill while the sample has moved at most d - 2
                 ** texels along x and y: nothing to draw, or the fill. */
@@ -586,7 +588,7 @@ static inline void walk(const SampledDrawing &s, uint32_t *out, const uint32_t *
                     }
                 }
             }
-            if (!eight && !part && (d < 2 || steps_fill) && s.four_fits && x + 4 <= to) {
+            if (!eight && !part && (d < skip_least || steps_fill) && s.four_fits && x + 4 <= to) {
                 const int jx = (int32_t)((uint32_t)tx + s.step3_x) >> 16;
                 const int jy = (int32_t)((uint32_t)ty + s.step3_y) >> 16;
                 four = (uint32_t)(jx + 1) < span_w && (uint32_t)(jy + 1) < span_h;
@@ -615,7 +617,7 @@ static inline void walk(const SampledDrawing &s, uint32_t *out, const uint32_t *
                         const uint32_t nx = ux + s.step8_x, ny = uy + s.step8_y;
                         const int jx = (int32_t)(nx + s.step7_x) >> 16, jy = (int32_t)(ny + s.step7_y) >> 16;
                         if (!((uint32_t)(jx + 1) < span_w && (uint32_t)(jy + 1) < span_h) ||
-                            (!steps_fill && near_at(nx, ny) >= 2))
+                            (!steps_fill && near_at(nx, ny) >= skip_least))
                             break;
                         ux = nx;
                         uy = ny;
@@ -632,9 +634,10 @@ static inline void walk(const SampledDrawing &s, uint32_t *out, const uint32_t *
                     sample_four_over(lv, vx, vy, out + x, mask ? mask + x : nullptr, (uint32_t)tx, (uint32_t)ty,
                                      (uint32_t)s.step_x, (uint32_t)s.step_y);
                 advance = 4;
-            } else if (!eight && !part && (d < 2 || steps_fill) && (!mask || mask[x])) {
+            } else if (!eight && !part && (d < skip_least || steps_fill) && (!mask || mask[x])) {
                 if (d >= 2) {
-                    out[x] = fill; /* an opaque fill's, one pixel */
+                    if (fill)
+                        out[x] = fill; /* an opaque fill's, one pixel */
                 } else if (smooth) {
                     out[x] = sample_over(texels + at, stride, ((uint32_t)tx >> 8) & 0xFFu, ((uint32_t)ty >> 8) & 0xFFu,
                                          out[x]);
@@ -896,11 +899,15 @@ bool prepare_sampled(const RenderImage &img, const Texture &tex, const SampleMap
     s.eight_fits = s.four_fits && step_abs < (1 << 27);
     /* A step of four or eight pixels sees only the fill when the entry at
     ** its middle point (pixel 2 or 4) lets the sample move two or four
-    ** pixels either way: the least such entries. */
+    ** pixels either way: the least such entries.  Smooth drawing skips
+    ** over transparency only where that passes four pixels or more (a
+    ** shorter skip, waiting on its entry, costs more than a step that
+    ** samples them: transparent texels leave a pixel as it was). */
     auto least_entry = [&](uint32_t pixels) {
         const uint32_t texels = ((pixels << 16) + s.skip_scale - 1) / std::max(s.skip_scale, 1u);
         return std::min(texels + 2, 256u);
     };
+    s.skip_least = least_entry(3);
     s.fill_four = least_entry(2);
     s.fill_eight = least_entry(4);
     for (int j = 0; j < 8; j++) {

@@ -93,6 +93,7 @@ struct SampledSetup {
     /* The least entry of near_other at the middle point of a step of four
     ** or eight pixels that tells they all see only the fill. */
     uint32_t fill_four = 256, fill_eight = 256;
+    uint32_t skip_least = 2; /* the least entry from which smooth drawing skips over transparency */
     bool four_fits = false, eight_fits = false;
     int32_t eight_x[8] = {}, eight_y[8] = {}; /* k step_x and k step_y, k in the eight-pixel step's order */
 };

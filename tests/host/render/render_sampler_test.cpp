@@ -199,7 +199,8 @@ TEST(RenderSampler, WideAndFallbackCopiesAgree)
 /* Sparse content (a few small blobs on black, as a course pointer's head,
 ** tail and dots) turned at random angles and scales: the walk that goes
 ** only where a content box can be seen gives the pixels of the walk
-** through every pixel of the reach, on both paths. */
+** through every pixel of the reach, and the walk that skips transparency
+** those of sampling every pixel, on both paths. */
 TEST(RenderSampler, ContentBoxesLeaveEveryPixelAsTheFullWalk)
 {
     std::mt19937 rng(57);
@@ -226,11 +227,14 @@ TEST(RenderSampler, ContentBoxesLeaveEveryPixelAsTheFullWalk)
                                      h / 2.0 - real(40, 200) * scale);
         TextureCache cache;
         const Texture &tex = cache.get(bmp, levels_for_map(map));
-        Texture unboxed = tex;
+        Texture unboxed = tex, sampled = tex; /* nothing skipped in the second */
         for (TextureLevel &lv : unboxed.levels)
             lv.boxes.clear();
+        for (TextureLevel &lv : sampled.levels)
+            std::fill(lv.near_other.begin(), lv.near_other.end(), (uint8_t)0);
         boxed += !tex.levels.back().boxes.empty();
         expect_as_reference(tex, unboxed, map, rng);
+        expect_as_reference(tex, sampled, map, rng);
     }
     EXPECT_GT(boxed, 100); /* the boxes were there to be followed */
 }
