@@ -2,7 +2,10 @@
 **
 ** Each text is drawn by GDI (a DIB section, CreateFontA, DrawTextA with the
 ** element's format flags) into a box-sized picture, which is then copied
-** into the image; the box clips the text.  The pictures are kept: for
+** into the image; the box clips the text.  A new text is put together from
+** kept pictures of its characters where that gives DrawTextA's pixels
+** (text_glyphs.h), a few hundred cycles instead of a drawing's tens of
+** thousands.  The pictures are kept: for
 ** each element, those of its most recent distinct texts (at most
 ** TEXT_PICTURES_KEPT of them and TEXT_BYTES_KEPT bytes of pixels), so that
 ** a readout whose text comes back (a target stepped up and down, a heading
@@ -67,6 +70,10 @@ public:
 
     /* Pictures kept for owner (for tests of the bound). */
     size_t kept(const void *owner) const;
+
+    /* Texts drawn so far from their characters' pictures (text_glyphs.h)
+    ** rather than by DrawTextA (for tests of that path). */
+    size_t composed() const;
 
     struct Gdi;
 
