@@ -58,7 +58,8 @@ static bool same_glyph_style(const TextKey &a, const TextKey &b)
 /* key's set, made the most recent; a new one drops the oldest beyond the bound. */
 static GlyphSet &set_for(GlyphCache::Sets &s, const TextKey &key)
 {
-    auto it = std::find_if(s.sets.begin(), s.sets.end(), [&](const GlyphSet &g) { return same_glyph_style(g.style, key); });
+    auto it =
+        std::find_if(s.sets.begin(), s.sets.end(), [&](const GlyphSet &g) { return same_glyph_style(g.style, key); });
     if (it != s.sets.end()) {
         s.sets.splice(s.sets.begin(), s.sets, it);
         return s.sets.front();

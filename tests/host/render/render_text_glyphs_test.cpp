@@ -34,8 +34,8 @@ static std::vector<uint32_t> drawn_by_gdi(const TextKey &key)
     auto *px = (uint32_t *)bits;
     const size_t n = (size_t)key.width * (size_t)key.height;
     std::fill_n(px, n, picture_color(key.back_color));
-    HFONT f = CreateFontA(key.height, 0, 0, 0, key.weight, FALSE, FALSE, FALSE, (DWORD)key.charset,
-                          OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+    HFONT f = CreateFontA(key.height, 0, 0, 0, key.weight, FALSE, FALSE, FALSE, (DWORD)key.charset, OUT_DEFAULT_PRECIS,
+                          CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
                           resolve_font_face(key.face, key.weight).c_str());
     HGDIOBJ old_font = SelectObject(dc, f);
     SetTextColor(dc, key.text_color & 0x00FFFFFFu);
@@ -104,8 +104,8 @@ static void add_distances(std::vector<std::string> &texts, const char *with_blan
 ** callbacks form them (wind speeds every thirtieth degree). */
 static std::vector<std::string> gauge_texts()
 {
-    std::vector<std::string> t = {"GPS ", "LOC1", "VOR1", "   ", "DME ---", "GPS ---", "-----", " --- ",
-                                  "214",  "214748", "KSEA", "  SEA", "ABCDE", "WXYZQ"};
+    std::vector<std::string> t = {"GPS ",  "LOC1", "VOR1",   "   ",  "DME ---", "GPS ---", "-----",
+                                  " --- ", "214",  "214748", "KSEA", "  SEA",   "ABCDE",   "WXYZQ"};
     for (int k = 0; k <= 360; k++) {
         add(t, "%03d", k);
         add(t, "CRS %03d", k);
@@ -130,8 +130,22 @@ static std::vector<std::string> gauge_texts()
 ** touch, wider than any box, and characters the composing leaves alone. */
 static std::vector<std::string> odd_texts()
 {
-    std::vector<std::string> t = {"", "WWWWWWWWWWWWWWWWWWWW", "iiiiiiiiiiiiiiiiiiiiiiii", "ff", "Tj", "AV", "f/",
-                                  "a&b", "&&", "a\tb", "a\nb", "\xE9t\xE9", "\x7F", "0.0", " ", "  1  "};
+    std::vector<std::string> t = {"",
+                                  "WWWWWWWWWWWWWWWWWWWW",
+                                  "iiiiiiiiiiiiiiiiiiiiiiii",
+                                  "ff",
+                                  "Tj",
+                                  "AV",
+                                  "f/",
+                                  "a&b",
+                                  "&&",
+                                  "a\tb",
+                                  "a\nb",
+                                  "\xE9t\xE9",
+                                  "\x7F",
+                                  "0.0",
+                                  " ",
+                                  "  1  "};
     for (int c = ' '; c <= '~'; c++) {
         t.emplace_back(1, (char)c);
         t.push_back(std::string("W") + (char)c + "ij");
@@ -223,13 +237,13 @@ TEST(RenderTextGlyphs, LeavesToGdiWhatItCannotCompose)
         uint32_t flags;
         int height;
     } cases[] = {
-        {"composed",           "123",                  0x25,  13 },
-        {"prefix mark",        "1&3",                  0x25,  13 },
-        {"tab",                "1\t3",                 0x25,  13 },
-        {"beyond ASCII",       "1\xE9",                0x25,  13 },
-        {"wider than the box", "WWWWWWWWWW",           0x25,  13 },
-        {"other flag",         "123",                  0x925, 13 },
-        {"box too high",       "123",                  0x25,  GLYPH_MAX_HEIGHT + 1},
+        {"composed",           "123",        0x25,  13                  },
+        {"prefix mark",        "1&3",        0x25,  13                  },
+        {"tab",                "1\t3",       0x25,  13                  },
+        {"beyond ASCII",       "1\xE9",      0x25,  13                  },
+        {"wider than the box", "WWWWWWWWWW", 0x25,  13                  },
+        {"other flag",         "123",        0x925, 13                  },
+        {"box too high",       "123",        0x25,  GLYPH_MAX_HEIGHT + 1},
     };
     for (const Case &c : cases) {
         TextDrawer drawer;
