@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <string>
 #include <tuple>
 #include <unordered_map>
@@ -27,6 +28,12 @@ struct ElementPictures {
     size_t bytes = 0;
 };
 
+/* The characters' pictures depend on the font and colours alone, not on
+** the scene, so every drawer of the process shares them: a one-shot
+** picture (a script's, the live view's) composes its texts too. */
+static GlyphCache shared_glyphs;
+static std::mutex shared_glyphs_lock;
+
 /* A font as CreateFontA is asked for it. */
 using FontKey = std::tuple<std::string, int, int, int>; /* face, height, weight, charset */
 
@@ -40,7 +47,6 @@ struct TextDrawer::Gdi final : GlyphSource {
     std::map<FontKey, HFONT> fonts;
     std::unordered_map<const void *, ElementPictures> pictures;
     uint64_t uses = 0;
-    GlyphCache glyphs;
     size_t composed = 0;
 
     ~Gdi() override
@@ -181,7 +187,12 @@ struct TextDrawer::Gdi final : GlyphSource {
     ** that gives GDI's pixels, else by DrawTextA. */
     bool render(const TextKey &key, std::vector<uint32_t> *out)
     {
-        if (glyphs.compose(key, *this, out)) {
+        bool drawn;
+        {
+            std::lock_guard<std::mutex> hold(shared_glyphs_lock);
+            drawn = shared_glyphs.compose(key, *this, out);
+        }
+        if (drawn) {
             composed++;
             return true;
         }
@@ -232,7 +243,6 @@ TextDrawer::~TextDrawer() = default;
 void TextDrawer::clear()
 {
     gdi_->pictures.clear();
-    gdi_->glyphs.clear();
 }
 
 size_t TextDrawer::composed() const

@@ -4,8 +4,8 @@
 ** element's format flags) into a box-sized picture, which is then copied
 ** into the image; the box clips the text.  A new text is put together from
 ** kept pictures of its characters where that gives DrawTextA's pixels
-** (text_glyphs.h), a few hundred cycles instead of a drawing's tens of
-** thousands.  The pictures are kept: for
+** (text_glyphs.h; those pictures are kept for the process, shared by every
+** drawer), a few hundred cycles instead of a drawing's tens of thousands.  The pictures are kept: for
 ** each element, those of its most recent distinct texts (at most
 ** TEXT_PICTURES_KEPT of them and TEXT_BYTES_KEPT bytes of pixels), so that
 ** a readout whose text comes back (a target stepped up and down, a heading
@@ -65,7 +65,8 @@ public:
     ** kept pictures. */
     void draw(RenderImage &img, const void *owner, const TextKey &key, int x, int y, PixelRect only);
 
-    /* Forgets the kept pictures (fonts and the drawing surface stay). */
+    /* Forgets the kept pictures (fonts, the drawing surface and the
+    ** characters' pictures, shared by the process, stay). */
     void clear();
 
     /* Pictures kept for owner (for tests of the bound). */

@@ -16,7 +16,7 @@
 **
 ** Pictures are kept per font and colours: at most GLYPH_SETS_KEPT such
 ** sets and GLYPH_BYTES_KEPT bytes of pixels in all; the least recently
-** used set goes first.
+** used set goes first.  One cache is not for two threads at once.
 */
 #ifndef TEXT_GLYPHS_H
 #define TEXT_GLYPHS_H
