@@ -3,6 +3,8 @@
 
 #include "render/font_substitution.h"
 
+#include <windows.h>
+
 #include <algorithm>
 #include <list>
 #include <string>
@@ -12,12 +14,7 @@
 #define GLYPHS      (LAST_GLYPH - FIRST_GLYPH + 1)
 
 /* The flags whose layout is proven alike: the alignments and one line. */
-#define COMPOSED_FLAGS 0x2Fu /* DT_CENTER | DT_RIGHT | DT_VCENTER | DT_BOTTOM | DT_SINGLELINE */
-#define FLAG_CENTER    0x01u
-#define FLAG_RIGHT     0x02u
-#define FLAG_VCENTER   0x04u
-#define FLAG_BOTTOM    0x08u
-#define FLAG_SINGLE    0x20u
+#define COMPOSED_FLAGS ((uint32_t)(DT_CENTER | DT_RIGHT | DT_VCENTER | DT_BOTTOM | DT_SINGLELINE))
 
 /* The pictures of one font in one pair of colours. */
 struct GlyphSet {
@@ -117,7 +114,7 @@ bool GlyphCache::compose(const TextKey &key, GlyphSource &source, std::vector<ui
     const int cy = set.cell_height;
     if (cy < 0 || cy > h)
         return false;
-    const GlyphPicture *pics[256];
+    const GlyphPicture *pics[256]; /* a longer text is left to GDI */
     if (key.text.size() > sizeof pics / sizeof pics[0])
         return false;
     int cx = 0;
@@ -131,12 +128,12 @@ bool GlyphCache::compose(const TextKey &key, GlyphSource &source, std::vector<ui
         return false;
 
     /* DrawTextA's placement of a line that fits its box. */
-    int x = flags & FLAG_CENTER ? (w - cx) / 2 : flags & FLAG_RIGHT ? w - cx : 0;
+    int x = flags & DT_CENTER ? (w - cx) / 2 : flags & DT_RIGHT ? w - cx : 0;
     int y = 0;
-    if (flags & FLAG_SINGLE) {
-        if (flags & FLAG_VCENTER)
+    if (flags & DT_SINGLELINE) {
+        if (flags & DT_VCENTER)
             y = h / 2 - cy / 2;
-        else if (flags & FLAG_BOTTOM)
+        else if (flags & DT_BOTTOM)
             y = h - cy;
     }
     const uint32_t back = picture_color(key.back_color);

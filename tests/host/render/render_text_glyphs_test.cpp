@@ -55,6 +55,9 @@ static std::vector<uint32_t> drawn_by_gdi(const TextKey &key)
     return out;
 }
 
+/* The gauges' readouts: centred both ways on one line. */
+static const uint32_t readout_flags = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
+
 struct Style {
     const char *what;
     int width, height;
@@ -190,7 +193,7 @@ TEST(RenderTextGlyphs, GaugeTextsAreDrawTextsPixels)
     const std::vector<std::string> texts = gauge_texts();
     TextDrawer drawer;
     for (const Style &s : gauge_styles) {
-        const size_t composed = compare(s, texts, 0x25, drawer);
+        const size_t composed = compare(s, texts, readout_flags, drawer);
         /* The HSI's texts that fit take the composing path. */
         if (std::string(s.what).rfind("HSI", 0) == 0) {
             EXPECT_GT(composed, texts.size() / 2) << s.what;
@@ -198,7 +201,7 @@ TEST(RenderTextGlyphs, GaugeTextsAreDrawTextsPixels)
     }
     /* Faces other than the substitutes are left to DrawTextA. */
     for (const Style &s : other_styles) {
-        const size_t composed = compare(s, texts, 0x25, drawer);
+        const size_t composed = compare(s, texts, readout_flags, drawer);
         if (!is_substitute_face(resolve_font_face(s.face, s.weight))) {
             EXPECT_EQ(composed, 0u) << s.what;
         }
@@ -215,13 +218,12 @@ TEST(RenderTextGlyphs, EveryAlignmentIsDrawTextsPixels)
     TextDrawer drawer;
     size_t composed = 0;
     for (const Style &s : {gauge_styles[0], gauge_styles[3], gauge_styles[6], other_styles[1], other_styles[3]}) {
-        for (uint32_t across = 0; across < 4; across++)
-            for (uint32_t down = 0; down < 4; down++)
-                for (uint32_t single : {0u, 0x20u})
-                    composed += compare(s, texts, across | down << 2 | single, drawer);
-        for (uint32_t other : {0x100u /* DT_NOCLIP */, 0x800u /* DT_NOPREFIX */, 0x40u /* DT_EXPANDTABS */,
-                               0x10u /* DT_WORDBREAK */, 0x8000u /* DT_END_ELLIPSIS */})
-            compare(s, texts, 0x25 | other, drawer);
+        for (uint32_t across : {DT_LEFT, DT_CENTER, DT_RIGHT, DT_CENTER | DT_RIGHT})
+            for (uint32_t down : {DT_TOP, DT_VCENTER, DT_BOTTOM, DT_VCENTER | DT_BOTTOM})
+                for (uint32_t single : {0u, (uint32_t)DT_SINGLELINE})
+                    composed += compare(s, texts, across | down | single, drawer);
+        for (uint32_t other : {DT_NOCLIP, DT_NOPREFIX, DT_EXPANDTABS, DT_WORDBREAK, DT_END_ELLIPSIS})
+            compare(s, texts, readout_flags | other, drawer);
     }
     EXPECT_GT(composed, 0u);
 }
@@ -236,20 +238,94 @@ TEST(RenderTextGlyphs, LeavesToGdiWhatItCannotCompose)
         std::string text;
         uint32_t flags;
         int height;
+        bool composed;
     } cases[] = {
-        {"composed",           "123",        0x25,  13                  },
-        {"prefix mark",        "1&3",        0x25,  13                  },
-        {"tab",                "1\t3",       0x25,  13                  },
-        {"beyond ASCII",       "1\xE9",      0x25,  13                  },
-        {"wider than the box", "WWWWWWWWWW", 0x25,  13                  },
-        {"other flag",         "123",        0x925, 13                  },
-        {"box too high",       "123",        0x25,  GLYPH_MAX_HEIGHT + 1},
+        {"composed",           "123",        readout_flags,               13,                   true },
+        {"prefix mark",        "1&3",        readout_flags,               13,                   false},
+        {"tab",                "1\t3",       readout_flags,               13,                   false},
+        {"beyond ASCII",       "1\xE9",      readout_flags,               13,                   false},
+        {"wider than the box", "WWWWWWWWWW", readout_flags,               13,                   false},
+        {"other flag",         "123",        readout_flags | DT_NOPREFIX, 13,                   false},
+        {"box too high",       "123",        readout_flags,               GLYPH_MAX_HEIGHT + 1, false},
     };
     for (const Case &c : cases) {
         TextDrawer drawer;
         Style s = heading;
         s.height = c.height;
         compare(s, {c.text}, c.flags, drawer);
-        EXPECT_EQ(drawer.composed(), std::string(c.why) == "composed" ? 1u : 0u) << c.why;
+        EXPECT_EQ(drawer.composed(), c.composed ? 1u : 0u) << c.why;
     }
+}
+
+/* Glyphs of a given size, counted, in place of GDI's. */
+class FakeGlyphs : public GlyphSource {
+public:
+    FakeGlyphs(int advance, int ink_width, int ink_height) : advance_(advance), w_(ink_width), h_(ink_height) {}
+    int cell_height(const TextKey &key) override { return key.height; }
+    bool draw_glyph(const TextKey &key, char, GlyphPicture *out) override
+    {
+        drawn++;
+        out->usable = true;
+        out->advance = advance_;
+        out->width = w_;
+        out->height = h_;
+        out->pixels.assign((size_t)w_ * (size_t)h_, picture_color(key.text_color));
+        return true;
+    }
+    int drawn = 0;
+
+private:
+    int advance_, w_, h_;
+};
+
+static TextKey fake_key(uint32_t text_color, const std::string &text, int width = 60)
+{
+    Style s{"fake", width, 12, "Courier New", 400, text_color, 0x00101010};
+    return key_for(s, text, DT_LEFT | DT_TOP | DT_SINGLELINE);
+}
+
+/* At most GLYPH_SETS_KEPT fonts-and-colours, the least recently used
+** dropped first, and GLYPH_BYTES_KEPT bytes of pictures. */
+TEST(RenderTextGlyphs, KeptGlyphsAreBounded)
+{
+    GlyphCache cache;
+    FakeGlyphs small(4, 3, 12);
+    std::vector<uint32_t> out;
+    for (uint32_t c = 1; c <= GLYPH_SETS_KEPT; c++)
+        ASSERT_TRUE(cache.compose(fake_key(c, "ab"), small, &out));
+    EXPECT_EQ(small.drawn, 2 * GLYPH_SETS_KEPT);
+    ASSERT_TRUE(cache.compose(fake_key(1, "ba"), small, &out)); /* kept: nothing drawn */
+    EXPECT_EQ(small.drawn, 2 * GLYPH_SETS_KEPT);
+    ASSERT_TRUE(cache.compose(fake_key(GLYPH_SETS_KEPT + 1, "a"), small, &out)); /* drops colour 2 */
+    ASSERT_TRUE(cache.compose(fake_key(1, "a"), small, &out));
+    EXPECT_EQ(small.drawn, 2 * GLYPH_SETS_KEPT + 1);
+    ASSERT_TRUE(cache.compose(fake_key(2, "a"), small, &out));
+    EXPECT_EQ(small.drawn, 2 * GLYPH_SETS_KEPT + 2);
+
+    /* Large pictures: the byte bound holds, and texts still come out. */
+    FakeGlyphs large(1, 1, 4096);
+    cache.clear();
+    for (uint32_t c = 1; c <= 4; c++)
+        for (char ch = 'a'; ch <= 'z'; ch++) {
+            cache.compose(fake_key(c, std::string(1, ch)), large, &out);
+            ASSERT_LE(cache.bytes(), (size_t)GLYPH_BYTES_KEPT);
+        }
+    EXPECT_GT(cache.bytes(), (size_t)GLYPH_BYTES_KEPT / 2);
+}
+
+/* Placement by the advances, and glyphs that would share a pixel are
+** left to GDI. */
+TEST(RenderTextGlyphs, GlyphsArePlacedByTheirAdvances)
+{
+    GlyphCache cache;
+    FakeGlyphs narrow(4, 3, 2);
+    std::vector<uint32_t> out;
+    ASSERT_TRUE(cache.compose(fake_key(0x00FFFFFF, "aaa", 12), narrow, &out));
+    for (int x = 0; x < 12; x++)
+        EXPECT_EQ(out[(size_t)x], x % 4 < 3 ? 0x00FFFFFFu : picture_color(0x00101010)) << x;
+    EXPECT_FALSE(cache.compose(fake_key(0x00FFFFFF, "aaaa", 12 + 3), narrow, &out)); /* wider than the box */
+
+    FakeGlyphs overlapping(4, 5, 2);
+    EXPECT_TRUE(cache.compose(fake_key(0x00FF0000, "a"), overlapping, &out));
+    EXPECT_FALSE(cache.compose(fake_key(0x00FF0000, "aa"), overlapping, &out));
 }
