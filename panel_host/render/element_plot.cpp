@@ -93,10 +93,38 @@ struct DrawPlan {
 struct PlannedElement {
     const ElementHeader *element;
     DrawPlan plan;
+    bool unchanged = false; /* the plan is the last plot's */
+};
+
+/* The ground with one keyed copy (the cover) already on it, so that a
+** region starts from both at the cost of one copy; kept while neither
+** changes.  One image of the ground's size. */
+struct Backdrop {
+    BitmapId ground, cover;
+    int cover_x = 0, cover_y = 0;
+    HostBitmap image;
+};
+
+/* Where a sprite's window lets it draw over the cover's opaque pixels,
+** as runs of the cover: what the cover must be copied again over once
+** the sprite is drawn.  usable is false where the runs are too many. */
+struct UnderCover {
+    BitmapId cover, mask;
+    int cover_x, cover_y, mask_x, mask_y;
+    bool usable;
+    KeyedRuns runs;
 };
 
 struct PanelRenderer::Impl {
     TextureCache textures;
+    Backdrop backdrop;
+    /* This plot's cover (an index into planned), or none. */
+    static constexpr size_t no_cover = (size_t)-1;
+    size_t cover = no_cover;
+    /* At most most_under of them (a sprite past that counts by its
+    ** rectangle), each of at most a fifth of its cover's size. */
+    static constexpr size_t most_under = 16;
+    std::vector<UnderCover> under;
     TextDrawer text;
     RenderImage image;
     bool smooth = smoothing_default;
@@ -334,6 +362,7 @@ static void plan_tree(PanelRenderer::Impl &r, const ElementHeader *el, const Ren
         r.planned.emplace_back();
     PlannedElement &slot = r.planned[(*n)++];
     slot.element = el;
+    slot.unchanged = false;
     slot.plan.reset();
     const ElementState *st = scene.state_of(el);
     if (st && !(el->image_flags & IMAGE_HIDDEN) && element_kind_info(el->element_kind) &&
@@ -431,11 +460,119 @@ struct ChangedRects {
     }
 };
 
+/* ---------------------------------------------------------------------
+** The cover: a keyed copy that did not change, laid on the ground once
+*/
+
+/* The largest keyed copy whose plan is the last plot's, or no_cover: its
+** opaque pixels hide whatever lies below it, so that beneath them only
+** the pixels that the elements below it touch need it again. */
+static size_t choose_cover(const PanelRenderer::Impl &r)
+{
+    size_t best = PanelRenderer::Impl::no_cover;
+    long long best_area = 0;
+    if (r.ground_hidden)
+        return best;
+    for (size_t k = 0; k < r.planned.size(); k++) {
+        const DrawPlan &p = r.planned[k].plan;
+        if (p.op != DrawPlan::KEYED_COPY || !r.planned[k].unchanged)
+            continue;
+        const long long area = rect_empty(p.rect) ? 0 : (long long)(p.rect.x1 - p.rect.x0) * (p.rect.y1 - p.rect.y0);
+        if (area > best_area) {
+            best = k;
+            best_area = area;
+        }
+    }
+    return best;
+}
+
+/* The backdrop of ground and the cover c, built again when either changed. */
+static void build_backdrop(PanelRenderer::Impl &r, const HostBitmap &ground, const DrawPlan &c)
+{
+    Backdrop &b = r.backdrop;
+    if (b.ground == id_of(&ground) && b.cover == c.bitmap && b.cover_x == c.x && b.cover_y == c.y)
+        return;
+    b.ground = id_of(&ground);
+    b.cover = c.bitmap;
+    b.cover_x = c.x;
+    b.cover_y = c.y;
+    b.image.width = ground.width;
+    b.image.height = ground.height;
+    b.image.pixels.resize(ground.pixels.size());
+    RenderImage layered;
+    std::swap(layered.pixels, b.image.pixels);
+    layered.width = ground.width;
+    layered.height = ground.height;
+    blit_opaque(layered, ground, 0, 0);
+    blit_keyed(layered, *c.bitmap.bitmap, c.x, c.y);
+    std::swap(layered.pixels, b.image.pixels);
+}
+
+/* The runs of the cover c under sprite plan p's window, or null. */
+static const KeyedRuns *under_cover(PanelRenderer::Impl &r, const DrawPlan &c, const DrawPlan &p)
+{
+    for (const UnderCover &u : r.under)
+        if (u.cover == c.bitmap && u.cover_x == c.x && u.cover_y == c.y && u.mask == p.mask && u.mask_x == p.x &&
+            u.mask_y == p.y)
+            return u.usable ? &u.runs : nullptr;
+    if (r.under.size() >= PanelRenderer::Impl::most_under)
+        return nullptr;
+    /* The cover's pixels with those outside the window made black. */
+    const HostBitmap &cover = *c.bitmap.bitmap, &window = *p.mask.bitmap;
+    HostBitmap both = cover;
+    for (int y = 0; y < both.height; y++)
+        for (int x = 0; x < both.width; x++) {
+            const long long wx = (long long)x + c.x - p.x, wy = (long long)y + c.y - p.y;
+            if (wx < 0 || wy < 0 || wx >= window.width || wy >= window.height || !(window.at((int)wx, (int)wy) & 0x00FFFFFFu))
+                both.pixels[(size_t)y * (size_t)both.width + (size_t)x] = 0;
+        }
+    UnderCover &u = r.under.emplace_back(UnderCover{c.bitmap, p.mask, c.x, c.y, p.x, p.y, false, {}});
+    u.usable = keyed_runs(both, &u.runs);
+    return u.usable ? &u.runs : nullptr;
+}
+
+/* The cover c copied again over what the elements below it (planned[0 ..
+** c)) may have drawn in `only`: a sprite's window through its runs, the
+** others' rectangles as one box. */
+static void cover_again(PanelRenderer::Impl &r, const DrawPlan &c, PixelRect only)
+{
+    const PixelRect within = rect_intersection(c.rect, only);
+    PixelRect box{within.x1, within.y1, within.x0, within.y0};
+    for (size_t k = 0; k < r.cover; k++) {
+        const DrawPlan &p = r.planned[k].plan;
+        const PixelRect part = rect_intersection(p.rect, within);
+        if (p.op == DrawPlan::NONE || rect_empty(part))
+            continue;
+        if (p.op == DrawPlan::SAMPLED && p.mask.bitmap)
+            if (const KeyedRuns *runs = under_cover(r, c, p)) {
+                blit_keyed_runs(r.image, *c.bitmap.bitmap, *runs, c.x, c.y, part);
+                continue;
+            }
+        box = PixelRect{std::min(box.x0, part.x0), std::min(box.y0, part.y0), std::max(box.x1, part.x1),
+                        std::max(box.y1, part.y1)};
+    }
+    if (!rect_empty(box))
+        blit_keyed(r.image, *c.bitmap.bitmap, c.x, c.y, box);
+}
+
 /* Composes the region `only` from the ground up: the root, then every
-** element whose pixels meet it, in order. */
+** element whose pixels meet it, in order; with a cover, from the backdrop
+** up, the cover copied again only where the elements below it drew. */
 static void compose(PanelRenderer::Impl &r, const HostBitmap *ground, PixelRect only)
 {
     RenderImage &img = r.image;
+    if (r.cover != PanelRenderer::Impl::no_cover) {
+        blit_opaque(img, r.backdrop.image, 0, 0, only);
+        for (size_t k = 0; k < r.planned.size(); k++) {
+            PlannedElement &e = r.planned[k];
+            const PixelRect part = rect_intersection(e.plan.rect, only);
+            if (k == r.cover)
+                cover_again(r, e.plan, only);
+            else if (!rect_empty(part))
+                draw_plan(r, e.element, e.plan, part);
+        }
+        return;
+    }
     if (ground && !r.ground_hidden) {
         blit_opaque(img, *ground, 0, 0, only);
     } else {
@@ -462,6 +599,8 @@ void PanelRenderer::forget_cached()
 {
     impl_->textures.clear();
     impl_->text.clear();
+    impl_->backdrop = Backdrop{};
+    impl_->under.clear();
     impl_->ground = BitmapId{};
     impl_->drawn.clear();
 }
@@ -507,15 +646,19 @@ const RenderImage &PanelRenderer::plot(const ElementHeader *root, const RenderSc
         const DrawPlan &was = r.drawn[k].plan, &now = r.planned[k].plan;
         if (r.drawn[k].element != r.planned[k].element)
             everything = true;
-        else if (!now.same_drawing(was)) {
+        else if (!(r.planned[k].unchanged = now.same_drawing(was))) {
             changed.add(was.rect);
             changed.add(now.rect);
         }
     }
     DirtyRegion dirty;
+    r.cover = PanelRenderer::Impl::no_cover;
     if (everything) {
         dirty.add(image_rect(img));
     } else {
+        r.cover = changed.count ? choose_cover(r) : PanelRenderer::Impl::no_cover;
+        if (r.cover != PanelRenderer::Impl::no_cover)
+            build_backdrop(r, *background, r.planned[r.cover].plan);
         /* Largest first: a kept rectangle stays whole and the later ones
         ** are cut around it, so the card's square is not cut up. */
         std::sort(changed.rects, changed.rects + changed.count,
