@@ -69,6 +69,7 @@ struct DrawPlan {
     int x = 0, y = 0;     /* copy: top-left pixel; sampled: the window's */
     SampleMap map{};      /* sampled */
     TextKey text;         /* text, drawn at (x, y) */
+    const Texture *tex = nullptr, *mask_tex = nullptr; /* sampled: from the cache, for this plot */
     SampledSetup sampled; /* sampled: worked out when first drawn, for each region drawn */
     PixelRect rect{};     /* image pixels it may touch */
 
@@ -79,6 +80,7 @@ struct DrawPlan {
         bitmap = mask = BitmapId{};
         x = y = 0;
         map = SampleMap{};
+        tex = mask_tex = nullptr;
         text.clear();
         sampled = SampledSetup{};
         rect = PixelRect{0, 0, 0, 0};
@@ -199,8 +201,9 @@ static void plan_sampled(PanelRenderer::Impl &r, const HostBitmap &bmp, const Sa
     p->x = mask_x;
     p->y = mask_y;
     p->map = map;
-    p->rect =
-        sampled_rect(r.image, sampled_texture(r, *p), map, image_rect(r.image), mask_texture(r, *p), mask_x, mask_y);
+    p->tex = &sampled_texture(r, *p);
+    p->mask_tex = mask_texture(r, *p);
+    p->rect = sampled_rect(r.image, *p->tex, map, image_rect(r.image), p->mask_tex, mask_x, mask_y);
 }
 
 static void plan_keyed_copy(PanelRenderer::Impl &r, const HostBitmap &bmp, int x, int y, DrawPlan *p)
@@ -339,8 +342,7 @@ static void draw_plan(PanelRenderer::Impl &r, const ElementHeader *e, DrawPlan &
         /* Worked out once for all the regions of this plot, and only
         ** for a drawing that meets one. */
         if (!p.sampled.tex)
-            prepare_sampled(r.image, sampled_texture(r, p), p.map, image_rect(r.image), mask_texture(r, p), p.x, p.y,
-                            r.smooth, &p.sampled);
+            prepare_sampled(r.image, *p.tex, p.map, image_rect(r.image), p.mask_tex, p.x, p.y, r.smooth, &p.sampled);
         draw_prepared(r.image, p.sampled, only);
         break;
     case DrawPlan::TEXT:
