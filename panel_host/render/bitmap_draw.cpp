@@ -161,8 +161,7 @@ bool keyed_runs(const HostBitmap &bmp, KeyedRuns *out)
 /* The runs of bitmap row `row` placed at x, cut to x0..x1 of the image,
 ** each handed to put(from, to) in image columns; the bitmap meets the
 ** image, so that x + a run's ends stay in range. */
-template <typename Put>
-static void each_run(const KeyedRuns &runs, int row, int x, int x0, int x1, Put put)
+template <typename Put> static void each_run(const KeyedRuns &runs, int row, int x, int x0, int x1, Put put)
 {
     const KeyedRuns::Run *run = runs.runs.data() + runs.row_begin[(size_t)row];
     const KeyedRuns::Run *end = runs.runs.data() + runs.row_begin[(size_t)row + 1];

@@ -69,9 +69,10 @@ struct DrawPlan {
     int x = 0, y = 0;     /* copy: top-left pixel; sampled: the window's */
     SampleMap map{};      /* sampled */
     TextKey text;         /* text, drawn at (x, y) */
-    const Texture *tex = nullptr, *mask_tex = nullptr; /* sampled: from the cache, for this plot */
     SampledSetup sampled; /* sampled: worked out when first drawn, for each region drawn */
     PixelRect rect{};     /* image pixels it may touch */
+    /* Sampled: the textures from the cache, for this plot's drawing. */
+    const Texture *tex = nullptr, *mask_tex = nullptr;
 
     /* Draws nothing; the text's storage is kept for the next plan. */
     void reset()
@@ -95,7 +96,7 @@ struct DrawPlan {
 struct PlannedElement {
     const ElementHeader *element;
     DrawPlan plan;
-    bool unchanged = false; /* the plan is the last plot's */
+    unsigned still = 0; /* plots in a row before this one with this plan (at most still_most) */
 };
 
 /* The ground with one keyed copy (the cover) already on it, so that a
@@ -120,8 +121,11 @@ struct UnderCover {
 struct PanelRenderer::Impl {
     TextureCache textures;
     Backdrop backdrop;
-    /* This plot's cover (an index into planned), or none. */
+    /* This plot's cover (an index into planned), or none: a keyed copy
+    ** whose plan has stood for cover_after plots, so that one that comes
+    ** and goes does not rebuild the backdrop at every change. */
     static constexpr size_t no_cover = (size_t)-1;
+    static constexpr unsigned cover_after = 4, still_most = 1000;
     size_t cover = no_cover;
     /* At most most_under of them (a sprite past that counts by its
     ** rectangle), each of at most a fifth of its cover's size. */
@@ -364,7 +368,7 @@ static void plan_tree(PanelRenderer::Impl &r, const ElementHeader *el, const Ren
         r.planned.emplace_back();
     PlannedElement &slot = r.planned[(*n)++];
     slot.element = el;
-    slot.unchanged = false;
+    slot.still = 0;
     slot.plan.reset();
     const ElementState *st = scene.state_of(el);
     if (st && !(el->image_flags & IMAGE_HIDDEN) && element_kind_info(el->element_kind) &&
@@ -466,7 +470,7 @@ struct ChangedRects {
 ** The cover: a keyed copy that did not change, laid on the ground once
 */
 
-/* The largest keyed copy whose plan is the last plot's, or no_cover: its
+/* The largest keyed copy whose plan has stood, or no_cover: its
 ** opaque pixels hide whatever lies below it, so that beneath them only
 ** the pixels that the elements below it touch need it again. */
 static size_t choose_cover(const PanelRenderer::Impl &r)
@@ -477,7 +481,7 @@ static size_t choose_cover(const PanelRenderer::Impl &r)
         return best;
     for (size_t k = 0; k < r.planned.size(); k++) {
         const DrawPlan &p = r.planned[k].plan;
-        if (p.op != DrawPlan::KEYED_COPY || !r.planned[k].unchanged)
+        if (p.op != DrawPlan::KEYED_COPY || r.planned[k].still < PanelRenderer::Impl::cover_after)
             continue;
         const long long area = rect_empty(p.rect) ? 0 : (long long)(p.rect.x1 - p.rect.x0) * (p.rect.y1 - p.rect.y0);
         if (area > best_area) {
@@ -498,16 +502,12 @@ static void build_backdrop(PanelRenderer::Impl &r, const HostBitmap &ground, con
     b.cover = c.bitmap;
     b.cover_x = c.x;
     b.cover_y = c.y;
-    b.image.width = ground.width;
-    b.image.height = ground.height;
-    b.image.pixels.resize(ground.pixels.size());
-    RenderImage layered;
-    std::swap(layered.pixels, b.image.pixels);
-    layered.width = ground.width;
-    layered.height = ground.height;
+    /* Drawn as an image, kept as a bitmap to copy from. */
+    RenderImage layered{ground.width, ground.height, std::move(b.image.pixels)};
+    layered.pixels.resize(ground.pixels.size());
     blit_opaque(layered, ground, 0, 0);
     blit_keyed(layered, *c.bitmap.bitmap, c.x, c.y);
-    std::swap(layered.pixels, b.image.pixels);
+    b.image = HostBitmap{layered.width, layered.height, std::move(layered.pixels)};
 }
 
 /* The runs of the cover c under sprite plan p's window, or null. */
@@ -525,7 +525,8 @@ static const KeyedRuns *under_cover(PanelRenderer::Impl &r, const DrawPlan &c, c
     for (int y = 0; y < both.height; y++)
         for (int x = 0; x < both.width; x++) {
             const long long wx = (long long)x + c.x - p.x, wy = (long long)y + c.y - p.y;
-            if (wx < 0 || wy < 0 || wx >= window.width || wy >= window.height || !(window.at((int)wx, (int)wy) & 0x00FFFFFFu))
+            if (wx < 0 || wy < 0 || wx >= window.width || wy >= window.height ||
+                !(window.at((int)wx, (int)wy) & 0x00FFFFFFu))
                 both.pixels[(size_t)y * (size_t)both.width + (size_t)x] = 0;
         }
     UnderCover &u = r.under.emplace_back(UnderCover{c.bitmap, p.mask, c.x, c.y, p.x, p.y, false, {}});
@@ -648,7 +649,9 @@ const RenderImage &PanelRenderer::plot(const ElementHeader *root, const RenderSc
         const DrawPlan &was = r.drawn[k].plan, &now = r.planned[k].plan;
         if (r.drawn[k].element != r.planned[k].element)
             everything = true;
-        else if (!(r.planned[k].unchanged = now.same_drawing(was))) {
+        else if (now.same_drawing(was)) {
+            r.planned[k].still = std::min(r.drawn[k].still + 1, PanelRenderer::Impl::still_most);
+        } else {
             changed.add(was.rect);
             changed.add(now.rect);
         }

@@ -386,7 +386,8 @@ TEST(RenderTree, KeptRendererDrawsEachFrameAsAFreshOne)
 ** then only again where the elements below it drew): a turning card in a
 ** round window under the overlay's rim and a mark across it, a sprite
 ** whose chequered window has too many runs to keep, a needle and an icon
-** below, a needle above; the overlay still, moved, replaced, still. */
+** below, a needle above; the overlay still (long enough to be laid on
+** the ground), moved, replaced, and still again. */
 TEST(RenderTree, KeptRendererUnderAStillOverlayDrawsAsAFreshOne)
 {
     Panel p;
@@ -416,15 +417,15 @@ TEST(RenderTree, KeptRendererUnderAStillOverlayDrawsAsAFreshOne)
     HostBitmap bug = make_bitmap(15, 8, rgb(0, 200, 0));
     auto &high = p.child<NeedleElement>(ELEMENT_NEEDLE, {&bug}, 118, 126, 7, -74);
     PanelRenderer kept;
-    for (int f = 0; f < 9; f++) {
+    for (int f = 0; f < 14; f++) {
         p.state(&rose).turn = 13.0 * f;
         p.state(&side).turn = 20.0 * f;
         p.state(&low).value = 40.0 * f;
         p.state(&icon).value = f % 2;
         p.state(&high).value = 300.0 - 25.0 * f;
-        if (f == 5)
-            p.state(&overlay).shift_y = 3;
         if (f == 6)
+            p.state(&overlay).shift_y = 3;
+        if (f == 7)
             frame = holed(rgb(120, 60, 60), 100);
         const RenderImage &img = kept.plot(&p.root.header, p.scene);
         EXPECT_EQ(img.pixels, p.plot().pixels) << "frame " << f;

@@ -180,7 +180,8 @@ TEST(RenderSampler, CopyThroughRunsIsTheKeyedCopy)
     auto any = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     KeyedRuns runs;
     int copied = 0;
-    EXPECT_FALSE(keyed_runs(make_bitmap(40, 40, 0, [](int x, int y, uint32_t) { return (x + y) % 2 ? 0u : 1u; }), &runs));
+    EXPECT_FALSE(
+        keyed_runs(make_bitmap(40, 40, 0, [](int x, int y, uint32_t) { return (x + y) % 2 ? 0u : 1u; }), &runs));
     EXPECT_TRUE(runs.runs.empty());
     for (int n = 0; n < 300; n++) {
         SCOPED_TRACE("copy " + std::to_string(n));
