@@ -140,6 +140,8 @@ struct PanelRenderer::Impl {
     bool ground_hidden = false;
     bool drawn_smooth = false;
     std::vector<PlannedElement> drawn, planned;
+    /* While an element is planned: its plan in the last plot, or null. */
+    const DrawPlan *last = nullptr;
 };
 
 /* ---------------------------------------------------------------------
@@ -205,6 +207,13 @@ static void plan_sampled(PanelRenderer::Impl &r, const HostBitmap &bmp, const Sa
     p->x = mask_x;
     p->y = mask_y;
     p->map = map;
+    /* The same drawing as the last plot's: its textures and pixels too. */
+    if (r.last && r.last->same_drawing(*p)) {
+        p->tex = r.last->tex;
+        p->mask_tex = r.last->mask_tex;
+        p->rect = r.last->rect;
+        return;
+    }
     p->tex = &sampled_texture(r, *p);
     p->mask_tex = mask_texture(r, *p);
     p->rect = sampled_rect(r.image, *p->tex, map, image_rect(r.image), p->mask_tex, mask_x, mask_y);
@@ -371,9 +380,12 @@ static void plan_tree(PanelRenderer::Impl &r, const ElementHeader *el, const Ren
     slot.still = 0;
     slot.plan.reset();
     const ElementState *st = scene.state_of(el);
+    const size_t k = *n - 1;
+    r.last = k < r.drawn.size() && r.drawn[k].element == el ? &r.drawn[k].plan : nullptr;
     if (st && !(el->image_flags & IMAGE_HIDDEN) && element_kind_info(el->element_kind) &&
         element_planners[el->element_kind])
         element_planners[el->element_kind](r, *el, *st, &slot.plan);
+    r.last = nullptr;
     if (el->children)
         for (ElementHeader *const *child = el->children; *child; child++)
             plan_tree(r, *child, scene, n);
@@ -636,6 +648,10 @@ const RenderImage &PanelRenderer::plot(const ElementHeader *root, const RenderSc
     r.ground = id_of(background);
     r.ground_hidden = hidden;
     r.drawn_smooth = r.smooth;
+    /* Nothing of the last plot is kept for another ground: planning
+    ** takes over the sampled drawings that stay the same. */
+    if (!same_ground)
+        r.drawn.clear();
 
     size_t n = 0;
     if (root->children)

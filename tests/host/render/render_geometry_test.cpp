@@ -382,6 +382,22 @@ TEST(RenderTree, KeptRendererDrawsEachFrameAsAFreshOne)
     }
 }
 
+/* A root bitmap of another size under elements that stay as they were:
+** each is drawn again whole, to the new edges (the smallest root first,
+** so that a drawing still clipped to it would fall short). */
+TEST(RenderTree, KeptRendererFollowsTheRootToAnotherSize)
+{
+    BarSprite s(0, -0.25, 30, -1.0);
+    HostBitmap bug = make_bitmap(15, 8, magenta);
+    s.p.child<NeedleElement>(ELEMENT_NEEDLE, {&bug}, 118, 126, 7, -74);
+    PanelRenderer kept;
+    for (int side : {140, 300, 238, 238}) {
+        s.p.background = make_bitmap(side, side - 1, ground);
+        const RenderImage &img = kept.plot(&s.p.root.header, s.p.scene);
+        EXPECT_EQ(img.pixels, s.p.plot().pixels) << side;
+    }
+}
+
 /* Under a still overlay with a round hole (drawn once onto the ground and
 ** then only again where the elements below it drew): a turning card in a
 ** round window under the overlay's rim and a mark across it, a sprite
