@@ -72,7 +72,7 @@ struct KeyedRuns {
 
 /* bmp's runs into *out; false (and *out empty) when they would be more
 ** than one for every eight pixels and a row, where a keyed copy pixel by
-** pixel costs no more, so that a table never outgrows a fifth of its
+** pixel costs no more, so that a table never outgrows a quarter of its
 ** bitmap. */
 bool keyed_runs(const HostBitmap &bmp, KeyedRuns *out);
 

@@ -128,7 +128,7 @@ struct PanelRenderer::Impl {
     static constexpr unsigned cover_after = 4, still_most = 1000;
     size_t cover = no_cover;
     /* At most most_under of them (a sprite past that counts by its
-    ** rectangle), each of at most a fifth of its cover's size. */
+    ** rectangle), each at most a quarter of its cover's size. */
     static constexpr size_t most_under = 16;
     std::vector<UnderCover> under;
     TextDrawer text;
