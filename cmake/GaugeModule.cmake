@@ -34,10 +34,13 @@
 # tests link; its users get the frame's include folder.
 #
 # GAUGE_CODE_FLAGS holds the compile flags of all code that goes into a
-# gauge module, for a target built some other way.
+# gauge module, for a target built some other way.  Each function starts
+# on a cache line of its own, so that a change to one function does not
+# move the others' code across line and fetch boundaries (their speed then
+# stays what it was; a module's code grows by some padding).
 
 set(GAUGE_CODE_FLAGS
-  -O2 -march=pentium2 -mtune=pentium2 -mno-sse -mfpmath=387 -ffloat-store
+  -O2 -march=pentium2 -mtune=pentium2 -mno-sse -mfpmath=387 -ffloat-store -falign-functions=64
   -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-unwind-tables
   -fno-builtin -fno-stack-protector -fno-threadsafe-statics
   -Wall -Wextra -Werror -Wconversion -Wno-missing-field-initializers)

@@ -122,7 +122,7 @@ void fpu_scope_leave(uint32_t entered)
 
 FRAME_STEP void frame_update(GaugeHeader &header, const GaugeFrameConfig &config)
 {
-    fpu_update_begin();
+    const uint32_t entered = fpu_update_begin();
     if (config.refresh_order == REFRESH_BEFORE_ELEMENTS) {
         refresh_module_vars(config);
         host()->update_elements(root(header));
@@ -132,7 +132,7 @@ FRAME_STEP void frame_update(GaugeHeader &header, const GaugeFrameConfig &config
     }
     if (config.after_update)
         config.after_update();
-    fpu_update_end();
+    fpu_update_end(entered);
 }
 
 FRAME_STEP void frame_generate(GaugeHeader &header, uint32_t generate_arg)

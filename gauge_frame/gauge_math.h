@@ -1,14 +1,16 @@
 /* gauge_math.h: defined numerics for gauge code on the x87.
 **
-** The host may leave the x87 precision control at 53 or 64 bits.  Gauge
-** callbacks open a FpuDoubleScope (or begin with fpu_double_call) so that every
-** operation rounds to a double's 53-bit mantissa, and gauge code is built
-** with -ffloat-store so that every named double is stored, which also
-** brings the exponent into double range: the results are then those of
-** IEEE double arithmetic, but for products in the subnormal range.  A
-** file whose proof shows where a result can leave a double's range is
-** built without -ffloat-store and rounds those results alone
-** (stored_double, double_product).
+** The host may leave the x87 precision control at 53 or 64 bits.  The
+** frame's update routine, inside which the host calls every value and
+** string callback, runs under a double scope (53-bit precision, round to
+** nearest, all exceptions masked); code that runs outside it (mouse
+** handlers, install) opens a FpuDoubleScope.  Gauge code is built with
+** -ffloat-store so that every named double is stored, which also brings
+** the exponent into double range: the results are then those of IEEE
+** double arithmetic, but for products in the subnormal range.  A file
+** whose proof shows where a result can leave a double's range is built
+** without -ffloat-store and rounds those results alone (stored_double,
+** double_product).
 */
 #ifndef GAUGE_MATH_H
 #define GAUGE_MATH_H
@@ -22,21 +24,18 @@
 ** it differs from the host's, and our exception flags are cleared only
 ** when the host's word unmasks an exception (clearing flags that are set
 ** costs over a hundred cycles; under a host that masks every exception,
-** as Windows programs do, a flag left set can raise nothing).
-**
-** Most callbacks run inside the frame's own update routine, which reads
-** the host's word once: when it is already the scope's word (the Windows
-** default 0x27F is), gauge_fpu_settled is true for the rest of the routine
-** and the scopes opened meanwhile have nothing to read, set or restore. */
+** as Windows programs do, a flag left set can raise nothing). */
 inline uint16_t fpu_double_word(uint16_t host_word)
 {
     return (uint16_t)((host_word & ~0x0F00u) | 0x0200u | 0x003Fu);
 }
 
-extern bool gauge_fpu_settled; /* gauge_frame.cpp */
+/* True while the update routine's scope is open (gauge_frame.cpp): a
+** FpuDoubleScope opened inside it then has nothing to read, set or
+** restore. */
+extern bool gauge_fpu_settled;
 
-/* The scope's two halves when the word is not settled, kept out of line
-** (gauge_frame.cpp) so that a settled scope is one test of the flag:
+/* The scope's two halves, kept out of line (gauge_frame.cpp):
 ** fpu_scope_enter returns 0x10000 | the host's word, which
 ** fpu_scope_leave takes back. */
 uint32_t fpu_scope_enter(void);
@@ -57,53 +56,41 @@ public:
 private:
     uint32_t entered_; /* 0 while settled */
 };
-/* A callback that computes begins
-**
-**     if (!fpu_settled())
-**         return fpu_double_call(the_callback, its arguments);
-**
-** Inside an update routine that found the host's word settled (the
-** callbacks of every update at 0x27F) that is one test of a flag; else
-** the callback runs once more, from here, under a FpuDoubleScope and with
-** the flag set for it.  Its body is compiled once, for the settled case. */
-static inline __attribute__((always_inline)) bool fpu_settled(void)
-{
-    return __builtin_expect(gauge_fpu_settled, true);
-}
-template <typename Callback, typename... Args>
-__attribute__((noinline)) auto fpu_double_call(Callback *callback, Args... args)
-{
-    struct Settled {
-        Settled() { gauge_fpu_settled = true; }
-        ~Settled() { gauge_fpu_settled = false; }
-    };
-    FpuDoubleScope fpu;
-    Settled settled; /* ends before the scope */
-    return callback(args...);
-}
 
-/* The update routine reads the host's word once, for the callbacks it
-** runs, and forgets it as it returns.
+/* The update routine's scope.  At the Windows default 0x27F the host's
+** word is already the scope's, and the scope costs one fnstcw and a test
+** per update; the callbacks it runs test nothing.  Otherwise the word is
+** set for the whole update, the host's services included, and put back
+** as the routine returns (what the host's own code does there is
+** bookkeeping; it gets its word back before anything else runs).
 **
 ** A module whose update callbacks do no floating-point arithmetic that the
 ** precision control or an unmasked exception could change (they copy,
 ** count and compare as integers, or compare doubles that are never NaN or
 ** subnormal) defines GAUGE_UPDATE_WITHOUT_SCOPE for all its sources (its
-** CMakeLists.txt): its update routine then reads no word.  The flag stays
-** false, so a callback that does compute still opens its own scope. */
+** CMakeLists.txt): its update routine then reads no word, and a callback
+** that does compute opens its own FpuDoubleScope. */
 #ifdef GAUGE_UPDATE_WITHOUT_SCOPE
-static inline __attribute__((always_inline)) void fpu_update_begin(void) {}
-static inline __attribute__((always_inline)) void fpu_update_end(void) {}
+static inline __attribute__((always_inline)) uint32_t fpu_update_begin(void)
+{
+    return 0;
+}
+static inline __attribute__((always_inline)) void fpu_update_end(uint32_t) {}
 #else
-static inline __attribute__((always_inline)) void fpu_update_begin(void)
+static inline __attribute__((always_inline)) uint32_t fpu_update_begin(void)
 {
     uint16_t host_word;
     __asm__ volatile("fnstcw %0" : "=m"(host_word));
-    gauge_fpu_settled = fpu_double_word(host_word) == host_word;
+    gauge_fpu_settled = true;
+    if (__builtin_expect(fpu_double_word(host_word) == host_word, true))
+        return 0;
+    return fpu_scope_enter();
 }
-static inline __attribute__((always_inline)) void fpu_update_end(void)
+static inline __attribute__((always_inline)) void fpu_update_end(uint32_t entered)
 {
     gauge_fpu_settled = false;
+    if (__builtin_expect(entered != 0, false))
+        fpu_scope_leave(entered);
 }
 #endif
 
@@ -120,25 +107,48 @@ static inline __attribute__((always_inline)) double stored_double(double x)
     return x;
 }
 
+/* The biased exponent field of the double at x, read from memory as an
+** integer (no x87 instruction, and no store of a register to read). */
+static inline __attribute__((always_inline)) uint32_t double_exponent_bits(const double &x)
+{
+    uint32_t high;
+    __builtin_memcpy(&high, (const char *)&x + 4, sizeof high);
+    return (high >> 20) & 0x7FFu;
+}
+
 /* x * k as IEEE double arithmetic gives it, k a constant, at 53-bit
-** precision.  A plain x87 product of normal range is the IEEE one, which
-** two comparisons show.  One beyond DBL_MAX stays finite in the register,
-** and one in the subnormal range is rounded to 53 bits and again when it
-** is stored, which misses the IEEE result by a unit for about one product
-** in eight near DBL_MIN (-ffloat-store does no better).  Those (and 0,
-** infinities and NaN) are formed again scaled down by 2^-15360: the
-** product then falls among the x87's own subnormals, which under 53-bit
-** precision round at the scaled place of the double's subnormal grid;
-** scaling back up is exact, and the store takes what lies beyond DBL_MAX
-** to infinity. */
-static inline __attribute__((always_inline)) double double_product(double x, double k)
+** precision.  A plain x87 product of normal range is the IEEE one, and the
+** exponent fields show most of those without an x87 instruction: with x
+** and k normal, ex + ek >= 1024 puts the product at or above DBL_MIN and
+** ex + ek <= 3067 below 2^1023.  The rest is decided out of line by two
+** comparisons of the product.  One beyond DBL_MAX stays finite in the
+** register, and one in the subnormal range is rounded to 53 bits and
+** again when it is stored, which misses the IEEE result by a unit for
+** about one product in eight near DBL_MIN (-ffloat-store does no better).
+** Those (and 0, infinities and NaN) are formed again scaled down by
+** 2^-15360: the product then falls among the x87's own subnormals, which
+** under 53-bit precision round at the scaled place of the double's
+** subnormal grid; scaling back up is exact, and the store takes what lies
+** beyond DBL_MAX to infinity.  x is read in place (a module variable), so
+** its exponent comes from memory. */
+__attribute__((noinline, cold)) inline double double_product_near_the_ends(double x, double k)
 {
     double product = x * k;
     double size = __builtin_fabs(product);
-    if (__builtin_expect(size >= 0x1p-1022 && size <= 0x1.fffffffffffffp1023, true))
+    if (size >= 0x1p-1022 && size <= 0x1.fffffffffffffp1023)
         return product;
     long double scaled = (k * 0x1p-15360L) * x;
     return stored_double((double)(scaled * 0x1p15360L));
+}
+static inline __attribute__((always_inline)) double double_product(const double &x, const double &k)
+{
+    const uint32_t ek = double_exponent_bits(k);
+    const uint32_t lowest = ek >= 1023 ? 1 : 1024 - ek;
+    const uint32_t highest = ek <= 1021 ? 2046 : 3067 - ek;
+    const bool k_normal = ek - 1 < 2046;
+    if (__builtin_expect(k_normal && double_exponent_bits(x) - lowest <= highest - lowest, true))
+        return x * k;
+    return double_product_near_the_ends(x, k);
 }
 
 #else
@@ -146,27 +156,22 @@ static inline __attribute__((always_inline)) double double_product(double x, dou
 ** as plain code, without the guard (no control word read, switched or
 ** restored, no store or scaling for exactness); not exact at 64-bit
 ** precision, nor at 53 bits where a result leaves a double's range. */
-static inline __attribute__((always_inline)) void fpu_update_begin(void) {}
-static inline __attribute__((always_inline)) void fpu_update_end(void) {}
+static inline __attribute__((always_inline)) uint32_t fpu_update_begin(void)
+{
+    return 0;
+}
+static inline __attribute__((always_inline)) void fpu_update_end(uint32_t) {}
 class FpuDoubleScope {
 public:
     FpuDoubleScope() {}
     FpuDoubleScope(const FpuDoubleScope &) = delete;
     FpuDoubleScope &operator=(const FpuDoubleScope &) = delete;
 };
-static inline __attribute__((always_inline)) bool fpu_settled(void)
-{
-    return true;
-}
-template <typename Callback, typename... Args> auto fpu_double_call(Callback *callback, Args... args)
-{
-    return callback(args...);
-}
 static inline __attribute__((always_inline)) double stored_double(double x)
 {
     return x;
 }
-static inline __attribute__((always_inline)) double double_product(double x, double k)
+static inline __attribute__((always_inline)) double double_product(const double &x, const double &k)
 {
     return x * k;
 }

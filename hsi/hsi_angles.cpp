@@ -13,11 +13,12 @@
 */
 /* Built without -ffloat-store: each callback rounds to a double only
 ** where 53-bit x87 arithmetic can leave a double's range (stored_double,
-** gauge_math.h).  Under the callbacks' 53-bit precision a sum or
-** difference of two doubles is the IEEE one unless it overflows (its
-** exact value is a multiple of the least subnormal, so a subnormal one is
-** exact), and a product is the IEEE one unless it overflows or falls in
-** the subnormal range.  So:
+** gauge_math.h).  The host calls every callback inside the update
+** routine, whose scope sets 53-bit precision with exceptions masked.
+** There a sum or difference of two doubles is the IEEE one unless it
+** overflows (its exact value is a multiple of the least subnormal, so a
+** subnormal one is exact), and a product is the IEEE one unless it
+** overflows or falls in the subnormal range.  So:
 **   - a product by DEGREES_PER_RADIAN or GPS_DEVIATION_PER_METRE is
 **     formed as the IEEE one (double_product) before it is compared or
 **     used further;
@@ -63,8 +64,6 @@ static double relative_to_heading(double value, double hdg)
 ** and gives exactly 180. */
 double GAUGE_CALL heading_bug_angle(ModuleVar *selected_heading)
 {
-    if (!fpu_settled())
-        return fpu_double_call(heading_bug_angle, selected_heading);
     double sel = selected_heading->value.d;
     double hdg = heading_var.value.d;
     double relative = relative_to_heading(sel, hdg);
@@ -77,8 +76,6 @@ double GAUGE_CALL heading_bug_angle(ModuleVar *selected_heading)
 ** equal to the heading gives 0. */
 double GAUGE_CALL course_angle(ModuleVar *selected_course)
 {
-    if (!fpu_settled())
-        return fpu_double_call(course_angle, selected_course);
     double hdg = heading_var.value.d;
     double course = selected_course->value.d;
     if (gps_driven())
@@ -91,8 +88,6 @@ double GAUGE_CALL course_angle(ModuleVar *selected_course)
 ** (exactly +-120 passes); otherwise the bar's own nav_deviation. */
 double GAUGE_CALL course_deviation(ModuleVar *nav_deviation)
 {
-    if (!fpu_settled())
-        return fpu_double_call(course_deviation, nav_deviation);
     if (!gps_driven())
         return nav_deviation->value.d;
     double x = double_product(gps_cross_track_var.value.d, GPS_DEVIATION_PER_METRE);
@@ -107,8 +102,6 @@ double GAUGE_CALL course_deviation(ModuleVar *nav_deviation)
 ** branch (the triangles are hidden then).  crs = hdg gives 180. */
 double GAUGE_CALL to_angle(ModuleVar *selected_course)
 {
-    if (!fpu_settled())
-        return fpu_double_call(to_angle, selected_course);
     double crs = selected_course->value.d;
     double hdg = heading_var.value.d;
     double relative = relative_to_heading(crs, hdg);
@@ -119,8 +112,6 @@ double GAUGE_CALL to_angle(ModuleVar *selected_course)
 ** goes past north: crs = hdg gives 360, not 0. */
 double GAUGE_CALL from_angle(ModuleVar *selected_course)
 {
-    if (!fpu_settled())
-        return fpu_double_call(from_angle, selected_course);
     double crs = selected_course->value.d;
     double hdg = heading_var.value.d;
     return stored_double(crs <= hdg ? past_north(crs, hdg) : crs - hdg);
@@ -130,10 +121,8 @@ double GAUGE_CALL from_angle(ModuleVar *selected_course)
 ** GPS-driven, relative_bearing is already relative to the heading and is
 ** passed through as it comes.  GPS-driven, the waypoint bearing in radians
 ** (negative ones brought up by 360) is made relative; equal gives 0. */
-double GAUGE_CALL bearing_angle(ModuleVar *unused_source)
+double GAUGE_CALL bearing_angle(ModuleVar * /* its source: unbound */)
 {
-    if (!fpu_settled())
-        return fpu_double_call(bearing_angle, unused_source);
     if (!gps_driven())
         return relative_bearing_var.value.d;
     double hdg = heading_var.value.d;
@@ -151,8 +140,6 @@ double GAUGE_CALL bearing_angle(ModuleVar *unused_source)
 ** from straight ahead) points it down the display; equal gives 0. */
 double GAUGE_CALL wind_angle(ModuleVar *wind_direction)
 {
-    if (!fpu_settled())
-        return fpu_double_call(wind_angle, wind_direction);
     double wind = wind_direction->value.d;
     double hdg = heading_var.value.d;
     if (wind > hdg)

@@ -9,7 +9,7 @@
 ** GPS waypoint.  Numbers for "%d" go through trunc_to_int32.
 */
 /* Built without -ffloat-store, as hsi_angles.cpp says why: under the
-** callbacks' 53-bit precision an x87 result differs from the IEEE one
+** update routine's 53-bit precision an x87 result differs from the IEEE one
 ** only beyond DBL_MAX or in the subnormal range, where it keeps its sign.
 ** The GPS speed and the doubled wind speed are compared with their caps
 ** and go to trunc_to_int32 only, which gives the same for either form
@@ -72,15 +72,13 @@ static const char *text_of(const ModuleVar &var)
 ** course_readout: the GPS desired track, or the selected course (its
 ** third source).  Returns the number printed, before truncation.
 */
-double GAUGE_CALL course_text_callback(double readout_trigger)
+double GAUGE_CALL course_text_callback(double /* readout_trigger */)
 {
-    if (!fpu_settled())
-        return fpu_double_call(course_text_callback, readout_trigger);
     char formatted[WSPRINTF_MAX_OUTPUT];
     double t;
     if (gps_mode()) {
         double r = gps_desired_track_var.value.d;
-        double degrees = double_product(r, DEGREES_PER_RADIAN);
+        double degrees = double_product(gps_desired_track_var.value.d, DEGREES_PER_RADIAN);
         t = r < 0.0 ? degrees + 360.0 : degrees;
         wsprintfA(formatted, "DTK %03d", trunc_to_int32(t));
     } else {
@@ -96,8 +94,6 @@ double GAUGE_CALL course_text_callback(double readout_trigger)
 */
 double GAUGE_CALL source_text_callback(double unused)
 {
-    if (!fpu_settled())
-        return fpu_double_call(source_text_callback, unused);
     if (gps_mode())
         show(source_readout, "GPS ");
     else if (flag_is_one(nav_is_localizer_var.value.d))
@@ -114,8 +110,6 @@ double GAUGE_CALL source_text_callback(double unused)
 */
 double GAUGE_CALL speed_text_callback(double readout_trigger)
 {
-    if (!fpu_settled())
-        return fpu_double_call(speed_text_callback, readout_trigger);
     char formatted[WSPRINTF_MAX_OUTPUT];
     double gps_knots = speed_readout.sources[1].value.d * KNOTS_PER_METRE_PER_SECOND;
     double g = capped(gps_knots, SPEED_CAP);
@@ -148,8 +142,6 @@ static void format_distance(char *out, const char *with_blank, const char *witho
 
 double GAUGE_CALL distance_text_callback(double readout_trigger)
 {
-    if (!fpu_settled())
-        return fpu_double_call(distance_text_callback, readout_trigger);
     char formatted[DISTANCE_FORMAT_BUFFER];
     double gps_nm = distance_readout.sources[2].value.d * NAUTICAL_MILES_PER_METRE;
     double d = capped(gps_nm, DISTANCE_CAP);
@@ -177,8 +169,6 @@ double GAUGE_CALL distance_text_callback(double readout_trigger)
 */
 double GAUGE_CALL waypoint_text_callback(double readout_trigger)
 {
-    if (!fpu_settled())
-        return fpu_double_call(waypoint_text_callback, readout_trigger);
     char formatted[WSPRINTF_MAX_OUTPUT];
     if (gps_mode()) {
         if (no_gps_waypoint())
@@ -202,8 +192,6 @@ double GAUGE_CALL waypoint_text_callback(double readout_trigger)
 */
 double GAUGE_CALL wind_text_callback(double readout_trigger)
 {
-    if (!fpu_settled())
-        return fpu_double_call(wind_text_callback, readout_trigger);
     char formatted[WSPRINTF_MAX_OUTPUT];
     double speed = wind_readout.sources[2].value.d;
     double doubled = speed + speed;
@@ -218,8 +206,6 @@ double GAUGE_CALL wind_text_callback(double readout_trigger)
 */
 double GAUGE_CALL heading_text_callback(double heading)
 {
-    if (!fpu_settled())
-        return fpu_double_call(heading_text_callback, heading);
     char formatted[WSPRINTF_MAX_OUTPUT];
     wsprintfA(formatted, "%03d", trunc_to_int32(heading));
     show(heading_readout, formatted);

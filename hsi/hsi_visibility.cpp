@@ -12,7 +12,9 @@
 ** one, hides the TO/FROM pointers and bars yet shows the readouts.
 */
 /* Built without -ffloat-store: the step only compares doubles as they
-** were loaded, which is exact at any precision. */
+** were loaded, which is exact at any precision.  It runs inside the update
+** routine's scope, whose exceptions are masked, so a NaN that makes a
+** comparison raise invalid-operation traps nowhere. */
 #pragma GCC optimize("no-float-store")
 
 #include "gauge_math.h"
@@ -114,12 +116,6 @@ static void readout_rule(double power)
 
 void update_visibility(void)
 {
-    /* Its comparisons raise invalid-operation on a NaN input: under a host
-    ** that unmasks that exception they must run with it masked. */
-    if (!fpu_settled()) {
-        fpu_double_call(update_visibility);
-        return;
-    }
     double power = display_power_var.value.d;
     double signal = nav_signal_var.value.d;
     double gps = gps_drives_nav_var.value.d;

@@ -127,6 +127,74 @@ void blit_keyed(RenderImage &img, const HostBitmap &bmp, int x, int y, PixelRect
 }
 
 /* ---------------------------------------------------------------------
+** Copies through a bitmap's runs
+*/
+bool keyed_runs(const HostBitmap &bmp, KeyedRuns *out)
+{
+    out->row_begin.clear();
+    out->runs.clear();
+    const size_t most = (size_t)bmp.width * (size_t)bmp.height / 8 + (size_t)bmp.height;
+    out->row_begin.reserve((size_t)bmp.height + 1);
+    for (int y = 0; y < bmp.height; y++) {
+        out->row_begin.push_back((uint32_t)out->runs.size());
+        const uint32_t *row = bmp.pixels.data() + (size_t)y * (size_t)bmp.width;
+        for (int x = 0; x < bmp.width;) {
+            if (!(row[x] & 0x00FFFFFFu)) {
+                x++;
+                continue;
+            }
+            const int x0 = x;
+            while (x < bmp.width && (row[x] & 0x00FFFFFFu))
+                x++;
+            if (out->runs.size() == most) {
+                out->row_begin.clear();
+                out->runs.clear();
+                return false;
+            }
+            out->runs.push_back(KeyedRuns::Run{x0, x});
+        }
+    }
+    out->row_begin.push_back((uint32_t)out->runs.size());
+    return true;
+}
+
+/* The runs of bitmap row `row` placed at x, cut to x0..x1 of the image,
+** each handed to put(from, to) in image columns; the bitmap meets the
+** image, so that x + a run's ends stay in range. */
+template <typename Put> static void each_run(const KeyedRuns &runs, int row, int x, int x0, int x1, Put put)
+{
+    const KeyedRuns::Run *run = runs.runs.data() + runs.row_begin[(size_t)row];
+    const KeyedRuns::Run *end = runs.runs.data() + runs.row_begin[(size_t)row + 1];
+    for (; run < end; run++) {
+        const int from = std::max(run->x0 + x, x0), to = std::min(run->x1 + x, x1);
+        if (from < to)
+            put(from, to);
+        else if (run->x0 + x >= x1)
+            return;
+    }
+}
+
+void blit_keyed_runs(RenderImage &img, const HostBitmap &bmp, const KeyedRuns &runs, int x, int y, PixelRect only)
+{
+    const PixelRect r = rect_intersection(bitmap_rect(img, bmp.width, bmp.height, x, y), only);
+    if (rect_empty(r))
+        return;
+    const auto copy_row = sampler_wide ? opaque_row_wide : opaque_row;
+    for (int iy = r.y0; iy < r.y1; iy++) {
+        uint32_t *out = img.pixels.data() + (size_t)iy * (size_t)img.width;
+        const uint32_t *in = bmp.pixels.data() + (size_t)(iy - y) * (size_t)bmp.width;
+        each_run(runs, iy - y, x, r.x0, r.x1, [&](int from, int to) {
+            /* Short runs (a window's rim) in line: a call costs more. */
+            if (to - from < 8)
+                for (int i = from; i < to; i++)
+                    out[i] = in[i - x] & 0x00FFFFFFu;
+            else
+                copy_row(out + from, in + (from - x), to - from);
+        });
+    }
+}
+
+/* ---------------------------------------------------------------------
 ** Sampled drawing
 */
 

@@ -10,6 +10,9 @@
 #include "render/render_scene.h"
 #include "render/texture_cache.h"
 
+#include <cstdint>
+#include <vector>
+
 /* A rectangle of image pixels, x0 <= x < x1, y0 <= y < y1. */
 struct PixelRect {
     int x0, y0, x1, y1;
@@ -54,6 +57,29 @@ inline void blit_keyed(RenderImage &img, const HostBitmap &bmp, int x, int y)
 {
     blit_keyed(img, bmp, x, y, image_rect(img));
 }
+
+/* Where a bitmap is not black, row by row: row y's runs are
+** runs[row_begin[y] .. row_begin[y + 1]), each the pixels x0 <= x < x1, in
+** order.  A copy through them copies the runs and reads nothing under
+** them. */
+struct KeyedRuns {
+    struct Run {
+        int x0, x1;
+    };
+    std::vector<uint32_t> row_begin; /* height + 1 entries */
+    std::vector<Run> runs;
+};
+
+/* bmp's runs into *out; false (and *out empty) when they would be more
+** than one for every eight pixels and a row, where a keyed copy pixel by
+** pixel costs no more, so that a table never outgrows a quarter of its
+** bitmap. */
+bool keyed_runs(const HostBitmap &bmp, KeyedRuns *out);
+
+/* blit_keyed over the pixels of runs alone: a table of bmp's size whose
+** runs lie on non-black pixels of bmp (keyed_runs of bmp, or of a part of
+** it); the pixels blit_keyed gives there, and nothing else touched. */
+void blit_keyed_runs(RenderImage &img, const HostBitmap &bmp, const KeyedRuns &runs, int x, int y, PixelRect only);
 
 /* How many levels a texture needs for this map (texture_cache.h). */
 int levels_for_map(const SampleMap &map);

@@ -71,6 +71,8 @@ struct DrawPlan {
     TextKey text;         /* text, drawn at (x, y) */
     SampledSetup sampled; /* sampled: worked out when first drawn, for each region drawn */
     PixelRect rect{};     /* image pixels it may touch */
+    /* Sampled: the textures from the cache, for this plot's drawing. */
+    const Texture *tex = nullptr, *mask_tex = nullptr;
 
     /* Draws nothing; the text's storage is kept for the next plan. */
     void reset()
@@ -79,6 +81,7 @@ struct DrawPlan {
         bitmap = mask = BitmapId{};
         x = y = 0;
         map = SampleMap{};
+        tex = mask_tex = nullptr;
         text.clear();
         sampled = SampledSetup{};
         rect = PixelRect{0, 0, 0, 0};
@@ -93,10 +96,41 @@ struct DrawPlan {
 struct PlannedElement {
     const ElementHeader *element;
     DrawPlan plan;
+    unsigned still = 0; /* plots in a row before this one with this plan (at most still_most) */
+};
+
+/* The ground with one keyed copy (the cover) already on it, so that a
+** region starts from both at the cost of one copy; kept while neither
+** changes.  One image of the ground's size. */
+struct Backdrop {
+    BitmapId ground, cover;
+    int cover_x = 0, cover_y = 0;
+    HostBitmap image;
+};
+
+/* Where a sprite's window lets it draw over the cover's opaque pixels,
+** as runs of the cover: what the cover must be copied again over once
+** the sprite is drawn.  usable is false where the runs are too many. */
+struct UnderCover {
+    BitmapId cover, mask;
+    int cover_x, cover_y, mask_x, mask_y;
+    bool usable;
+    KeyedRuns runs;
 };
 
 struct PanelRenderer::Impl {
     TextureCache textures;
+    Backdrop backdrop;
+    /* This plot's cover (an index into planned), or none: a keyed copy
+    ** whose plan has stood for cover_after plots, so that one that comes
+    ** and goes does not rebuild the backdrop at every change. */
+    static constexpr size_t no_cover = (size_t)-1;
+    static constexpr unsigned cover_after = 4, still_most = 1000;
+    size_t cover = no_cover;
+    /* At most most_under of them (a sprite past that counts by its
+    ** rectangle), each at most a quarter of its cover's size. */
+    static constexpr size_t most_under = 16;
+    std::vector<UnderCover> under;
     TextDrawer text;
     RenderImage image;
     bool smooth = smoothing_default;
@@ -106,6 +140,8 @@ struct PanelRenderer::Impl {
     bool ground_hidden = false;
     bool drawn_smooth = false;
     std::vector<PlannedElement> drawn, planned;
+    /* While an element is planned: its plan in the last plot, or null. */
+    const DrawPlan *last = nullptr;
 };
 
 /* ---------------------------------------------------------------------
@@ -171,8 +207,16 @@ static void plan_sampled(PanelRenderer::Impl &r, const HostBitmap &bmp, const Sa
     p->x = mask_x;
     p->y = mask_y;
     p->map = map;
-    p->rect =
-        sampled_rect(r.image, sampled_texture(r, *p), map, image_rect(r.image), mask_texture(r, *p), mask_x, mask_y);
+    /* The same drawing as the last plot's: its textures and pixels too. */
+    if (r.last && r.last->same_drawing(*p)) {
+        p->tex = r.last->tex;
+        p->mask_tex = r.last->mask_tex;
+        p->rect = r.last->rect;
+        return;
+    }
+    p->tex = &sampled_texture(r, *p);
+    p->mask_tex = mask_texture(r, *p);
+    p->rect = sampled_rect(r.image, *p->tex, map, image_rect(r.image), p->mask_tex, mask_x, mask_y);
 }
 
 static void plan_keyed_copy(PanelRenderer::Impl &r, const HostBitmap &bmp, int x, int y, DrawPlan *p)
@@ -311,8 +355,7 @@ static void draw_plan(PanelRenderer::Impl &r, const ElementHeader *e, DrawPlan &
         /* Worked out once for all the regions of this plot, and only
         ** for a drawing that meets one. */
         if (!p.sampled.tex)
-            prepare_sampled(r.image, sampled_texture(r, p), p.map, image_rect(r.image), mask_texture(r, p), p.x, p.y,
-                            r.smooth, &p.sampled);
+            prepare_sampled(r.image, *p.tex, p.map, image_rect(r.image), p.mask_tex, p.x, p.y, r.smooth, &p.sampled);
         draw_prepared(r.image, p.sampled, only);
         break;
     case DrawPlan::TEXT:
@@ -334,11 +377,15 @@ static void plan_tree(PanelRenderer::Impl &r, const ElementHeader *el, const Ren
         r.planned.emplace_back();
     PlannedElement &slot = r.planned[(*n)++];
     slot.element = el;
+    slot.still = 0;
     slot.plan.reset();
     const ElementState *st = scene.state_of(el);
+    const size_t k = *n - 1;
+    r.last = k < r.drawn.size() && r.drawn[k].element == el ? &r.drawn[k].plan : nullptr;
     if (st && !(el->image_flags & IMAGE_HIDDEN) && element_kind_info(el->element_kind) &&
         element_planners[el->element_kind])
         element_planners[el->element_kind](r, *el, *st, &slot.plan);
+    r.last = nullptr;
     if (el->children)
         for (ElementHeader *const *child = el->children; *child; child++)
             plan_tree(r, *child, scene, n);
@@ -431,11 +478,116 @@ struct ChangedRects {
     }
 };
 
+/* ---------------------------------------------------------------------
+** The cover: a keyed copy that did not change, laid on the ground once
+*/
+
+/* The largest keyed copy whose plan has stood, or no_cover: its
+** opaque pixels hide whatever lies below it, so that beneath them only
+** the pixels that the elements below it touch need it again. */
+static size_t choose_cover(const PanelRenderer::Impl &r)
+{
+    size_t best = PanelRenderer::Impl::no_cover;
+    long long best_area = 0;
+    if (r.ground_hidden)
+        return best;
+    for (size_t k = 0; k < r.planned.size(); k++) {
+        const DrawPlan &p = r.planned[k].plan;
+        if (p.op != DrawPlan::KEYED_COPY || r.planned[k].still < PanelRenderer::Impl::cover_after)
+            continue;
+        const long long area = rect_empty(p.rect) ? 0 : (long long)(p.rect.x1 - p.rect.x0) * (p.rect.y1 - p.rect.y0);
+        if (area > best_area) {
+            best = k;
+            best_area = area;
+        }
+    }
+    return best;
+}
+
+/* The backdrop of ground and the cover c, built again when either changed. */
+static void build_backdrop(PanelRenderer::Impl &r, const HostBitmap &ground, const DrawPlan &c)
+{
+    Backdrop &b = r.backdrop;
+    if (b.ground == id_of(&ground) && b.cover == c.bitmap && b.cover_x == c.x && b.cover_y == c.y)
+        return;
+    b.ground = id_of(&ground);
+    b.cover = c.bitmap;
+    b.cover_x = c.x;
+    b.cover_y = c.y;
+    /* Drawn as an image, kept as a bitmap to copy from. */
+    RenderImage layered{ground.width, ground.height, std::move(b.image.pixels)};
+    layered.pixels.resize(ground.pixels.size());
+    blit_opaque(layered, ground, 0, 0);
+    blit_keyed(layered, *c.bitmap.bitmap, c.x, c.y);
+    b.image = HostBitmap{layered.width, layered.height, std::move(layered.pixels)};
+}
+
+/* The runs of the cover c under sprite plan p's window, or null. */
+static const KeyedRuns *under_cover(PanelRenderer::Impl &r, const DrawPlan &c, const DrawPlan &p)
+{
+    for (const UnderCover &u : r.under)
+        if (u.cover == c.bitmap && u.cover_x == c.x && u.cover_y == c.y && u.mask == p.mask && u.mask_x == p.x &&
+            u.mask_y == p.y)
+            return u.usable ? &u.runs : nullptr;
+    if (r.under.size() >= PanelRenderer::Impl::most_under)
+        return nullptr;
+    /* The cover's pixels with those outside the window made black. */
+    const HostBitmap &cover = *c.bitmap.bitmap, &window = *p.mask.bitmap;
+    HostBitmap both = cover;
+    for (int y = 0; y < both.height; y++)
+        for (int x = 0; x < both.width; x++) {
+            const long long wx = (long long)x + c.x - p.x, wy = (long long)y + c.y - p.y;
+            if (wx < 0 || wy < 0 || wx >= window.width || wy >= window.height ||
+                !(window.at((int)wx, (int)wy) & 0x00FFFFFFu))
+                both.pixels[(size_t)y * (size_t)both.width + (size_t)x] = 0;
+        }
+    UnderCover &u = r.under.emplace_back(UnderCover{c.bitmap, p.mask, c.x, c.y, p.x, p.y, false, {}});
+    u.usable = keyed_runs(both, &u.runs);
+    return u.usable ? &u.runs : nullptr;
+}
+
+/* The cover c copied again over what the elements below it (planned[0 ..
+** c)) may have drawn in `only`: a sprite's window through its runs, the
+** others' rectangles as one box. */
+static void cover_again(PanelRenderer::Impl &r, const DrawPlan &c, PixelRect only)
+{
+    const PixelRect within = rect_intersection(c.rect, only);
+    PixelRect box{within.x1, within.y1, within.x0, within.y0};
+    for (size_t k = 0; k < r.cover; k++) {
+        const DrawPlan &p = r.planned[k].plan;
+        const PixelRect part = rect_intersection(p.rect, within);
+        if (p.op == DrawPlan::NONE || rect_empty(part))
+            continue;
+        if (p.op == DrawPlan::SAMPLED && p.mask.bitmap)
+            if (const KeyedRuns *runs = under_cover(r, c, p)) {
+                blit_keyed_runs(r.image, *c.bitmap.bitmap, *runs, c.x, c.y, part);
+                continue;
+            }
+        box = PixelRect{std::min(box.x0, part.x0), std::min(box.y0, part.y0), std::max(box.x1, part.x1),
+                        std::max(box.y1, part.y1)};
+    }
+    if (!rect_empty(box))
+        blit_keyed(r.image, *c.bitmap.bitmap, c.x, c.y, box);
+}
+
 /* Composes the region `only` from the ground up: the root, then every
-** element whose pixels meet it, in order. */
+** element whose pixels meet it, in order; with a cover, from the backdrop
+** up, the cover copied again only where the elements below it drew. */
 static void compose(PanelRenderer::Impl &r, const HostBitmap *ground, PixelRect only)
 {
     RenderImage &img = r.image;
+    if (r.cover != PanelRenderer::Impl::no_cover) {
+        blit_opaque(img, r.backdrop.image, 0, 0, only);
+        for (size_t k = 0; k < r.planned.size(); k++) {
+            PlannedElement &e = r.planned[k];
+            const PixelRect part = rect_intersection(e.plan.rect, only);
+            if (k == r.cover)
+                cover_again(r, e.plan, only);
+            else if (!rect_empty(part))
+                draw_plan(r, e.element, e.plan, part);
+        }
+        return;
+    }
     if (ground && !r.ground_hidden) {
         blit_opaque(img, *ground, 0, 0, only);
     } else {
@@ -462,6 +614,8 @@ void PanelRenderer::forget_cached()
 {
     impl_->textures.clear();
     impl_->text.clear();
+    impl_->backdrop = Backdrop{};
+    impl_->under.clear();
     impl_->ground = BitmapId{};
     impl_->drawn.clear();
 }
@@ -494,6 +648,10 @@ const RenderImage &PanelRenderer::plot(const ElementHeader *root, const RenderSc
     r.ground = id_of(background);
     r.ground_hidden = hidden;
     r.drawn_smooth = r.smooth;
+    /* Nothing of the last plot is kept for another ground: planning
+    ** takes over the sampled drawings that stay the same. */
+    if (!same_ground)
+        r.drawn.clear();
 
     size_t n = 0;
     if (root->children)
@@ -507,15 +665,21 @@ const RenderImage &PanelRenderer::plot(const ElementHeader *root, const RenderSc
         const DrawPlan &was = r.drawn[k].plan, &now = r.planned[k].plan;
         if (r.drawn[k].element != r.planned[k].element)
             everything = true;
-        else if (!now.same_drawing(was)) {
+        else if (now.same_drawing(was)) {
+            r.planned[k].still = std::min(r.drawn[k].still + 1, PanelRenderer::Impl::still_most);
+        } else {
             changed.add(was.rect);
             changed.add(now.rect);
         }
     }
     DirtyRegion dirty;
+    r.cover = PanelRenderer::Impl::no_cover;
     if (everything) {
         dirty.add(image_rect(img));
     } else {
+        r.cover = changed.count ? choose_cover(r) : PanelRenderer::Impl::no_cover;
+        if (r.cover != PanelRenderer::Impl::no_cover)
+            build_backdrop(r, *background, r.planned[r.cover].plan);
         /* Largest first: a kept rectangle stays whole and the later ones
         ** are cut around it, so the card's square is not cut up. */
         std::sort(changed.rects, changed.rects + changed.count,

@@ -93,6 +93,14 @@ std::string resolve_font_face(const std::string &requested, int weight)
     return it->second;
 }
 
+bool is_substitute_face(const std::string &face)
+{
+    for (const FontSubstitute &s : font_substitutes)
+        if (face == s.face)
+            return true;
+    return false;
+}
+
 std::string render_font_face(const char *requested, int weight)
 {
     return resolve_font_face(requested ? requested : "", weight);

@@ -18,4 +18,9 @@
 ** Results are kept for the life of the process, as the loaded fonts are. */
 std::string resolve_font_face(const std::string &requested, int weight);
 
+/* Whether `face` is one of the substitutes (as resolve_font_face returns
+** it): the faces whose texts the renderer's tests have compared glyph by
+** glyph with DrawTextA's. */
+bool is_substitute_face(const std::string &face);
+
 #endif

@@ -11,9 +11,12 @@
 **
 ** PanelRenderer keeps per-bitmap sampling data, the last picture with what
 ** each element was drawn from (a plot redraws only the regions where that
-** changed) and the drawn texts of each string element between plots, keyed
-** by address: call forget_cached() when the scene's bitmaps are freed or
-** reloaded (kill_elements, unload) or rewritten in place.
+** changed), the root's bitmap with its largest still keyed copy laid on
+** it (one image of its size; a region starts from it, the copy drawn
+** again only where the elements below it drew) and the drawn texts of
+** each string element between plots, keyed by address: call
+** forget_cached() when the scene's bitmaps are freed or reloaded
+** (kill_elements, unload) or rewritten in place.
 ** plot_elements_image() is the one-shot form with nothing kept.
 **
 ** Drawing rules (README.md gives the geometry in full):

@@ -2,12 +2,14 @@
 #include "render/text_draw.h"
 
 #include "render/font_substitution.h"
+#include "render/text_glyphs.h"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <string>
 #include <tuple>
 #include <unordered_map>
@@ -26,10 +28,16 @@ struct ElementPictures {
     size_t bytes = 0;
 };
 
+/* The characters' pictures depend on the font and colours alone, not on
+** the scene, so every drawer of the process shares them: a one-shot
+** picture (a script's, the live view's) composes its texts too. */
+static GlyphCache shared_glyphs;
+static std::mutex shared_glyphs_lock;
+
 /* A font as CreateFontA is asked for it. */
 using FontKey = std::tuple<std::string, int, int, int>; /* face, height, weight, charset */
 
-struct TextDrawer::Gdi {
+struct TextDrawer::Gdi final : GlyphSource {
     HDC dc = nullptr;
     HBITMAP dib = nullptr;
     HGDIOBJ first_bitmap = nullptr;
@@ -39,8 +47,9 @@ struct TextDrawer::Gdi {
     std::map<FontKey, HFONT> fonts;
     std::unordered_map<const void *, ElementPictures> pictures;
     uint64_t uses = 0;
+    size_t composed = 0;
 
-    ~Gdi()
+    ~Gdi() override
     {
         if (dc) {
             SelectObject(dc, first_bitmap);
@@ -103,20 +112,99 @@ struct TextDrawer::Gdi {
         return f;
     }
 
-    /* Draws key into a fresh picture. */
-    bool render(const TextKey &key, std::vector<uint32_t> *out)
+    /* key's font and colours selected into dc. */
+    void select(const TextKey &key)
     {
-        if (!surface(key.width, key.height))
-            return false;
-        const uint32_t back =
-            ((key.back_color & 0xFFu) << 16) | (key.back_color & 0xFF00u) | ((key.back_color >> 16) & 0xFFu);
-        for (int y = 0; y < key.height; y++)
-            std::fill_n(bits + (size_t)y * (size_t)dib_width, key.width, back);
         HFONT f = font(key.face, key.height, key.weight, key.charset);
         if (f)
             SelectObject(dc, f);
         SetTextColor(dc, key.text_color & 0x00FFFFFFu);
         SetBkMode(dc, TRANSPARENT);
+    }
+
+    /* The first w x h pixels of the surface, filled with `back`. */
+    void fill(int w, int h, uint32_t back)
+    {
+        for (int y = 0; y < h; y++)
+            std::fill_n(bits + (size_t)y * (size_t)dib_width, w, back);
+    }
+
+    int cell_height(const TextKey &key) override
+    {
+        if (!surface(1, 1))
+            return -1;
+        select(key);
+        TEXTMETRICA tm{};
+        return GetTextMetricsA(dc, &tm) ? (int)tm.tmHeight : -1;
+    }
+
+    /* c drawn by DrawTextA alone, its cell at (h, h) of a 3h-high area
+    ** with h spare on either side; ink that reaches the area's edge may
+    ** go beyond it, so the picture is not usable. */
+    bool draw_glyph(const TextKey &key, char c, GlyphPicture *out) override
+    {
+        const int h = key.height;
+        SIZE size{};
+        if (!surface(1, 1))
+            return false;
+        select(key);
+        if (!GetTextExtentPoint32A(dc, &c, 1, &size))
+            return false;
+        const int aw = (int)size.cx + 2 * h, ah = 3 * h;
+        if (!surface(aw, ah))
+            return false;
+        const uint32_t back = picture_color(key.back_color);
+        fill(aw, ah, back);
+        RECT cell{h, h, h + (int)size.cx, 2 * h};
+        DrawTextA(dc, &c, 1, &cell, DT_SINGLELINE | DT_NOCLIP);
+        GdiFlush();
+        int x0 = aw, y0 = ah, x1 = -1, y1 = -1;
+        for (int y = 0; y < ah; y++)
+            for (int x = 0; x < aw; x++)
+                if ((bits[(size_t)y * (size_t)dib_width + (size_t)x] & 0x00FFFFFFu) != back) {
+                    x0 = std::min(x0, x);
+                    x1 = std::max(x1, x);
+                    y0 = std::min(y0, y);
+                    y1 = std::max(y1, y);
+                }
+        out->advance = (int)size.cx;
+        out->usable = x1 < 0 || (x0 > 0 && y0 > 0 && x1 < aw - 1 && y1 < ah - 1);
+        if (x1 < 0 || !out->usable)
+            return true;
+        out->x0 = x0 - h;
+        out->y0 = y0 - h;
+        out->width = x1 - x0 + 1;
+        out->height = y1 - y0 + 1;
+        out->pixels.resize((size_t)out->width * (size_t)out->height);
+        for (int y = 0; y < out->height; y++)
+            for (int x = 0; x < out->width; x++)
+                out->pixels[(size_t)y * (size_t)out->width + (size_t)x] =
+                    bits[(size_t)(y0 + y) * (size_t)dib_width + (size_t)(x0 + x)] & 0x00FFFFFFu;
+        return true;
+    }
+
+    /* Draws key into a fresh picture: from its characters' pictures where
+    ** that gives GDI's pixels, else by DrawTextA. */
+    bool render(const TextKey &key, std::vector<uint32_t> *out)
+    {
+        bool drawn;
+        {
+            std::lock_guard<std::mutex> hold(shared_glyphs_lock);
+            drawn = shared_glyphs.compose(key, *this, out);
+        }
+        if (drawn) {
+            composed++;
+            return true;
+        }
+        return draw_text(key, out);
+    }
+
+    bool draw_text(const TextKey &key, std::vector<uint32_t> *out)
+    {
+        if (!surface(key.width, key.height))
+            return false;
+        fill(key.width, key.height, picture_color(key.back_color));
+        select(key);
         RECT box{0, 0, key.width, key.height};
         /* A renderer only draws: flags that would measure instead of
         ** drawing, or rewrite the text, are dropped. */
@@ -155,6 +243,11 @@ TextDrawer::~TextDrawer() = default;
 void TextDrawer::clear()
 {
     gdi_->pictures.clear();
+}
+
+size_t TextDrawer::composed() const
+{
+    return gdi_->composed;
 }
 
 size_t TextDrawer::kept(const void *owner) const

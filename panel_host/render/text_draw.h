@@ -2,12 +2,17 @@
 **
 ** Each text is drawn by GDI (a DIB section, CreateFontA, DrawTextA with the
 ** element's format flags) into a box-sized picture, which is then copied
-** into the image; the box clips the text.  The pictures are kept: for
-** each element, those of its most recent distinct texts (at most
-** TEXT_PICTURES_KEPT of them and TEXT_BYTES_KEPT bytes of pixels), so that
-** a readout whose text comes back (a target stepped up and down, a heading
-** that goes round) costs one copy instead of a drawing.  Pictures of
-** another box, colour or font are dropped when the element's change.
+** into the image; the box clips the text.  A new text is put together from
+** pictures of its characters where that gives DrawTextA's pixels
+** (text_glyphs.h; those pictures are kept for the process, shared by every
+** drawer): some 3,000 cycles instead of a drawing's 45,000.
+**
+** The texts' pictures are kept: for each element, those of its most
+** recent distinct texts (at most TEXT_PICTURES_KEPT of them and
+** TEXT_BYTES_KEPT bytes of pixels), so that a readout whose text comes
+** back (a target stepped up and down, a heading that goes round) costs one
+** copy.  Pictures of another box, colour or font are dropped when the
+** element's change.
 */
 #ifndef TEXT_DRAW_H
 #define TEXT_DRAW_H
@@ -62,11 +67,16 @@ public:
     ** kept pictures. */
     void draw(RenderImage &img, const void *owner, const TextKey &key, int x, int y, PixelRect only);
 
-    /* Forgets the kept pictures (fonts and the drawing surface stay). */
+    /* Forgets the kept pictures (fonts, the drawing surface and the
+    ** characters' pictures, shared by the process, stay). */
     void clear();
 
     /* Pictures kept for owner (for tests of the bound). */
     size_t kept(const void *owner) const;
+
+    /* Texts drawn so far from their characters' pictures (text_glyphs.h)
+    ** rather than by DrawTextA (for tests of that path). */
+    size_t composed() const;
 
     struct Gdi;
 

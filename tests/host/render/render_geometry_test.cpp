@@ -382,6 +382,72 @@ TEST(RenderTree, KeptRendererDrawsEachFrameAsAFreshOne)
     }
 }
 
+/* A root bitmap of another size under elements that stay as they were:
+** each is drawn again whole, to the new edges (the smallest root first,
+** so that a drawing still clipped to it would fall short). */
+TEST(RenderTree, KeptRendererFollowsTheRootToAnotherSize)
+{
+    BarSprite s(0, -0.25, 30, -1.0);
+    HostBitmap bug = make_bitmap(15, 8, magenta);
+    s.p.child<NeedleElement>(ELEMENT_NEEDLE, {&bug}, 118, 126, 7, -74);
+    PanelRenderer kept;
+    for (int side : {140, 300, 238, 238}) {
+        s.p.background = make_bitmap(side, side - 1, ground);
+        const RenderImage &img = kept.plot(&s.p.root.header, s.p.scene);
+        EXPECT_EQ(img.pixels, s.p.plot().pixels) << side;
+    }
+}
+
+/* Under a still overlay with a round hole (drawn once onto the ground and
+** then only again where the elements below it drew): a turning card in a
+** round window under the overlay's rim and a mark across it, a sprite
+** whose chequered window has too many runs to keep, a needle and an icon
+** below, a needle above; the overlay still (long enough to be laid on
+** the ground), moved, replaced, and still again. */
+TEST(RenderTree, KeptRendererUnderAStillOverlayDrawsAsAFreshOne)
+{
+    Panel p;
+    HostBitmap card = make_bitmap(150, 150, 0, [](int x, int y, uint32_t) { return rgb(20 + x, 40 + y, 90); });
+    HostBitmap round = make_bitmap(
+        150, 150, 0, [](int x, int y, uint32_t) { return std::hypot(x - 74.5, y - 74.5) <= 74 ? rgb(1, 1, 1) : 0u; });
+    auto &rose = p.child<SpriteElement>(ELEMENT_SPRITE, {&card, &round}, 44, 52, 118, 126);
+    HostBitmap bar = make_bitmap(8, 200, white);
+    HostBitmap speckle = make_bitmap(200, 200, 0, [](int x, int y, uint32_t) { return (x + y) % 2 ? white : 0u; });
+    auto &side = p.child<SpriteElement>(ELEMENT_SPRITE, {&bar, &speckle}, 19, 26, 118, 126);
+    for (SpriteElement *s : {&rose, &side}) {
+        s->rot.scale = 1.0;
+        s->texture_scale_x = s->texture_scale_y = 1.0f;
+    }
+    HostBitmap hand = make_bitmap(5, 70, magenta);
+    auto &low = p.child<NeedleElement>(ELEMENT_NEEDLE, {&hand}, 118, 126, 2, 0);
+    HostBitmap lamps[2] = {make_bitmap(20, 20, white), make_bitmap(20, 20, magenta)};
+    auto &icon = p.child<IconElement>(ELEMENT_ICON, {&lamps[0], &lamps[1]}, 10, 200);
+    auto holed = [](uint32_t colour, int mark_x) {
+        return make_bitmap(238, 239, colour, [=](int x, int y, uint32_t c) {
+            return std::hypot(x - 118.5, y - 126.5) >= 73 || (x == mark_x && y < 90) ? c : 0u;
+        });
+    };
+    HostBitmap frame = holed(rgb(90, 90, 120), 118);
+    auto &overlay = p.child<SliderElement>(ELEMENT_SLIDER, {&frame}, 0, 0);
+    overlay.scale_y = 1.0;
+    HostBitmap bug = make_bitmap(15, 8, rgb(0, 200, 0));
+    auto &high = p.child<NeedleElement>(ELEMENT_NEEDLE, {&bug}, 118, 126, 7, -74);
+    PanelRenderer kept;
+    for (int f = 0; f < 14; f++) {
+        p.state(&rose).turn = 13.0 * f;
+        p.state(&side).turn = 20.0 * f;
+        p.state(&low).value = 40.0 * f;
+        p.state(&icon).value = f % 2;
+        p.state(&high).value = 300.0 - 25.0 * f;
+        if (f == 6)
+            p.state(&overlay).shift_y = 3;
+        if (f == 7)
+            frame = holed(rgb(120, 60, 60), 100);
+        const RenderImage &img = kept.plot(&p.root.header, p.scene);
+        EXPECT_EQ(img.pixels, p.plot().pixels) << "frame " << f;
+    }
+}
+
 TEST(RenderTree, ValuesThatAreNotNumbersDrawNothing)
 {
     const double inf = std::numeric_limits<double>::infinity();

@@ -196,6 +196,47 @@ TEST(RenderSampler, WideAndFallbackCopiesAgree)
     }
 }
 
+/* A keyed copy through a bitmap's runs is the keyed copy, on both paths,
+** for blobs and stripes at random places in and past the image; noise
+** (more runs than pixels repay) gets no table. */
+TEST(RenderSampler, CopyThroughRunsIsTheKeyedCopy)
+{
+    std::mt19937 rng(31);
+    auto any = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    KeyedRuns runs;
+    int copied = 0;
+    EXPECT_FALSE(
+        keyed_runs(make_bitmap(40, 40, 0, [](int x, int y, uint32_t) { return (x + y) % 2 ? 0u : 1u; }), &runs));
+    EXPECT_TRUE(runs.runs.empty());
+    for (int n = 0; n < 300; n++) {
+        SCOPED_TRACE("copy " + std::to_string(n));
+        /* Runs of every length, from one pixel up, a row of black and a
+        ** row full; alpha-only pixels count as black. */
+        const int period = any(4, 30), ink = any(1, period - 1);
+        const HostBitmap bmp = make_bitmap(any(1, 70), any(1, 40), 0, [&](int x, int y, uint32_t) -> uint32_t {
+            if (y == 1)
+                return 0xFF000000u;
+            return y == 2 || (x + 3 * y) % period < ink ? (rng() | 1u) : 0u;
+        });
+        if (!keyed_runs(bmp, &runs))
+            continue; /* a narrow bitmap of short stripes */
+        copied++;
+        const int w = any(1, 60), h = any(1, 60);
+        const RenderImage ground = noise_image(w, h, rng);
+        const int x = any(-40, 50), y = any(-30, 50);
+        const PixelRect only{any(-5, 30), any(-5, 30), any(10, 70), any(10, 70)};
+        for (bool wide : {true, false}) {
+            set_sampler_wide(wide);
+            RenderImage keyed = ground, through = ground;
+            blit_keyed(keyed, bmp, x, y, only);
+            blit_keyed_runs(through, bmp, runs, x, y, only);
+            EXPECT_TRUE(keyed.pixels == through.pixels) << (wide ? "wide" : "narrow");
+        }
+        set_sampler_wide(true);
+    }
+    EXPECT_GT(copied, 200);
+}
+
 /* Sparse content (a few small blobs on black, as a course pointer's head,
 ** tail and dots) turned at random angles and scales: the walk that goes
 ** only where a content box can be seen gives the pixels of the walk

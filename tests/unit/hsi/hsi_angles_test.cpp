@@ -40,9 +40,7 @@ TEST_F(Angles, HeadingBugStandsAtTheTopWhenSelectedEqualsHeading)
         for (const Row &r : rows) {
             ModuleVar selected = source_holding(r.sel);
             heading_var.value.d = r.hdg;
-            set_fpu_control(cw);
-            double angle = heading_bug_angle(&selected);
-            set_fpu_control(FPU_PRECISION_64);
+            double angle = in_an_update(cw, [&] { return heading_bug_angle(&selected); });
             EXPECT_EQ(angle, r.angle) << "sel " << r.sel << " hdg " << r.hdg << " cw " << std::hex << cw;
         }
 }
@@ -70,9 +68,7 @@ TEST_F(Angles, CourseAngleFollowsTheCourseOrTheGpsTrack)
             gps_drives_nav_var.value.d = r.gps;
             gps_desired_track_var.value.d = r.track_rad;
             heading_var.value.d = r.hdg;
-            set_fpu_control(cw);
-            double angle = course_angle(&selected);
-            set_fpu_control(FPU_PRECISION_64);
+            double angle = in_an_update(cw, [&] { return course_angle(&selected); });
             EXPECT_NEAR(angle, r.angle, r.tolerance)
                 << "gps " << r.gps << " track " << r.track_rad << " crs " << r.crs << " hdg " << r.hdg;
         }
@@ -99,9 +95,7 @@ TEST_F(Angles, CourseDeviationIsTheNavDeviationOrTheClampedCrossTrack)
             ModuleVar deviation = source_holding(r.nav_deviation);
             gps_drives_nav_var.value.d = r.gps;
             gps_cross_track_var.value.d = r.cross_track_m;
-            set_fpu_control(cw);
-            double x = course_deviation(&deviation);
-            set_fpu_control(FPU_PRECISION_64);
+            double x = in_an_update(cw, [&] { return course_deviation(&deviation); });
             EXPECT_NEAR(x, r.x, 1e-12) << "gps " << r.gps << " cross track " << r.cross_track_m;
         }
 }
@@ -125,10 +119,8 @@ TEST_F(Angles, ToAndFromTrianglesHaveTheirOwnTies)
         for (const Row &r : rows) {
             ModuleVar selected = source_holding(r.crs);
             heading_var.value.d = r.hdg;
-            set_fpu_control(cw);
-            double to = to_angle(&selected);
-            double from = from_angle(&selected);
-            set_fpu_control(FPU_PRECISION_64);
+            double to = in_an_update(cw, [&] { return to_angle(&selected); });
+            double from = in_an_update(cw, [&] { return from_angle(&selected); });
             EXPECT_EQ(to, r.to) << "crs " << r.crs << " hdg " << r.hdg;
             EXPECT_EQ(from, r.from) << "crs " << r.crs << " hdg " << r.hdg;
         }
@@ -156,9 +148,7 @@ TEST_F(Angles, BearingPassesTheRelativeBearingOrTurnsTheGpsBearing)
             relative_bearing_var.value.d = r.relative;
             gps_bearing_var.value.d = r.bearing_rad;
             heading_var.value.d = r.hdg;
-            set_fpu_control(cw);
-            double angle = bearing_angle(&unbound);
-            set_fpu_control(FPU_PRECISION_64);
+            double angle = in_an_update(cw, [&] { return bearing_angle(&unbound); });
             EXPECT_NEAR(angle, r.angle, r.tolerance)
                 << "gps " << r.gps << " relative " << r.relative << " bearing " << r.bearing_rad << " hdg " << r.hdg;
             if (r.tolerance == EXACT) {
@@ -182,9 +172,7 @@ TEST_F(Angles, WindArrowIsRelativeToTheHeading)
         for (const Row &r : rows) {
             ModuleVar wind = source_holding(r.wind);
             heading_var.value.d = r.hdg;
-            set_fpu_control(cw);
-            double angle = wind_angle(&wind);
-            set_fpu_control(FPU_PRECISION_64);
+            double angle = in_an_update(cw, [&] { return wind_angle(&wind); });
             EXPECT_EQ(angle, r.angle) << "wind " << r.wind << " hdg " << r.hdg;
         }
 }
@@ -209,18 +197,14 @@ TEST_F(Angles, SubnormalProductsAreTheIeeeOnes)
     gps_drives_nav_var.value.d = 1.0;
     heading_var.value.d = 0.0; /* the angle is the product itself */
     for (uint16_t cw : fpu_precisions)
-        for (CalledFrom from : call_paths)
-            for (const Row &r : rows) {
-                ModuleVar source = {};
-                r.gps_var->value.d = r.value;
-                set_fpu_control(cw);
-                double angle = called_from(from, [&] { return r.callback(&source); });
-                set_fpu_control(FPU_PRECISION_64);
-                EXPECT_EQ(angle, r.angle)
-                    << std::hexfloat << "value " << r.value << " gave " << angle << std::hex << ", control word " << cw
-                    << (from == CalledFrom::directly ? "" : ", in an update");
-                r.gps_var->value.d = 0.0;
-            }
+        for (const Row &r : rows) {
+            ModuleVar source = {};
+            r.gps_var->value.d = r.value;
+            double angle = in_an_update(cw, [&] { return r.callback(&source); });
+            EXPECT_EQ(angle, r.angle) << std::hexfloat << "value " << r.value << " gave " << angle << std::hex
+                                      << ", control word " << cw;
+            r.gps_var->value.d = 0.0;
+        }
 }
 
 /* The IEEE product, from SSE2, for comparing double_product with (by
@@ -295,36 +279,43 @@ TEST_F(Angles, ResultsBeyondADoublesRangeAreThoseOfDoubles)
         {course_angle,      1.0, 0x1.8p1018,  INF,  NAN }, /* inf - inf */
     };
     for (uint16_t cw : fpu_precisions)
-        for (CalledFrom from : call_paths)
-            for (const Row &r : rows) {
-                ModuleVar source = source_holding(r.value);
-                gps_drives_nav_var.value.d = r.gps;
-                gps_desired_track_var.value.d = r.value;
-                gps_bearing_var.value.d = r.value;
-                heading_var.value.d = r.hdg;
-                set_fpu_control(cw);
-                long double angle = called_from(from, [&] { return register_result(r.callback, &source); });
-                set_fpu_control(FPU_PRECISION_64);
-                std::ostringstream where;
-                where << "value " << r.value << " hdg " << r.hdg << " gave " << angle << std::hex << ", control word "
-                      << cw << (from == CalledFrom::directly ? "" : ", in an update");
-                if (std::isnan(r.angle)) {
-                    EXPECT_TRUE(std::isnan(angle)) << where.str();
-                } else {
-                    EXPECT_EQ(angle, (long double)r.angle) << where.str();
-                }
+        for (const Row &r : rows) {
+            ModuleVar source = source_holding(r.value);
+            gps_drives_nav_var.value.d = r.gps;
+            gps_desired_track_var.value.d = r.value;
+            gps_bearing_var.value.d = r.value;
+            heading_var.value.d = r.hdg;
+            long double angle = in_an_update(cw, [&] { return register_result(r.callback, &source); });
+            std::ostringstream where;
+            where << "value " << r.value << " hdg " << r.hdg << " gave " << angle << std::hex << ", control word "
+                  << cw;
+            if (std::isnan(r.angle)) {
+                EXPECT_TRUE(std::isnan(angle)) << where.str();
+            } else {
+                EXPECT_EQ(angle, (long double)r.angle) << where.str();
             }
+        }
 }
 
-TEST_F(Angles, CallbacksLeaveTheHostsControlWordAsTheyFoundIt)
+/* The update routine's scope: the callbacks run at the scope's word, and
+** the host's word, with no flag of theirs pending, comes back after. */
+TEST_F(Angles, TheUpdateScopeGivesTheHostItsControlWordBack)
 {
-    ModuleVar any = {};
-    for (uint16_t cw : fpu_precisions) {
+    ModuleVar any = source_holding(NAN); /* its comparisons raise invalid */
+    for (uint16_t cw : {FPU_PRECISION_53, FPU_PRECISION_64, (uint16_t)(FPU_PRECISION_64 & ~0x1u)}) {
         set_fpu_control(cw);
+        __asm__ volatile("fnclex");
+        const uint32_t entered = fpu_update_begin();
         course_angle(&any);
-        uint16_t after;
+        uint16_t inside, after, status;
+        __asm__ volatile("fnstcw %0" : "=m"(inside));
+        fpu_update_end(entered);
         __asm__ volatile("fnstcw %0" : "=m"(after));
+        __asm__ volatile("fnstsw %0" : "=m"(status));
+        set_fpu_control(FPU_PRECISION_64);
+        EXPECT_EQ(inside, fpu_double_word(cw)) << std::hex << "host word " << cw;
         EXPECT_EQ(after, cw);
+        EXPECT_EQ(status & ~cw & 0x3Fu, 0u) << std::hex << "flags left pending under host word " << cw;
     }
 }
 

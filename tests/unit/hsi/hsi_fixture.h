@@ -37,19 +37,17 @@ inline long double register_result(double(GAUGE_CALL *callback)(ModuleVar *), Mo
     return reinterpret_cast<WholeRegister>(reinterpret_cast<void (*)()>(callback))(source);
 }
 
-/* A callback called directly, as a host may between updates, or inside
-** the update routine, which reads the host's control word once for the
-** callbacks it runs (at 0x27F they then skip their scope). */
-enum class CalledFrom { directly, update_routine };
-inline constexpr CalledFrom call_paths[] = {CalledFrom::directly, CalledFrom::update_routine};
-
-template <typename Call> auto called_from(CalledFrom from, Call call)
+/* Runs call as the host runs the callbacks: under control word cw, inside
+** the update routine's precision scope (which does nothing at 0x27F and
+** sets the scope's word for the update otherwise); the word goes back to
+** the test program's 64-bit precision after it. */
+template <typename Call> auto in_an_update(uint16_t cw, Call call)
 {
-    if (from == CalledFrom::directly)
-        return call();
-    fpu_update_begin();
+    set_fpu_control(cw);
+    const uint32_t entered = fpu_update_begin();
     auto result = call();
-    fpu_update_end();
+    fpu_update_end(entered);
+    set_fpu_control(FPU_PRECISION_64);
     return result;
 }
 

@@ -30,10 +30,7 @@ protected:
 
     std::string text_at(StringElement &readout, uint16_t cw, double *result = nullptr)
     {
-        set_fpu_control(cw);
-        std::string t = text_of(readout, result);
-        set_fpu_control(FPU_PRECISION_64);
-        return t;
+        return in_an_update(cw, [&] { return text_of(readout, result); });
     }
 };
 
