@@ -7,8 +7,10 @@
 #include <emmintrin.h> /* SSE2: the library is built with -msse2 */
 #include <immintrin.h> /* AVX2, only in functions built for it and chosen at run time */
 
-/* Functions built for AVX2, called only where the processor has it. */
-#define WIDE __attribute__((target("avx2")))
+/* Functions built for AVX2, or for AVX-512 (its byte and word forms and
+** the byte permutes), called only where the processor has them. */
+#define WIDE   __attribute__((target("avx2")))
+#define WIDEST __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vbmi")))
 
 static bool wide_available()
 {
@@ -17,6 +19,26 @@ static bool wide_available()
 }
 
 static bool sampler_wide = wide_available();
+
+static bool widest_available()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi");
+}
+
+static bool sampler_widest = widest_available();
+
+bool sampler_widest_available(void)
+{
+    static const bool available = widest_available();
+    return available;
+}
+
+void set_sampler_widest(bool widest)
+{
+    sampler_widest = widest && sampler_widest_available();
+}
 
 bool sampler_wide_available(void)
 {
@@ -533,6 +555,102 @@ WIDE static inline void sample_eight_over(const TextureLevel &lv, uint32_t tx, u
                              _mm256_loadu_si256((const __m256i *)step_y), out, mask, _mm256_setzero_si256());
 }
 
+/* Byte picks for vpermb: in each 16-bit lane of 128-bit lane j, byte 1
+** of 32-bit lane pixel_of(j, word) of the sample points (a 16.16 point's
+** weight) and a zero byte of their upper half. */
+struct BytePicks {
+    alignas(64) uint8_t b[64];
+};
+
+template <typename PixelOf> static constexpr BytePicks weight_picks(PixelOf pixel_of)
+{
+    BytePicks t{};
+    for (int p = 0; p < 64; p++)
+        t.b[p] = (uint8_t)(p % 2 ? 63 : 4 * pixel_of(p / 16, (p % 16) / 2) + 1);
+    return t;
+}
+
+/* The vertical blends take pixel 2j (low qword of 128-bit lane j) or
+** 2j + 1 (high), the horizontal one pixels 2j and 2j + 1, four words each. */
+static constexpr BytePicks picks_even = weight_picks([](int j, int) { return 2 * j; });
+static constexpr BytePicks picks_odd = weight_picks([](int j, int) { return 2 * j + 1; });
+static constexpr BytePicks picks_pairs = weight_picks([](int j, int w) { return 2 * j + w / 4; });
+
+/* lerp_bytes in 512-bit lanes. */
+WIDEST static inline __m512i lerp_down(__m512i a16, __m512i a_half, __m512i b16, __m512i w)
+{
+    return _mm512_srli_epi16(_mm512_add_epi16(a_half, _mm512_mullo_epi16(_mm512_sub_epi16(b16, a16), w)), 8);
+}
+
+WIDEST static inline __m512i weights16(__m256i points, const BytePicks &picks)
+{
+    return _mm512_maskz_permutexvar_epi8(~0ull, _mm512_load_si512(picks.b),
+                                         _mm512_maskz_inserti64x4(0xFF, _mm512_setzero_si512(), points, 0));
+}
+
+/* sample_steps_over with 512-bit lanes, the pixels in their own order
+** (step_x and step_y k sx and k sy for k = 0..7): each pixel's pair of
+** upper and of lower texels gathered as one 64-bit lane, all eight in one
+** gather; the same sums lane for lane.  shown: the pixels written. */
+template <bool part>
+WIDEST static inline void sample_steps_over16(const TextureLevel &lv, uint32_t tx, uint32_t ty, __m256i step_x,
+                                              __m256i step_y, uint32_t *out, const uint32_t *mask, __mmask8 shown)
+{
+    const __m512i zero = _mm512_setzero_si512(), half = _mm512_set1_epi8((char)0x80);
+    const __m256i x = _mm256_add_epi32(_mm256_set1_epi32((int)tx), step_x);
+    const __m256i y = _mm256_add_epi32(_mm256_set1_epi32((int)ty), step_y);
+    const int stride = lv.stride;
+    const uint32_t *t = lv.texels.data() + stride + 1; /* texel (0, 0) */
+    const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(y, 16), _mm256_set1_epi32(stride)),
+                                           _mm256_srai_epi32(x, 16));
+    const __m512i up = _mm512_mask_i32gather_epi64(zero, 0xFF, index, (const void *)t, 4);
+    const __m512i down = _mm512_mask_i32gather_epi64(zero, 0xFF, index, (const void *)(t + stride), 4);
+    /* Pixel 2j's left and right texels blended down, and pixel 2j + 1's. */
+    const __m512i v_even = lerp_down(_mm512_unpacklo_epi8(up, zero), _mm512_unpacklo_epi8(half, up),
+                                     _mm512_unpacklo_epi8(down, zero), weights16(y, picks_even));
+    const __m512i v_odd = lerp_down(_mm512_unpackhi_epi8(up, zero), _mm512_unpackhi_epi8(half, up),
+                                    _mm512_unpackhi_epi8(down, zero), weights16(y, picks_odd));
+    const __m512i left = _mm512_maskz_unpacklo_epi64(0xFF, v_even, v_odd),
+                  right = _mm512_maskz_unpackhi_epi64(0xFF, v_even, v_odd);
+    const __m512i blend = _mm512_add_epi16(
+        _mm512_slli_epi16(left, 8), _mm512_mullo_epi16(_mm512_sub_epi16(right, left), weights16(x, picks_pairs)));
+    const __m512i c = _mm512_srli_epi16(_mm512_add_epi16(blend, _mm512_set1_epi16(128)), 8);
+    __m256i result = _mm512_maskz_cvtepi16_epi8(~0u, c); /* pixels 0..7 */
+    const __m256i opaque = _mm256_set1_epi32((int)0xFF000000u);
+    const __m256i d = part ? _mm256_maskz_loadu_epi32(shown, out) : _mm256_loadu_si256((const __m256i *)out);
+    if (_mm256_cmpeq_epi32_mask(_mm256_and_si256(result, opaque), opaque) != 0xFF) {
+        const __m512i alpha = _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(c, 0xFF), 0xFF);
+        __m512i under = _mm512_mullo_epi16(_mm512_cvtepu8_epi16(d), _mm512_sub_epi16(_mm512_set1_epi16(255), alpha));
+        under = _mm512_add_epi16(under, _mm512_set1_epi16(127));
+        under = _mm512_srli_epi16(_mm512_mulhi_epu16(under, _mm512_set1_epi16((short)0x8081)), 7);
+        result = _mm512_maskz_cvtusepi16_epi8(~0u, _mm512_add_epi16(c, under)); /* as packus: the sums are below 511 */
+    }
+    result = _mm256_and_si256(result, _mm256_set1_epi32(0x00FFFFFF));
+    if (mask) {
+        const __m256i seen = part ? _mm256_maskz_loadu_epi32(shown, mask) : _mm256_loadu_si256((const __m256i *)mask);
+        result = _mm256_mask_blend_epi32(_mm256_cmpeq_epi32_mask(seen, _mm256_setzero_si256()), result, d);
+    }
+    if (part)
+        _mm256_mask_storeu_epi32(out, shown, result);
+    else
+        _mm256_storeu_si256((__m256i *)out, result);
+}
+
+WIDEST static inline void sample_part_over16(const TextureLevel &lv, uint32_t tx, uint32_t ty, uint32_t sx, uint32_t sy,
+                                             int n, uint32_t *out, const uint32_t *mask)
+{
+    const __m256i k = _mm256_min_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(n - 1));
+    sample_steps_over16<true>(lv, tx, ty, _mm256_mullo_epi32(k, _mm256_set1_epi32((int)sx)),
+                              _mm256_mullo_epi32(k, _mm256_set1_epi32((int)sy)), out, mask, (__mmask8)((1u << n) - 1));
+}
+
+WIDEST static inline void sample_eight_over16(const TextureLevel &lv, uint32_t tx, uint32_t ty, const int32_t *step_x,
+                                              const int32_t *step_y, uint32_t *out, const uint32_t *mask)
+{
+    sample_steps_over16<false>(lv, tx, ty, _mm256_loadu_si256((const __m256i *)step_x),
+                               _mm256_loadu_si256((const __m256i *)step_y), out, mask, 0xFF);
+}
+
 /* n pixels out[0..n-1] set to colour, those whose mask texel (when mask
 ** is given) is black left alone. */
 static inline void fill_run_narrow(uint32_t *out, const uint32_t *mask, int n, uint32_t colour)
@@ -596,7 +714,7 @@ struct SampledDrawing : SampledSetup {
 ** such skips waits on each entry, slower than sampling short runs) and
 ** writes the fill where the whole step sees only it; it takes a row's
 ** last one to seven pixels as one eight-pixel step. */
-template <bool smooth, bool wide>
+template <bool smooth, bool wide, bool widest>
 static inline void walk(const SampledDrawing &s, uint32_t *out, const uint32_t *mask, int32_t tx, int32_t ty, int from,
                         int to)
 {
@@ -648,8 +766,12 @@ static inline void walk(const SampledDrawing &s, uint32_t *out, const uint32_t *
                 eight = (uint32_t)(jx + 1) < span_w && (uint32_t)(jy + 1) < span_h;
                 if constexpr (wide) {
                     if (eight && last < 7) {
-                        sample_part_over(lv, (uint32_t)tx, (uint32_t)ty, (uint32_t)s.step_x, (uint32_t)s.step_y,
-                                         (int)last + 1, out + x, mask ? mask + x : nullptr);
+                        if constexpr (widest)
+                            sample_part_over16(lv, (uint32_t)tx, (uint32_t)ty, (uint32_t)s.step_x, (uint32_t)s.step_y,
+                                               (int)last + 1, out + x, mask ? mask + x : nullptr);
+                        else
+                            sample_part_over(lv, (uint32_t)tx, (uint32_t)ty, (uint32_t)s.step_x, (uint32_t)s.step_y,
+                                             (int)last + 1, out + x, mask ? mask + x : nullptr);
                         advance = last + 1;
                         eight = false;
                         part = true;
@@ -678,6 +800,9 @@ static inline void walk(const SampledDrawing &s, uint32_t *out, const uint32_t *
                     for (;;) {
                         if (steps_fill && near_at(ux + s.step4_x, uy + s.step4_y) >= s.fill_eight)
                             fill_run<wide>(out + at8, mask ? mask + at8 : nullptr, 8, fill);
+                        else if constexpr (widest)
+                            sample_eight_over16(lv, ux, uy, s.pixel_x, s.pixel_y, out + at8,
+                                                mask ? mask + at8 : nullptr);
                         else
                             sample_eight_over(lv, ux, uy, s.eight_x, s.eight_y, out + at8, mask ? mask + at8 : nullptr);
                         if (at8 + 16 > to)
@@ -817,7 +942,7 @@ static int content_runs(const SampledDrawing &s, const BoxReach *boxes, int n_bo
 /* Every row of the drawing: only the part of the row that can show
 ** anything is walked; the walk starts where a drawing of the whole area
 ** starts, so that every pixel gets the same sample point. */
-template <bool smooth, bool wide> static inline void draw_rows(const SampledDrawing &s)
+template <bool smooth, bool wide, bool widest = false> static inline void draw_rows(const SampledDrawing &s)
 {
     const SampleMap &m = s.m;
     BoxReach boxes[TextureLevel::max_content_boxes];
@@ -865,8 +990,8 @@ template <bool smooth, bool wide> static inline void draw_rows(const SampledDraw
             const int run_from = std::max(runs[i].from, from), run_to = std::min(runs[i].to, to);
             const uint32_t skip = (uint32_t)(run_from - from);
             if (run_from < run_to)
-                walk<smooth, wide>(s, out, mask_row, (int32_t)((uint32_t)tx + skip * (uint32_t)s.step_x),
-                                   (int32_t)((uint32_t)ty + skip * (uint32_t)s.step_y), run_from, run_to);
+                walk<smooth, wide, widest>(s, out, mask_row, (int32_t)((uint32_t)tx + skip * (uint32_t)s.step_x),
+                                           (int32_t)((uint32_t)ty + skip * (uint32_t)s.step_y), run_from, run_to);
         }
     }
 }
@@ -876,6 +1001,12 @@ template <bool smooth, bool wide> static inline void draw_rows(const SampledDraw
 WIDE __attribute__((flatten)) static void draw_rows_wide(const SampledDrawing &s)
 {
     draw_rows<true, true>(s);
+}
+
+/* The same with AVX-512's eight-pixel step. */
+WIDEST __attribute__((flatten)) static void draw_rows_widest(const SampledDrawing &s)
+{
+    draw_rows<true, true, true>(s);
 }
 
 /* The image rectangle draw_sampled walks: the bitmap's reach through map,
@@ -981,6 +1112,8 @@ bool prepare_sampled(const RenderImage &img, const Texture &tex, const SampleMap
     for (int j = 0; j < 8; j++) {
         s.eight_x[j] = (int32_t)((uint32_t)eight_order[j] * sx);
         s.eight_y[j] = (int32_t)((uint32_t)eight_order[j] * sy);
+        s.pixel_x[j] = (int32_t)((uint32_t)j * sx);
+        s.pixel_y[j] = (int32_t)((uint32_t)j * sy);
     }
     return true;
 }
@@ -995,6 +1128,8 @@ void draw_prepared(RenderImage &img, const SampledSetup &setup, PixelRect only)
     const SampledDrawing s{setup, img, setup.tex->levels[(size_t)setup.level], todo};
     if (!s.smooth)
         draw_rows<false, false>(s);
+    else if (sampler_wide && sampler_widest)
+        draw_rows_widest(s);
     else if (sampler_wide)
         draw_rows_wide(s);
     else

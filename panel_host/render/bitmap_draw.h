@@ -122,6 +122,7 @@ struct SampledSetup {
     uint32_t skip_least = 2; /* the least entry from which smooth drawing skips over transparency */
     bool four_fits = false, eight_fits = false;
     int32_t eight_x[8] = {}, eight_y[8] = {}; /* k step_x and k step_y, k in the eight-pixel step's order */
+    int32_t pixel_x[8] = {}, pixel_y[8] = {}; /* the same, k = 0..7 (the AVX-512 step's order) */
 };
 bool prepare_sampled(const RenderImage &img, const Texture &tex, const SampleMap &map, PixelRect clip,
                      const Texture *mask, int mask_x, int mask_y, bool smooth, SampledSetup *s);
@@ -130,10 +131,16 @@ void draw_prepared(RenderImage &img, const SampledSetup &s, PixelRect only);
 /* Smooth drawing takes eight pixels at a time with AVX2 where the
 ** processor has it (chosen at start-up), four with SSE2 elsewhere, and so
 ** do the copies; both give the very same pixels.  set_sampler_wide(false) forces the SSE2
-** path (true asks for AVX2 again, granted only where it exists). */
+** path (true asks for AVX2 again, granted only where it exists).  Where
+** the processor also has AVX-512 (its byte, word and byte-permute forms)
+** the eight-pixel step works in 512-bit lanes, the same pixels again;
+** set_sampler_widest(false) keeps AVX2's step (true asks for AVX-512's
+** again, granted only where it exists). */
 bool sampler_wide_available(void);
 void set_sampler_wide(bool wide);
 bool sampler_is_wide(void);
+bool sampler_widest_available(void);
+void set_sampler_widest(bool widest);
 
 /* The image pixels draw_sampled may touch with these arguments (empty
 ** when it draws nothing); a superset of those it changes. */

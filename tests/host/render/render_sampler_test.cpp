@@ -1,5 +1,6 @@
 /* render_sampler_test.cpp: the sampler's AVX2 path (eight pixels at a
-** time) and its SSE2 fallback give the very same pixels, for maps, levels,
+** time, its step in 256- or, with AVX-512, 512-bit lanes) and its SSE2
+** fallback give the very same pixels, for maps, levels,
 ** windows, clips and redrawn regions of every kind; so do the copies,
 ** a walk led by the levels' content boxes and one without them, and a
 ** walk that skips or fills where a level holds only its fill and one
@@ -60,20 +61,52 @@ struct SamplerCase {
     bool window, smooth;
 };
 
-/* Both paths on the same image, drawing and redrawing the part `only`. */
+/* The sampler's paths this processor has, the fastest first. */
+struct SamplerPath {
+    const char *name;
+    bool wide, widest;
+};
+
+std::vector<SamplerPath> sampler_paths()
+{
+    std::vector<SamplerPath> paths;
+    if (sampler_widest_available())
+        paths.push_back({"AVX-512 step", true, true});
+    if (sampler_wide_available())
+        paths.push_back({"AVX2", true, false});
+    paths.push_back({"SSE2", false, false});
+    return paths;
+}
+
+void use_path(const SamplerPath &p)
+{
+    set_sampler_wide(p.wide);
+    set_sampler_widest(p.widest);
+}
+
+void use_fastest_path()
+{
+    use_path(sampler_paths().front());
+}
+
+/* Every path on the same image, drawing and redrawing the part `only`. */
 void expect_same_pixels(const HostBitmap &bmp, const SampleMap &map, const HostBitmap *window, int wx, int wy,
                         bool smooth, const PixelRect *only, const RenderImage &ground)
 {
     TextureCache cache, windows;
     const Texture &tex = cache.get(bmp, levels_for_map(map));
     const Texture *mask = window ? &windows.get(*window, 1) : nullptr;
-    RenderImage wide = ground, narrow = ground;
-    set_sampler_wide(true);
-    draw_sampled(wide, tex, map, image_rect(wide), mask, wx, wy, smooth, only);
-    set_sampler_wide(false);
-    draw_sampled(narrow, tex, map, image_rect(narrow), mask, wx, wy, smooth, only);
-    set_sampler_wide(true);
-    EXPECT_TRUE(wide.pixels == narrow.pixels);
+    RenderImage first;
+    for (const SamplerPath &p : sampler_paths()) {
+        RenderImage img = ground;
+        use_path(p);
+        draw_sampled(img, tex, map, image_rect(img), mask, wx, wy, smooth, only);
+        if (first.pixels.empty())
+            first = img;
+        else
+            EXPECT_TRUE(img.pixels == first.pixels) << p.name << " against " << sampler_paths().front().name;
+    }
+    use_fastest_path();
 }
 
 SampleMap turned(double angle, double scale, double cx, double cy)
@@ -95,14 +128,14 @@ void expect_as_reference(const Texture &tex, const Texture &reference, const Sam
     TextureCache windows;
     const Texture *mask = any(0, 1) ? &windows.get(window, 1) : nullptr;
     const int wx = any(-20, 60), wy = any(-20, 60);
-    for (bool wide : {true, false}) {
-        set_sampler_wide(wide);
+    for (const SamplerPath &p : sampler_paths()) {
+        use_path(p);
         RenderImage with = ground, without = ground;
         draw_sampled(with, tex, map, image_rect(with), mask, wx, wy, smooth, part ? &only : nullptr);
         draw_sampled(without, reference, map, image_rect(without), mask, wx, wy, smooth, part ? &only : nullptr);
-        EXPECT_TRUE(with.pixels == without.pixels) << (wide ? "wide" : "fallback");
+        EXPECT_TRUE(with.pixels == without.pixels) << p.name;
     }
-    set_sampler_wide(true);
+    use_fastest_path();
 }
 
 } // namespace
