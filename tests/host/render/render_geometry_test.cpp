@@ -400,6 +400,16 @@ TEST(RenderTree, KeptRendererFollowsTheRootToAnotherSize)
     }
 }
 
+/* A card that turns in a round window where the HSI's lies: the ground
+** that the kept renderer's tests lay other elements over. */
+struct CardPanel {
+    Panel p;
+    HostBitmap card = make_bitmap(150, 150, 0, [](int x, int y, uint32_t) { return rgb(20 + x, 40 + y, 90); });
+    HostBitmap round = make_bitmap(
+        150, 150, 0, [](int x, int y, uint32_t) { return std::hypot(x - 74.5, y - 74.5) <= 74 ? rgb(1, 1, 1) : 0u; });
+    SpriteElement &rose = p.child<SpriteElement>(ELEMENT_SPRITE, {&card, &round}, 44, 52, 118, 126);
+};
+
 /* Under a still overlay with a round hole (drawn once onto the ground and
 ** then only again where the elements below it drew): a turning card in a
 ** round window under the overlay's rim and a mark across it, a sprite
@@ -408,11 +418,9 @@ TEST(RenderTree, KeptRendererFollowsTheRootToAnotherSize)
 ** the ground), moved, replaced, and still again. */
 TEST(RenderTree, KeptRendererUnderAStillOverlayDrawsAsAFreshOne)
 {
-    Panel p;
-    HostBitmap card = make_bitmap(150, 150, 0, [](int x, int y, uint32_t) { return rgb(20 + x, 40 + y, 90); });
-    HostBitmap round = make_bitmap(
-        150, 150, 0, [](int x, int y, uint32_t) { return std::hypot(x - 74.5, y - 74.5) <= 74 ? rgb(1, 1, 1) : 0u; });
-    auto &rose = p.child<SpriteElement>(ELEMENT_SPRITE, {&card, &round}, 44, 52, 118, 126);
+    CardPanel c;
+    Panel &p = c.p;
+    SpriteElement &rose = c.rose;
     HostBitmap bar = make_bitmap(8, 200, white);
     HostBitmap speckle = make_bitmap(200, 200, 0, [](int x, int y, uint32_t) { return (x + y) % 2 ? white : 0u; });
     auto &side = p.child<SpriteElement>(ELEMENT_SPRITE, {&bar, &speckle}, 19, 26, 118, 126);
@@ -458,11 +466,9 @@ TEST(RenderTree, KeptRendererUnderAStillOverlayDrawsAsAFreshOne)
 ** each frame against a fresh full drawing. */
 TEST(RenderTree, KeptRendererLaysStillDrawingsOverAMovingOneAsAFreshOne)
 {
-    Panel p;
-    HostBitmap card = make_bitmap(150, 150, 0, [](int x, int y, uint32_t) { return rgb(20 + x, 40 + y, 90); });
-    HostBitmap round = make_bitmap(
-        150, 150, 0, [](int x, int y, uint32_t) { return std::hypot(x - 74.5, y - 74.5) <= 74 ? rgb(1, 1, 1) : 0u; });
-    auto &rose = p.child<SpriteElement>(ELEMENT_SPRITE, {&card, &round}, 44, 52, 118, 126);
+    CardPanel c;
+    Panel &p = c.p;
+    SpriteElement &rose = c.rose;
     HostBitmap hand = make_bitmap(9, 90, 0, [](int x, int y, uint32_t) { return (x + y) % 5 ? rgb(250, 200, 0) : 0u; });
     auto &pointer = p.child<NeedleElement>(ELEMENT_NEEDLE, {&hand}, 118, 126, 4, 80);
     HostBitmap dots = make_bitmap(120, 120, 0, [](int x, int y, uint32_t) { return (x / 6 + y / 6) % 3 ? white : 0u; });
