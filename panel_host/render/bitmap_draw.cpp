@@ -291,31 +291,42 @@ static inline int32_t to_fixed(double v)
     const double x = v * 65536.0;
     if (!(std::fabs(x) < 2147483647.0))
         return (int32_t)std::lround(x);
-    int32_t i = (int32_t)x;
+    const int32_t i = (int32_t)x;
     const double rest = x - (double)i;
-    if (rest >= 0.5)
-        i++;
-    else if (rest <= -0.5)
-        i--;
-    return i;
+    /* Without branches: which way a row's first point rounds is as good
+    ** as random, and a missed guess costs more than both tests. */
+    return i + (int32_t)(rest >= 0.5) - (int32_t)(rest <= -0.5);
 }
 
-/* Narrows [*from, *to) to the x at which b + a x lies strictly between lo
-** and hi, widened by a pixel on each side. */
-static void narrow_span(double a, double b, double lo, double hi, int *from, int *to)
+/* The row's span [*from, *to) narrowed to the x at which b + a x lies
+** strictly between lo and hi, widened by a pixel on each side, in two
+** parts.  span_from gives its first pixel exactly (each pixel's sample
+** point is stepped from it), with one division; span_to an end at or a
+** pixel or two past the exact one (the pixels past that see nothing),
+** from a's reciprocal, and empties the span where a is nought and b lies
+** outside.  A row whose exact span is empty may keep a pixel or two,
+** which see nothing either. */
+static inline void span_from(double a, double b, double lo, double hi, int *from, int to)
+{
+    if (std::fabs(a) < 1e-9)
+        return;
+    /* As "past from: the floor, at most to", without a branch (which
+    ** bound the row's first pixel comes from changes from row to row);
+    ** from only grows where it was past to, an empty row either way. */
+    const double u = ((a > 0 ? lo : hi) - b) / a;
+    *from = (int)std::max((double)*from, std::min(std::floor(u), (double)to));
+}
+
+static inline void span_to(double a, double inv_a, double b, double lo, double hi, int from, int *to)
 {
     if (std::fabs(a) < 1e-9) {
         if (!(b > lo && b < hi))
-            *to = *from;
+            *to = from;
         return;
     }
-    double u = (lo - b) / a, v = (hi - b) / a;
-    if (u > v)
-        std::swap(u, v);
-    if (u > *from)
-        *from = (int)std::min(std::floor(u), (double)*to);
-    if (v + 1 < *to)
-        *to = (int)std::max(std::ceil(v) + 1, (double)*from);
+    /* As "before to: the ceiling and two, at least from", likewise. */
+    const double v = ((a > 0 ? hi : lo) - b) * inv_a;
+    *to = (int)std::min((double)*to, std::max(std::ceil(v) + 2, (double)from));
 }
 
 /* The premultiplied-blend step (a << 8) + (b - a) w + 128, >> 8, of
@@ -438,12 +449,13 @@ static const int32_t eight_order[8] = {0, 1, 4, 5, 2, 3, 6, 7};
 ** eight_order): each pixel's left and right texels, above and below, as
 ** two pairs gathered, each weight taken as byte 1 of its 16.16 lane; the
 ** same sums lane for lane. */
-WIDE static inline void sample_eight_over(const TextureLevel &lv, uint32_t tx, uint32_t ty, const int32_t *step_x,
-                                          const int32_t *step_y, uint32_t *out, const uint32_t *mask)
+template <bool part>
+WIDE static inline void sample_steps_over(const TextureLevel &lv, uint32_t tx, uint32_t ty, __m256i step_x,
+                                          __m256i step_y, uint32_t *out, const uint32_t *mask, __m256i shown)
 {
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i x = _mm256_add_epi32(_mm256_set1_epi32((int)tx), _mm256_loadu_si256((const __m256i *)step_x));
-    const __m256i y = _mm256_add_epi32(_mm256_set1_epi32((int)ty), _mm256_loadu_si256((const __m256i *)step_y));
+    const __m256i x = _mm256_add_epi32(_mm256_set1_epi32((int)tx), step_x);
+    const __m256i y = _mm256_add_epi32(_mm256_set1_epi32((int)ty), step_y);
     const int stride = lv.stride;
     const long long *t = (const long long *)(lv.texels.data() + stride + 1); /* texel (0, 0) */
     /* Indices in pixel order 0..7 (qwords 0 2 1 3 of eight_order). */
@@ -475,7 +487,7 @@ WIDE static inline void sample_eight_over(const TextureLevel &lv, uint32_t tx, u
     /* Packed: pixels 0 1 4 5 | 2 3 6 7, as eight_order. */
     __m256i result = _mm256_packus_epi16(c_a, c_b);
     const __m256i opaque = _mm256_set1_epi32((int)0xFF000000u);
-    const __m256i d = _mm256_loadu_si256((const __m256i *)out);
+    const __m256i d = part ? _mm256_maskload_epi32((const int *)out, shown) : _mm256_loadu_si256((const __m256i *)out);
     if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(result, opaque), opaque)) != -1) {
         const __m256i under = _mm256_permute4x64_epi64(d, 0xD8);
         result = _mm256_packus_epi16(over_lanes8(c_a, _mm256_unpacklo_epi8(under, zero)),
@@ -483,10 +495,77 @@ WIDE static inline void sample_eight_over(const TextureLevel &lv, uint32_t tx, u
     }
     result = _mm256_and_si256(_mm256_permute4x64_epi64(result, 0xD8), _mm256_set1_epi32(0x00FFFFFF));
     if (mask) {
-        const __m256i hidden = _mm256_cmpeq_epi32(_mm256_loadu_si256((const __m256i *)mask), zero);
-        result = _mm256_blendv_epi8(result, d, hidden);
+        const __m256i seen =
+            part ? _mm256_maskload_epi32((const int *)mask, shown) : _mm256_loadu_si256((const __m256i *)mask);
+        result = _mm256_blendv_epi8(result, d, _mm256_cmpeq_epi32(seen, zero));
     }
-    _mm256_storeu_si256((__m256i *)out, result);
+    if (part)
+        _mm256_maskstore_epi32((int *)out, shown, result);
+    else
+        _mm256_storeu_si256((__m256i *)out, result);
+}
+
+/* sample_eight_over for the first n pixels out[0..n-1], n from 1 to 7,
+** their sample points all inside the level: the others take the last
+** one's point and are neither read nor written. */
+WIDE static inline void sample_part_over(const TextureLevel &lv, uint32_t tx, uint32_t ty, uint32_t sx, uint32_t sy,
+                                         int n, uint32_t *out, const uint32_t *mask)
+{
+    const __m256i k = _mm256_min_epi32(_mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7), _mm256_set1_epi32(n - 1));
+    const __m256i shown = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    sample_steps_over<true>(lv, tx, ty, _mm256_mullo_epi32(k, _mm256_set1_epi32((int)sx)),
+                            _mm256_mullo_epi32(k, _mm256_set1_epi32((int)sy)), out, mask, shown);
+}
+
+WIDE static inline void sample_eight_over(const TextureLevel &lv, uint32_t tx, uint32_t ty, const int32_t *step_x,
+                                          const int32_t *step_y, uint32_t *out, const uint32_t *mask)
+{
+    sample_steps_over<false>(lv, tx, ty, _mm256_loadu_si256((const __m256i *)step_x),
+                             _mm256_loadu_si256((const __m256i *)step_y), out, mask, _mm256_setzero_si256());
+}
+
+/* n pixels out[0..n-1] set to colour, those whose mask texel (when mask
+** is given) is black left alone. */
+static inline void fill_run_narrow(uint32_t *out, const uint32_t *mask, int n, uint32_t colour)
+{
+    const __m128i c = _mm_set1_epi32((int)colour), zero = _mm_setzero_si128();
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        __m128i v = c;
+        if (mask) {
+            const __m128i hidden = _mm_cmpeq_epi32(_mm_loadu_si128((const __m128i *)(mask + i)), zero);
+            v = _mm_or_si128(_mm_and_si128(hidden, _mm_loadu_si128((const __m128i *)(out + i))),
+                             _mm_andnot_si128(hidden, c));
+        }
+        _mm_storeu_si128((__m128i *)(out + i), v);
+    }
+    for (; i < n; i++)
+        if (!mask || mask[i])
+            out[i] = colour;
+}
+
+WIDE static inline void fill_run_wide(uint32_t *out, const uint32_t *mask, int n, uint32_t colour)
+{
+    const __m256i c = _mm256_set1_epi32((int)colour);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i v = c;
+        if (mask) {
+            const __m256i hidden =
+                _mm256_cmpeq_epi32(_mm256_loadu_si256((const __m256i *)(mask + i)), _mm256_setzero_si256());
+            v = _mm256_blendv_epi8(c, _mm256_loadu_si256((const __m256i *)(out + i)), hidden);
+        }
+        _mm256_storeu_si256((__m256i *)(out + i), v);
+    }
+    fill_run_narrow(out + i, mask ? mask + i : nullptr, n - i, colour);
+}
+
+template <bool wide> static inline void fill_run(uint32_t *out, const uint32_t *mask, int n, uint32_t colour)
+{
+    if constexpr (wide)
+        fill_run_wide(out, mask, n, colour);
+    else
+        fill_run_narrow(out, mask, n, colour);
 }
 
 /* A prepared drawing with what one region of it needs: the image, the
@@ -498,9 +577,16 @@ struct SampledDrawing : SampledSetup {
 };
 
 /* Draws the pixels from..to of a row (from at the sample point tx, ty),
-** bilinear or nearest.  A pixel whose texels are all farther than a texel
-** from any content is skipped with the next ones that the sample's move
-** cannot bring nearer. */
+** bilinear or nearest.  A pixel whose 2 x 2 texels are all the level's
+** fill (near_other from 2 up) is left alone where the fill is
+** transparent, and given the fill where it is opaque and drawing is
+** unsmoothed, with the next pixels that the sample's move cannot take off
+** the fill (smooth drawing skips so only from skip_least up, the rest it
+** samples).  Smooth drawing over an opaque fill instead tests each step
+** of four or eight pixels by the entry at its middle point (a chain of
+** such skips waits on each entry, slower than sampling short runs) and
+** writes the fill where the whole step sees only it; it takes a row's
+** last one to seven pixels as one eight-pixel step. */
 template <bool smooth, bool wide>
 static inline void walk(const SampledDrawing &s, uint32_t *out, const uint32_t *mask, int32_t tx, int32_t ty, int from,
                         int to)
@@ -509,7 +595,14 @@ static inline void walk(const SampledDrawing &s, uint32_t *out, const uint32_t *
     const uint32_t span_w = (uint32_t)lv.width + 1, span_h = (uint32_t)lv.height + 1;
     const size_t stride = (size_t)lv.stride;
     const uint32_t *texels = lv.texels.data();
-    const uint8_t *near_content = lv.near_content.data();
+    const uint8_t *near_other = lv.near_other.data();
+    const uint32_t fill = lv.fill & 0x00FFFFFFu;
+    const bool steps_fill = smooth && lv.fill != 0; /* else chains of skips */
+    const uint32_t skip_least = smooth ? s.skip_least : 2;
+    /* The entry at a point, (x, y) its texel. */
+    auto near_at = [&](uint32_t x, uint32_t y) {
+        return (uint32_t)near_other[(size_t)(((int32_t)y >> 16) + 1) * stride + (size_t)(((int32_t)x >> 16) + 1)];
+    };
     /* Smooth drawing takes four pixels at a time where all their texels
     ** lie inside the level: ix from -1 to width - 1, iy from -1 to
     ** height - 1, tested as signed comparisons of 32-bit lanes. */
@@ -528,20 +621,33 @@ static inline void walk(const SampledDrawing &s, uint32_t *out, const uint32_t *
         uint32_t advance = 1;
         if ((uint32_t)(ix + 1) < span_w && (uint32_t)(iy + 1) < span_h) {
             const size_t at = (size_t)(iy + 1) * stride + (size_t)(ix + 1);
-            const uint32_t d = near_content[at];
-            bool four = false, eight = false;
-            if (d >= 2) {
-                /* The 2 x 2 texels here and at the next pixels are
-                ** transparent while the sample has moved less than d - 2
-                ** texels along x and y. */
+            const uint32_t d = near_other[at];
+            bool four = false, eight = false, part = false;
+            if (d >= skip_least && !steps_fill) {
+                /* The 2 x 2 texels here and at the next pixels are the
+                ** level's fill while the sample has moved at most d - 2
+                ** texels along x and y: nothing to draw, or the fill. */
                 advance += ((d - 2) * s.skip_scale) >> 16;
                 advance = std::min(advance, (uint32_t)(to - x));
-            } else if (wide && s.eight_fits && x + 8 <= to) {
-                const int jx = (int32_t)((uint32_t)tx + s.step7_x) >> 16;
-                const int jy = (int32_t)((uint32_t)ty + s.step7_y) >> 16;
+                if (fill)
+                    fill_run<wide>(out + x, mask ? mask + x : nullptr, (int)advance, fill);
+            } else if (wide && s.eight_fits) {
+                /* A row's last one to seven pixels as one part step. */
+                const uint32_t last = (uint32_t)std::min(to - x, 8) - 1;
+                const int jx = (int32_t)((uint32_t)tx + last * (uint32_t)s.step_x) >> 16;
+                const int jy = (int32_t)((uint32_t)ty + last * (uint32_t)s.step_y) >> 16;
                 eight = (uint32_t)(jx + 1) < span_w && (uint32_t)(jy + 1) < span_h;
+                if constexpr (wide) {
+                    if (eight && last < 7) {
+                        sample_part_over(lv, (uint32_t)tx, (uint32_t)ty, (uint32_t)s.step_x, (uint32_t)s.step_y,
+                                         (int)last + 1, out + x, mask ? mask + x : nullptr);
+                        advance = last + 1;
+                        eight = false;
+                        part = true;
+                    }
+                }
             }
-            if (!eight && d < 2 && s.four_fits && x + 4 <= to) {
+            if (!eight && !part && (d < skip_least || steps_fill) && s.four_fits && x + 4 <= to) {
                 const int jx = (int32_t)((uint32_t)tx + s.step3_x) >> 16;
                 const int jy = (int32_t)((uint32_t)ty + s.step3_y) >> 16;
                 four = (uint32_t)(jx + 1) < span_w && (uint32_t)(jy + 1) < span_h;
@@ -553,35 +659,45 @@ static inline void walk(const SampledDrawing &s, uint32_t *out, const uint32_t *
             }
             if constexpr (wide) {
                 if (eight) {
-                    sample_eight_over(lv, (uint32_t)tx, (uint32_t)ty, s.eight_x, s.eight_y, out + x,
-                                      mask ? mask + x : nullptr);
-                    /* Then eight more at a time, as this loop would take
-                    ** them, without its other tests: the next eight's
-                    ** first point lies between this one's last and its
-                    ** own last, so both inside put it inside too. */
+                    /* Eight at a time, the first step and then as this
+                    ** loop would take them without its other tests: the
+                    ** next eight's first point lies between this one's
+                    ** last and its own last, so both inside put it inside
+                    ** too. */
                     uint32_t ux = (uint32_t)tx, uy = (uint32_t)ty;
                     int at8 = x;
-                    while (at8 + 16 <= to) {
+                    for (;;) {
+                        if (steps_fill && near_at(ux + s.step4_x, uy + s.step4_y) >= s.fill_eight)
+                            fill_run<wide>(out + at8, mask ? mask + at8 : nullptr, 8, fill);
+                        else
+                            sample_eight_over(lv, ux, uy, s.eight_x, s.eight_y, out + at8, mask ? mask + at8 : nullptr);
+                        if (at8 + 16 > to)
+                            break;
                         const uint32_t nx = ux + s.step8_x, ny = uy + s.step8_y;
                         const int jx = (int32_t)(nx + s.step7_x) >> 16, jy = (int32_t)(ny + s.step7_y) >> 16;
                         if (!((uint32_t)(jx + 1) < span_w && (uint32_t)(jy + 1) < span_h) ||
-                            near_content[(size_t)(((int32_t)ny >> 16) + 1) * stride +
-                                         (size_t)(((int32_t)nx >> 16) + 1)] >= 2)
+                            (!steps_fill && near_at(nx, ny) >= skip_least))
                             break;
                         ux = nx;
                         uy = ny;
                         at8 += 8;
-                        sample_eight_over(lv, ux, uy, s.eight_x, s.eight_y, out + at8, mask ? mask + at8 : nullptr);
                     }
                     advance = (uint32_t)(at8 - x) + 8;
                 }
             }
             if (four) {
-                sample_four_over(lv, vx, vy, out + x, mask ? mask + x : nullptr, (uint32_t)tx, (uint32_t)ty,
-                                 (uint32_t)s.step_x, (uint32_t)s.step_y);
+                if (steps_fill && near_at((uint32_t)tx + 2 * (uint32_t)s.step_x,
+                                          (uint32_t)ty + 2 * (uint32_t)s.step_y) >= s.fill_four)
+                    fill_run<wide>(out + x, mask ? mask + x : nullptr, 4, fill);
+                else
+                    sample_four_over(lv, vx, vy, out + x, mask ? mask + x : nullptr, (uint32_t)tx, (uint32_t)ty,
+                                     (uint32_t)s.step_x, (uint32_t)s.step_y);
                 advance = 4;
-            } else if (!eight && d < 2 && (!mask || mask[x])) {
-                if (smooth) {
+            } else if (!eight && !part && (d < skip_least || steps_fill) && (!mask || mask[x])) {
+                if (d >= 2) {
+                    if (fill)
+                        out[x] = fill; /* an opaque fill's, one pixel */
+                } else if (smooth) {
                     out[x] = sample_over(texels + at, stride, ((uint32_t)tx >> 8) & 0xFFu, ((uint32_t)ty >> 8) & 0xFFu,
                                          out[x]);
                 } else {
@@ -605,7 +721,7 @@ static inline void walk(const SampledDrawing &s, uint32_t *out, const uint32_t *
     }
 }
 
-/* narrow_span with a's reciprocal, widened by two pixels on each side
+/* A span bound with a's reciprocal, widened by two pixels on each side
 ** (a product's rounding and the 16.16 stepping's drift stay well inside
 ** that), without floor and ceil's library calls: from is never negative,
 ** so a lower bound past it truncates to its floor, and an upper bound
@@ -699,9 +815,6 @@ template <bool smooth, bool wide> static inline void draw_rows(const SampledDraw
     const int n_boxes = box_reach(s, boxes);
     for (int y = s.todo.y0; y < s.todo.y1; y++) {
         int from = s.area.x0, to = s.area.x1;
-        const double row_x = m.bx * y + m.cx, row_y = m.by * y + m.cy;
-        narrow_span(m.ax, row_x, s.lo_x, s.hi_x, &from, &to);
-        narrow_span(m.ay, row_y, s.lo_y, s.hi_y, &from, &to);
         const uint32_t *mask_row = nullptr; /* pixel x at mask_row[x] */
         if (s.mask) {
             const size_t my = (size_t)(y - s.mask_y);
@@ -709,6 +822,19 @@ template <bool smooth, bool wide> static inline void draw_rows(const SampledDraw
             to = std::min(to, s.mask_x + s.mask->row_last[my] + 1);
             mask_row = s.mask->levels[0].row((int)my) - s.mask_x;
         }
+        const double row_x = m.bx * y + m.cx, row_y = m.by * y + m.cy;
+        span_to(m.ax, s.inv_ax, row_x, s.lo_x, s.hi_x, from, &to);
+        span_to(m.ay, s.inv_ay, row_y, s.lo_y, s.hi_y, from, &to);
+        if (from >= to)
+            continue;
+        /* With content boxes, only the pixels whose sample can meet one, in
+        ** order; a row that meets none needs no more. */
+        PixelRun runs[TextureLevel::max_content_boxes];
+        int n = 1;
+        if (!s.lv.boxes.empty() && !(n = content_runs(s, boxes, n_boxes, y, row_x, row_y, from, to, runs)))
+            continue;
+        span_from(m.ax, row_x, s.lo_x, s.hi_x, &from, to);
+        span_from(m.ay, row_y, s.lo_y, s.hi_y, &from, to);
         if (from >= to)
             continue;
         int32_t tx = to_fixed(m.ax * from + row_x);
@@ -722,16 +848,16 @@ template <bool smooth, bool wide> static inline void draw_rows(const SampledDraw
         }
         to = std::min(to, s.todo.x1);
         uint32_t *out = s.img.pixels.data() + (size_t)y * (size_t)s.img.width;
-        /* With content boxes, only the pixels whose sample can meet one, in
-        ** order, each run's first sample point stepped to as the walk
-        ** would. */
-        PixelRun runs[TextureLevel::max_content_boxes];
-        runs[0] = PixelRun{from, to};
-        const int n = s.lv.boxes.empty() ? 1 : content_runs(s, boxes, n_boxes, y, row_x, row_y, from, to, runs);
+        if (s.lv.boxes.empty())
+            runs[0] = PixelRun{from, to};
+        /* Each run within the span, its first sample point stepped to as
+        ** the walk would. */
         for (int i = 0; i < n; i++) {
-            const uint32_t skip = (uint32_t)(runs[i].from - from);
-            walk<smooth, wide>(s, out, mask_row, (int32_t)((uint32_t)tx + skip * (uint32_t)s.step_x),
-                               (int32_t)((uint32_t)ty + skip * (uint32_t)s.step_y), runs[i].from, runs[i].to);
+            const int run_from = std::max(runs[i].from, from), run_to = std::min(runs[i].to, to);
+            const uint32_t skip = (uint32_t)(run_from - from);
+            if (run_from < run_to)
+                walk<smooth, wide>(s, out, mask_row, (int32_t)((uint32_t)tx + skip * (uint32_t)s.step_x),
+                                   (int32_t)((uint32_t)ty + skip * (uint32_t)s.step_y), run_from, run_to);
         }
     }
 }
@@ -811,6 +937,8 @@ bool prepare_sampled(const RenderImage &img, const Texture &tex, const SampleMap
     const uint32_t sx = (uint32_t)s.step_x, sy = (uint32_t)s.step_y;
     s.step3_x = 3 * sx;
     s.step3_y = 3 * sy;
+    s.step4_x = 4 * sx;
+    s.step4_y = 4 * sy;
     s.step7_x = 7 * sx;
     s.step7_y = 7 * sy;
     s.step8_x = 8 * sx;
@@ -828,6 +956,19 @@ bool prepare_sampled(const RenderImage &img, const Texture &tex, const SampleMap
     const int64_t step_abs = std::max(std::abs((int64_t)s.step_x), std::abs((int64_t)s.step_y));
     s.four_fits = smooth && lv.width < 16384 && lv.height < 16384 && step_abs < (1 << 28);
     s.eight_fits = s.four_fits && step_abs < (1 << 27);
+    /* A step of four or eight pixels sees only the fill when the entry at
+    ** its middle point (pixel 2 or 4) lets the sample move two or four
+    ** pixels either way: the least such entries.  Smooth drawing skips
+    ** over transparency only where that passes four pixels or more (a
+    ** shorter skip, waiting on its entry, costs more than a step that
+    ** samples them: transparent texels leave a pixel as it was). */
+    auto least_entry = [&](uint32_t pixels) {
+        const uint32_t texels = ((pixels << 16) + s.skip_scale - 1) / std::max(s.skip_scale, 1u);
+        return std::min(texels + 2, 256u);
+    };
+    s.skip_least = least_entry(3);
+    s.fill_four = least_entry(2);
+    s.fill_eight = least_entry(4);
     for (int j = 0; j < 8; j++) {
         s.eight_x[j] = (int32_t)((uint32_t)eight_order[j] * sx);
         s.eight_y[j] = (int32_t)((uint32_t)eight_order[j] * sy);

@@ -113,9 +113,13 @@ struct SampledSetup {
     PixelRect area{0, 0, 0, 0};                    /* the image pixels it may touch */
     double lo_x = 0, hi_x = 0, lo_y = 0, hi_y = 0; /* sample points from which texels reach the content */
     int32_t step_x = 0, step_y = 0;                /* 16.16 */
-    double inv_ax = 0, inv_ay = 0;                 /* 1 / m.ax, 1 / m.ay: the content boxes' spans */
-    uint32_t step3_x = 0, step3_y = 0, step7_x = 0, step7_y = 0, step8_x = 0, step8_y = 0;
+    double inv_ax = 0, inv_ay = 0;                 /* 1 / m.ax, 1 / m.ay: the content boxes' and the rows' ends */
+    uint32_t step3_x = 0, step3_y = 0, step4_x = 0, step4_y = 0, step7_x = 0, step7_y = 0, step8_x = 0, step8_y = 0;
     uint32_t skip_scale = 0; /* pixels per texel moved, 16.16, from below */
+    /* The least entry of near_other at the middle point of a step of four
+    ** or eight pixels that tells they all see only the fill. */
+    uint32_t fill_four = 256, fill_eight = 256;
+    uint32_t skip_least = 2; /* the least entry from which smooth drawing skips over transparency */
     bool four_fits = false, eight_fits = false;
     int32_t eight_x[8] = {}, eight_y[8] = {}; /* k step_x and k step_y, k in the eight-pixel step's order */
 };

@@ -22,20 +22,29 @@ struct TextureLevel {
     int width = 0, height = 0;    /* texels, padding not counted */
     int stride = 0;               /* width + 2 */
     std::vector<uint32_t> texels; /* (width + 2) x (height + 2), 0xAARRGGBB premultiplied */
-    /* Per texel, laid out as texels: how far the nearest texel that is not
-    ** transparent lies, in texels along x or y whichever is further (at
-    ** most 255); a sampler skips the pixels that see only transparency. */
-    std::vector<uint8_t> near_content;
+    /* The texel value that fills most of the level: an opaque colour that
+    ** holds more than half of its texels (an opaque disc such as a compass
+    ** card), else 0, transparent.  A bilinear or nearest sample whose four
+    ** texels are all the fill gives the fill itself, exactly. */
+    uint32_t fill = 0;
+    /* Per texel (x, y), laid out as texels: one more than how far the
+    ** nearest texel that is not the fill lies from the 2 x 2 texels x..x+1,
+    ** y..y+1 (0 inside them), in texels along x or y whichever is further,
+    ** at most 255.  A sampler skips the pixels that see only transparency,
+    ** or writes the fill straight where they see only it.  One byte a
+    ** texel, as the texels' four. */
+    std::vector<uint8_t> near_other;
     /* Where the content lies, row by row: boxes of texels x0..x1, y0..y1
-    ** (inclusive), each over at most content_box_rows consecutive rows
-    ** that have content, as wide as those rows' content; every texel that
+    ** (inclusive), each within at most content_box_rows consecutive rows
+    ** that have content, those rows' content split where content_box_gap
+    ** or more columns hold none (a needle's scale dots); every texel that
     ** is not transparent lies in one.  At most max_content_boxes; none when
     ** they would be more or would cover more than half of the content's
     ** bounding box (an opaque disc gains nothing from them). */
     struct Box {
         int x0, y0, x1, y1;
     };
-    static constexpr int content_box_rows = 16, max_content_boxes = 32;
+    static constexpr int content_box_rows = 16, content_box_gap = 4, max_content_boxes = 32;
     std::vector<Box> boxes;
     /* Texel (x, y) of the level, x and y from -1 to width and height. */
     const uint32_t *row(int y) const { return texels.data() + (size_t)(y + 1) * (size_t)stride + 1; }

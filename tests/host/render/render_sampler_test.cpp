@@ -1,7 +1,9 @@
 /* render_sampler_test.cpp: the sampler's AVX2 path (eight pixels at a
 ** time) and its SSE2 fallback give the very same pixels, for maps, levels,
 ** windows, clips and redrawn regions of every kind; so do the copies,
-** and a walk led by the levels' content boxes and one without them. */
+** a walk led by the levels' content boxes and one without them, and a
+** walk that skips or fills where a level holds only its fill and one
+** that samples every pixel. */
 #include "render/bitmap_draw.h"
 #include "render/texture_cache.h"
 #include "render_fixture.h"
@@ -78,6 +80,29 @@ SampleMap turned(double angle, double scale, double cx, double cy)
 {
     const double c = std::cos(angle) * scale, s = std::sin(angle) * scale;
     return SampleMap{c, s, cx, -s, c, cy};
+}
+
+/* tex and reference (the same texture with a table of its levels changed)
+** drawn through map over a random image, window and region, smooth or
+** nearest, both ways: the same pixels. */
+void expect_as_reference(const Texture &tex, const Texture &reference, const SampleMap &map, std::mt19937 &rng)
+{
+    auto any = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const RenderImage ground = noise_image(any(1, 240), any(1, 240), rng);
+    const PixelRect only{any(-10, 100), any(-10, 100), any(20, 250), any(20, 250)};
+    const bool smooth = any(0, 3) != 0, part = any(0, 1);
+    const HostBitmap window = look_bitmap(Look::disc, any(1, 200), any(1, 200), rng);
+    TextureCache windows;
+    const Texture *mask = any(0, 1) ? &windows.get(window, 1) : nullptr;
+    const int wx = any(-20, 60), wy = any(-20, 60);
+    for (bool wide : {true, false}) {
+        set_sampler_wide(wide);
+        RenderImage with = ground, without = ground;
+        draw_sampled(with, tex, map, image_rect(with), mask, wx, wy, smooth, part ? &only : nullptr);
+        draw_sampled(without, reference, map, image_rect(without), mask, wx, wy, smooth, part ? &only : nullptr);
+        EXPECT_TRUE(with.pixels == without.pixels) << (wide ? "wide" : "fallback");
+    }
+    set_sampler_wide(true);
 }
 
 } // namespace
@@ -215,7 +240,8 @@ TEST(RenderSampler, CopyThroughRunsIsTheKeyedCopy)
 /* Sparse content (a few small blobs on black, as a course pointer's head,
 ** tail and dots) turned at random angles and scales: the walk that goes
 ** only where a content box can be seen gives the pixels of the walk
-** through every pixel of the reach, on both paths. */
+** through every pixel of the reach, and the walk that skips transparency
+** those of sampling every pixel, on both paths. */
 TEST(RenderSampler, ContentBoxesLeaveEveryPixelAsTheFullWalk)
 {
     std::mt19937 rng(57);
@@ -242,25 +268,59 @@ TEST(RenderSampler, ContentBoxesLeaveEveryPixelAsTheFullWalk)
                                      h / 2.0 - real(40, 200) * scale);
         TextureCache cache;
         const Texture &tex = cache.get(bmp, levels_for_map(map));
-        Texture unboxed = tex;
+        Texture unboxed = tex, sampled = tex; /* nothing skipped in the second */
         for (TextureLevel &lv : unboxed.levels)
             lv.boxes.clear();
+        for (TextureLevel &lv : sampled.levels)
+            std::fill(lv.near_other.begin(), lv.near_other.end(), (uint8_t)0);
         boxed += !tex.levels.back().boxes.empty();
-        const RenderImage ground = noise_image(any(1, 240), any(1, 240), rng);
-        const PixelRect only{any(-10, 100), any(-10, 100), any(20, 250), any(20, 250)};
-        const bool smooth = any(0, 3) != 0, part = any(0, 1);
-        const HostBitmap window = look_bitmap(Look::disc, any(1, 200), any(1, 200), rng);
-        TextureCache windows;
-        const Texture *mask = any(0, 1) ? &windows.get(window, 1) : nullptr;
-        const int wx = any(-20, 60), wy = any(-20, 60);
-        for (bool wide : {true, false}) {
-            set_sampler_wide(wide);
-            RenderImage with = ground, without = ground;
-            draw_sampled(with, tex, map, image_rect(with), mask, wx, wy, smooth, part ? &only : nullptr);
-            draw_sampled(without, unboxed, map, image_rect(without), mask, wx, wy, smooth, part ? &only : nullptr);
-            EXPECT_TRUE(with.pixels == without.pixels) << (wide ? "wide" : "fallback");
-        }
-        set_sampler_wide(true);
+        expect_as_reference(tex, unboxed, map, rng);
+        expect_as_reference(tex, sampled, map, rng);
     }
     EXPECT_GT(boxed, 100); /* the boxes were there to be followed */
+}
+
+/* Opaque cards of one colour with marks, holes, a transparent rim and a
+** level edge (the compass card and its kind), turned, scaled and placed
+** at random: writing the fill where a pixel's texels hold only it gives
+** the pixels of sampling every one, on both paths, smooth and nearest. */
+TEST(RenderSampler, FillRunsLeaveEveryPixelAsSampling)
+{
+    std::mt19937 rng(731);
+    auto any = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    auto real = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+    int filled = 0;
+    for (int n = 0; n < 300; n++) {
+        SCOPED_TRACE("card " + std::to_string(n));
+        const int w = any(2, 160), h = any(2, 160);
+        const uint32_t face = rgb((unsigned)any(1, 255), (unsigned)any(0, 255), (unsigned)any(0, 255));
+        const bool round = any(0, 1);
+        struct Mark {
+            int x, y, r;
+            uint32_t colour; /* 0: a hole */
+        };
+        std::vector<Mark> marks((size_t)any(0, 12));
+        for (Mark &m : marks)
+            m = Mark{any(0, w - 1), any(0, h - 1), any(0, 3), any(0, 3) ? rng() & 0xFFFFFFu : 0u};
+        const HostBitmap bmp = make_bitmap(w, h, face, [&](int x, int y, uint32_t c) -> uint32_t {
+            if (round && std::hypot(x - (w - 1) / 2.0, y - (h - 1) / 2.0) > std::min(w, h) / 2.0)
+                return 0u;
+            for (const Mark &m : marks)
+                if (std::abs(x - m.x) <= m.r && std::abs(y - m.y) <= m.r)
+                    return m.colour;
+            return c;
+        });
+        const double scale = std::exp(real(-1.5, 2.2));
+        const SampleMap map = turned(real(0, 2 * std::numbers::pi), scale, w / 2.0 - real(20, 180) * scale,
+                                     h / 2.0 - real(20, 180) * scale);
+        TextureCache cache;
+        const Texture &tex = cache.get(bmp, levels_for_map(map));
+        Texture sampled = tex; /* nothing skipped, nothing filled */
+        for (TextureLevel &lv : sampled.levels)
+            std::fill(lv.near_other.begin(), lv.near_other.end(), (uint8_t)0);
+        for (const TextureLevel &lv : tex.levels)
+            filled += lv.fill != 0;
+        expect_as_reference(tex, sampled, map, rng);
+    }
+    EXPECT_GT(filled, 200); /* the levels had a fill to write */
 }
