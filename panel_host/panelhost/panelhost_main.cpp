@@ -7,6 +7,7 @@
 #include "base/exit_status.h"
 #include "base/fault_report.h"
 #include "loader/module_trial.h"
+#include "services/var_kinds.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -42,6 +43,9 @@ static const PanelhostOption list_options[] = {
     vars_row,
     {},
 };
+/* Built from the kinds' rows, so that the help names each of them. */
+static const std::string var_help =
+    "serve the variable TOKEN as a value of KIND (" + var_kind_list("", ", ", " or ") + "), whatever a catalogue says";
 static const PanelhostOption check_options[] = {
     {"--gauge",        Text,  "NAME",       0, 0,         "check this gauge of the module only"},
     {"--report",       Text,  "FILE.html",  0, 0,         "write a self-contained page: each gauge drawn, the faulty elements outlined"},
@@ -50,7 +54,7 @@ static const PanelhostOption check_options[] = {
     {"--budget-us",    Whole, "N",          1, 10000000,  "the gauge's own time allowed per call, in microseconds (default 1000)"},
     {"--updates",      Whole, "N",          1, 100000000, "updates of the run-time checks"},
     {"--seed",         Whole, "N",          0, ~0ull,     "seed of the run-time checks' random values"},
-    {"--var",          Texts, "TOKEN=KIND", 0, 0,         "serve the variable TOKEN as a value of KIND (a kind as catalogue files name them), whatever a catalogue says"},
+    {"--var",          Texts, "TOKEN=KIND", 0, 0,         var_help.c_str()},
     vars_row,
     {},
 };

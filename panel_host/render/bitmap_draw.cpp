@@ -1,5 +1,6 @@
 /* bitmap_draw.cpp: copies, keyed copies and bilinear sampled drawing. */
 #include "render/bitmap_draw.h"
+#include "render/sample_blend.h"
 
 #include <algorithm>
 #include <cmath>
@@ -356,16 +357,6 @@ static inline __m128i lerp_lanes(__m128i a, __m128i b, __m128i w)
 {
     const __m128i v = _mm_add_epi16(_mm_slli_epi16(a, 8), _mm_mullo_epi16(_mm_sub_epi16(b, a), w));
     return _mm_srli_epi16(_mm_add_epi16(v, _mm_set1_epi16(128)), 8);
-}
-
-/* c (two pixels' channels, 16-bit lanes) over d, as sample_over. */
-static inline __m128i over_lanes(__m128i c, __m128i d)
-{
-    const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(c, 0xFF), 0xFF);
-    __m128i under = _mm_mullo_epi16(d, _mm_sub_epi16(_mm_set1_epi16(255), alpha));
-    under = _mm_add_epi16(under, _mm_set1_epi16(127));
-    under = _mm_srli_epi16(_mm_mulhi_epu16(under, _mm_set1_epi16((short)0x8081)), 7);
-    return _mm_add_epi16(c, under);
 }
 
 /* The weights of four pixels (32-bit lanes, 0..255) as 16-bit lanes, each

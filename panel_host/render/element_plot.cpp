@@ -17,6 +17,7 @@
 #include "render/panel_render.h"
 
 #include "render/bitmap_draw.h"
+#include "render/sample_replay.h"
 #include "render/text_draw.h"
 #include "render/texture_cache.h"
 
@@ -73,6 +74,10 @@ struct DrawPlan {
     PixelRect rect{};     /* image pixels it may touch */
     /* Sampled: the textures from the cache, for this plot's drawing. */
     const Texture *tex = nullptr, *mask_tex = nullptr;
+    /* Sampled and still: its samples, laid again over a changed ground;
+    ** refused once keeping them failed, until the plan changes. */
+    SampleReplay replay;
+    bool replay_refused = false;
 
     /* Draws nothing; the text's storage is kept for the next plan. */
     void reset()
@@ -85,6 +90,8 @@ struct DrawPlan {
         text.clear();
         sampled = SampledSetup{};
         rect = PixelRect{0, 0, 0, 0};
+        replay.clear();
+        replay_refused = false;
     }
     bool same_drawing(const DrawPlan &o) const
     {
@@ -141,7 +148,13 @@ struct PanelRenderer::Impl {
     bool drawn_smooth = false;
     std::vector<PlannedElement> drawn, planned;
     /* While an element is planned: its plan in the last plot, or null. */
-    const DrawPlan *last = nullptr;
+    DrawPlan *last = nullptr;
+    /* A sampled drawing still for replay_after plots keeps its samples
+    ** when next composed, each at most replay_bytes_one, all together
+    ** at most replay_bytes_all (a 238 x 239 gauge's whole picture is 0.2
+    ** MiB); one that moves never pays for them. */
+    static constexpr unsigned replay_after = 4;
+    static constexpr size_t replay_bytes_one = (size_t)1 << 20, replay_bytes_all = (size_t)4 << 20;
 };
 
 /* ---------------------------------------------------------------------
@@ -207,11 +220,14 @@ static void plan_sampled(PanelRenderer::Impl &r, const HostBitmap &bmp, const Sa
     p->x = mask_x;
     p->y = mask_y;
     p->map = map;
-    /* The same drawing as the last plot's: its textures and pixels too. */
+    /* The same drawing as the last plot's: its textures, pixels and
+    ** kept samples too. */
     if (r.last && r.last->same_drawing(*p)) {
         p->tex = r.last->tex;
         p->mask_tex = r.last->mask_tex;
         p->rect = r.last->rect;
+        p->replay = std::move(r.last->replay);
+        p->replay_refused = r.last->replay_refused;
         return;
     }
     p->tex = &sampled_texture(r, *p);
@@ -342,9 +358,25 @@ static const PlanElement element_planners[] = {
 // clang-format on
 static_assert(sizeof element_planners / sizeof element_planners[0] == ELEMENT_KIND_COUNT, "a planner per kind");
 
-/* Draws the pixels of element e's plan p that lie inside `only`. */
-static void draw_plan(PanelRenderer::Impl &r, const ElementHeader *e, DrawPlan &p, PixelRect only)
+/* Keeps the samples of e's sampled drawing once it has stood for
+** replay_after plots, within the bounds; false where it does not. */
+static bool keep_samples(PanelRenderer::Impl &r, PlannedElement &e)
 {
+    DrawPlan &p = e.plan;
+    if (p.replay_refused || e.still < PanelRenderer::Impl::replay_after)
+        return false;
+    size_t in_use = 0;
+    for (const PlannedElement &o : r.planned)
+        in_use += o.plan.replay.bytes();
+    const size_t room = PanelRenderer::Impl::replay_bytes_all - std::min(in_use, PanelRenderer::Impl::replay_bytes_all);
+    p.replay_refused = !p.replay.keep(r.image, p.sampled, std::min(room, PanelRenderer::Impl::replay_bytes_one));
+    return !p.replay_refused;
+}
+
+/* Draws the pixels of element e's plan that lie inside `only`. */
+static void draw_plan(PanelRenderer::Impl &r, PlannedElement &e, PixelRect only)
+{
+    DrawPlan &p = e.plan;
     switch (p.op) {
     case DrawPlan::NONE:
         break;
@@ -352,14 +384,21 @@ static void draw_plan(PanelRenderer::Impl &r, const ElementHeader *e, DrawPlan &
         blit_keyed(r.image, *p.bitmap.bitmap, p.x, p.y, only);
         break;
     case DrawPlan::SAMPLED:
+        if (p.replay.kept()) {
+            p.replay.replay(r.image, only);
+            break;
+        }
         /* Worked out once for all the regions of this plot, and only
         ** for a drawing that meets one. */
         if (!p.sampled.tex)
             prepare_sampled(r.image, *p.tex, p.map, image_rect(r.image), p.mask_tex, p.x, p.y, r.smooth, &p.sampled);
-        draw_prepared(r.image, p.sampled, only);
+        if (keep_samples(r, e))
+            p.replay.replay(r.image, only);
+        else
+            draw_prepared(r.image, p.sampled, only);
         break;
     case DrawPlan::TEXT:
-        r.text.draw(r.image, e, p.text, p.x, p.y, only);
+        r.text.draw(r.image, e.element, p.text, p.x, p.y, only);
         break;
     }
 }
@@ -584,7 +623,7 @@ static void compose(PanelRenderer::Impl &r, const HostBitmap *ground, PixelRect 
             if (k == r.cover)
                 cover_again(r, e.plan, only);
             else if (!rect_empty(part))
-                draw_plan(r, e.element, e.plan, part);
+                draw_plan(r, e, part);
         }
         return;
     }
@@ -598,7 +637,7 @@ static void compose(PanelRenderer::Impl &r, const HostBitmap *ground, PixelRect 
     for (PlannedElement &e : r.planned) {
         const PixelRect part = rect_intersection(e.plan.rect, only);
         if (!rect_empty(part))
-            draw_plan(r, e.element, e.plan, part);
+            draw_plan(r, e, part);
     }
 }
 
@@ -658,6 +697,9 @@ const RenderImage &PanelRenderer::plot(const ElementHeader *root, const RenderSc
         for (ElementHeader *const *child = root->children; *child; child++)
             plan_tree(r, *child, scene, &n);
     r.planned.resize(n);
+    /* Samples not taken over belong to drawings gone. */
+    for (PlannedElement &e : r.drawn)
+        e.plan.replay.clear();
 
     ChangedRects changed;
     bool everything = !same_ground || r.drawn.size() != n;

@@ -13,7 +13,9 @@
 ** each element was drawn from (a plot redraws only the regions where that
 ** changed), the root's bitmap with its largest still keyed copy laid on
 ** it (one image of its size; a region starts from it, the copy drawn
-** again only where the elements below it drew) and the drawn texts of
+** again only where the elements below it drew), the samples of each
+** sampled drawing that stood still (blended again over a changed ground
+** instead of sampled; at most 4 MiB) and the drawn texts of
 ** each string element between plots, keyed by address: call
 ** forget_cached() when the scene's bitmaps are freed or reloaded
 ** (kill_elements, unload) or rewritten in place.

@@ -1,6 +1,7 @@
 /* render_geometry_test.cpp: where needles, sprites, sliders and icons land,
 ** and which elements of a tree are drawn.  Pictures are judged by measured
 ** pixels: bounding boxes, centroids and colours. */
+#include "render/bitmap_draw.h"
 #include "render_fixture.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <string>
 
 static const uint32_t magenta = rgb(255, 0, 255);
 static const uint32_t white = rgb(255, 255, 255);
@@ -398,6 +400,16 @@ TEST(RenderTree, KeptRendererFollowsTheRootToAnotherSize)
     }
 }
 
+/* A card that turns in a round window where the HSI's lies: the ground
+** that the kept renderer's tests lay other elements over. */
+struct CardPanel {
+    Panel p;
+    HostBitmap card = make_bitmap(150, 150, 0, [](int x, int y, uint32_t) { return rgb(20 + x, 40 + y, 90); });
+    HostBitmap round = make_bitmap(
+        150, 150, 0, [](int x, int y, uint32_t) { return std::hypot(x - 74.5, y - 74.5) <= 74 ? rgb(1, 1, 1) : 0u; });
+    SpriteElement &rose = p.child<SpriteElement>(ELEMENT_SPRITE, {&card, &round}, 44, 52, 118, 126);
+};
+
 /* Under a still overlay with a round hole (drawn once onto the ground and
 ** then only again where the elements below it drew): a turning card in a
 ** round window under the overlay's rim and a mark across it, a sprite
@@ -406,11 +418,9 @@ TEST(RenderTree, KeptRendererFollowsTheRootToAnotherSize)
 ** the ground), moved, replaced, and still again. */
 TEST(RenderTree, KeptRendererUnderAStillOverlayDrawsAsAFreshOne)
 {
-    Panel p;
-    HostBitmap card = make_bitmap(150, 150, 0, [](int x, int y, uint32_t) { return rgb(20 + x, 40 + y, 90); });
-    HostBitmap round = make_bitmap(
-        150, 150, 0, [](int x, int y, uint32_t) { return std::hypot(x - 74.5, y - 74.5) <= 74 ? rgb(1, 1, 1) : 0u; });
-    auto &rose = p.child<SpriteElement>(ELEMENT_SPRITE, {&card, &round}, 44, 52, 118, 126);
+    CardPanel c;
+    Panel &p = c.p;
+    SpriteElement &rose = c.rose;
     HostBitmap bar = make_bitmap(8, 200, white);
     HostBitmap speckle = make_bitmap(200, 200, 0, [](int x, int y, uint32_t) { return (x + y) % 2 ? white : 0u; });
     auto &side = p.child<SpriteElement>(ELEMENT_SPRITE, {&bar, &speckle}, 19, 26, 118, 126);
@@ -446,6 +456,49 @@ TEST(RenderTree, KeptRendererUnderAStillOverlayDrawsAsAFreshOne)
         const RenderImage &img = kept.plot(&p.root.header, p.scene);
         EXPECT_EQ(img.pixels, p.plot().pixels) << "frame " << f;
     }
+}
+
+/* Still sampled drawings over a turning card, kept and laid again over
+** it while the card changes beneath them: a needle at an odd angle
+** (partial edges), a windowed sprite reduced two levels, a needle past
+** the image's edge, and one that stands, moves and stands again (its
+** samples dropped and kept anew); smooth and nearest, on both SIMD paths,
+** each frame against a fresh full drawing. */
+TEST(RenderTree, KeptRendererLaysStillDrawingsOverAMovingOneAsAFreshOne)
+{
+    CardPanel c;
+    Panel &p = c.p;
+    SpriteElement &rose = c.rose;
+    HostBitmap hand = make_bitmap(9, 90, 0, [](int x, int y, uint32_t) { return (x + y) % 5 ? rgb(250, 200, 0) : 0u; });
+    auto &pointer = p.child<NeedleElement>(ELEMENT_NEEDLE, {&hand}, 118, 126, 4, 80);
+    HostBitmap dots = make_bitmap(120, 120, 0, [](int x, int y, uint32_t) { return (x / 6 + y / 6) % 3 ? white : 0u; });
+    HostBitmap slot = make_bitmap(60, 40, rgb(1, 1, 1));
+    auto &gauge = p.child<SpriteElement>(ELEMENT_SPRITE, {&dots, &slot}, 90, 100, 118, 126);
+    auto &edge = p.child<NeedleElement>(ELEMENT_NEEDLE, {&hand}, 230, 20, 4, 10);
+    HostBitmap bug = make_bitmap(15, 8, magenta);
+    auto &mover = p.child<NeedleElement>(ELEMENT_NEEDLE, {&bug}, 118, 126, 7, -60);
+    rose.rot.scale = gauge.rot.scale = 1.0;
+    rose.texture_scale_x = rose.texture_scale_y = 1.0f;
+    gauge.texture_scale_x = gauge.texture_scale_y = 4.0f;
+    for (bool wide : {true, false})
+        for (bool smooth : {true, false}) {
+            SCOPED_TRACE(std::string(wide ? "wide" : "fallback") + (smooth ? ", smooth" : ", nearest"));
+            set_sampler_wide(wide);
+            PanelRenderer kept;
+            kept.set_smoothing(smooth);
+            p.state(&pointer).value = 37.3;
+            p.state(&gauge).turn = 11.0;
+            p.state(&edge).value = 200.0;
+            for (int f = 0; f < 16; f++) {
+                p.state(&rose).turn = 7.7 * f;
+                p.state(&mover).value = f < 8 ? 20.0 : f < 10 ? 20.0 + 33.0 * f : 350.0;
+                const RenderImage &img = kept.plot(&p.root.header, p.scene);
+                PanelRenderer fresh;
+                fresh.set_smoothing(smooth);
+                EXPECT_EQ(img.pixels, fresh.plot(&p.root.header, p.scene).pixels) << "frame " << f;
+            }
+        }
+    set_sampler_wide(true);
 }
 
 TEST(RenderTree, ValuesThatAreNotNumbersDrawNothing)
