@@ -60,9 +60,9 @@ private:
 /* The update routine's scope.  At the Windows default 0x27F the host's
 ** word is already the scope's, and the scope costs one fnstcw and a test
 ** per update; the callbacks it runs test nothing.  Otherwise the word is
-** set for the whole update, the host's services included, and put back
-** as the routine returns (what the host's own code does there is
-** bookkeeping; it gets its word back before anything else runs).
+** set for the whole update, so the services the gauge calls meanwhile
+** run under it too, and the host's word, with no flag of the gauge's
+** pending, is back before the routine returns.
 **
 ** A module whose update callbacks do no floating-point arithmetic that the
 ** precision control or an unmasked exception could change (they copy,
