@@ -52,6 +52,7 @@ TEST(ImageFiles, WritePngSaysWhyItFailed)
     EXPECT_FALSE(write_png(file + "/frame.png", small_image(2, 2, 0), &error));
     EXPECT_NE(error.find("frame.png"), std::string::npos) << error;
     EXPECT_FALSE(std::filesystem::exists(file + "/frame.png"));
+    std::filesystem::remove(file);
     error.clear();
     EXPECT_FALSE(write_png("unused.png", RenderImage{}, &error));
     EXPECT_FALSE(error.empty());
