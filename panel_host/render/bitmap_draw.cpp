@@ -23,8 +23,7 @@ static bool sampler_wide = wide_available();
 
 static bool widest_available()
 {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+    return wide_available() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
            __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi");
 }
 
@@ -461,6 +460,16 @@ WIDE static inline __m256i over_lanes8(__m256i c, __m256i d)
     return _mm256_add_epi16(c, under);
 }
 
+/* over_lanes for eight pixels' channels. */
+WIDEST static inline __m512i over_lanes16(__m512i c, __m512i d)
+{
+    const __m512i alpha = _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(c, 0xFF), 0xFF);
+    __m512i under = _mm512_mullo_epi16(d, _mm512_sub_epi16(_mm512_set1_epi16(255), alpha));
+    under = _mm512_add_epi16(under, _mm512_set1_epi16(127));
+    under = _mm512_srli_epi16(_mm512_mulhi_epu16(under, _mm512_set1_epi16((short)0x8081)), 7);
+    return _mm512_add_epi16(c, under);
+}
+
 /* The order in which sample_eight_over holds its pixels' sample points
 ** and weights: each 128-bit half's unpacked low and high bytes then take
 ** pixels 0 1 4 5 and 2 3 6 7 of the pairs gathered. */
@@ -610,11 +619,8 @@ WIDEST static inline void sample_steps_over16(const TextureLevel &lv, uint32_t t
     const __m256i opaque = _mm256_set1_epi32((int)0xFF000000u);
     const __m256i d = part ? _mm256_maskz_loadu_epi32(shown, out) : _mm256_loadu_si256((const __m256i *)out);
     if (_mm256_cmpeq_epi32_mask(_mm256_and_si256(result, opaque), opaque) != 0xFF) {
-        const __m512i alpha = _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(c, 0xFF), 0xFF);
-        __m512i under = _mm512_mullo_epi16(_mm512_cvtepu8_epi16(d), _mm512_sub_epi16(_mm512_set1_epi16(255), alpha));
-        under = _mm512_add_epi16(under, _mm512_set1_epi16(127));
-        under = _mm512_srli_epi16(_mm512_mulhi_epu16(under, _mm512_set1_epi16((short)0x8081)), 7);
-        result = _mm512_maskz_cvtusepi16_epi8(~0u, _mm512_add_epi16(c, under)); /* as packus: the sums are below 511 */
+        /* as packus: the sums are below 511 */
+        result = _mm512_maskz_cvtusepi16_epi8(~0u, over_lanes16(c, _mm512_cvtepu8_epi16(d)));
     }
     result = _mm256_and_si256(result, _mm256_set1_epi32(0x00FFFFFF));
     if (mask) {

@@ -617,26 +617,19 @@ static void compose(PanelRenderer::Impl &r, const HostBitmap *ground, PixelRect 
     RenderImage &img = r.image;
     if (r.cover != PanelRenderer::Impl::no_cover) {
         blit_opaque(img, r.backdrop.image, 0, 0, only);
-        for (size_t k = 0; k < r.planned.size(); k++) {
-            PlannedElement &e = r.planned[k];
-            const PixelRect part = rect_intersection(e.plan.rect, only);
-            if (k == r.cover)
-                cover_again(r, e.plan, only);
-            else if (!rect_empty(part))
-                draw_plan(r, e, part);
-        }
-        return;
-    }
-    if (ground && !r.ground_hidden) {
+    } else if (ground && !r.ground_hidden) {
         blit_opaque(img, *ground, 0, 0, only);
     } else {
         for (int y = only.y0; y < only.y1; y++)
             std::fill(img.pixels.begin() + (ptrdiff_t)y * img.width + only.x0,
                       img.pixels.begin() + (ptrdiff_t)y * img.width + only.x1, 0u);
     }
-    for (PlannedElement &e : r.planned) {
+    for (size_t k = 0; k < r.planned.size(); k++) {
+        PlannedElement &e = r.planned[k];
         const PixelRect part = rect_intersection(e.plan.rect, only);
-        if (!rect_empty(part))
+        if (k == r.cover)
+            cover_again(r, e.plan, only); /* already on the backdrop: only where those below drew */
+        else if (!rect_empty(part))
             draw_plan(r, e, part);
     }
 }
