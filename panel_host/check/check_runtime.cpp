@@ -8,6 +8,7 @@
 #include "services/service_table.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <sstream>
 
@@ -228,7 +229,17 @@ static WorkerRun read_lines(const std::string &out, const CheckRunOptions &o, in
 /* A worker that ended early: its fault record (a fault, the slot stub),
 ** a hang; a worker that ended without a record is told by its status and
 ** what it printed. */
-static void read_ending(const ChildResult &r, const WorkerRun &run, Gathered &g)
+/* True when the fault record's module is the module under check, so that
+** its offset says where in the user's file (a fault inside a system DLL
+** the gauge called has its place in the headline only). */
+static bool fault_in_module(const FaultRecord &f, const std::string &module_path)
+{
+    const size_t slash = module_path.find_last_of("\\/");
+    const std::string file = slash == std::string::npos ? module_path : module_path.substr(slash + 1);
+    return f.module[0] && _stricmp(f.module, file.c_str()) == 0;
+}
+
+static void read_ending(const ChildResult &r, const WorkerRun &run, const std::string &module_path, Gathered &g)
 {
     const std::string &last_inputs = run.last_inputs;
     int setting = run.last_setting;
@@ -244,7 +255,7 @@ static void read_ending(const ChildResult &r, const WorkerRun &run, Gathered &g)
         /* Where without the update number, so that faults at one place
         ** are gathered into one finding. */
         const FaultRecordFrame *inner = f.innermost();
-        g.add("fault", inner ? inner->what : "", f.module[0] ? f.module_offset : 0, 0,
+        g.add("fault", inner ? inner->what : "", fault_in_module(f, module_path) ? f.module_offset : 0, 0,
               f.note.inputs[0] ? f.note.inputs : last_inputs, fault_headline(f), CheckSeverity::Error, "", setting);
         return;
     }
@@ -282,7 +293,7 @@ static std::vector<std::string> check_gauge(const CheckRunOptions &o, int gauge_
             gauges = run.gauges;
         if (run.done || run.setup_error)
             return gauges;
-        read_ending(r, run, g);
+        read_ending(r, run, o.module_path, g);
         if (run.last_case < from)
             return gauges; /* it ended before any case: so would the next */
         from = run.last_case + 1;

@@ -91,6 +91,22 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, BrokenRule, testing::ValuesIn(rule_cases),
                              return name;
                          });
 
+/* A fault inside a system DLL that the gauge called: the headline names
+** that DLL's place, and the finding gives no offset, which would point
+** into the gauge's file where nothing of the fault lies. */
+TEST(SystemFault, GivesNoOffsetInTheModule)
+{
+    CheckFindings f = run_check(runtime_fixture("runtime_system_fault.gau"), 300);
+    const CheckFinding *found = nullptr;
+    for (const CheckFinding &x : f.items)
+        if (x.code == "fault" && !found)
+            found = &x;
+    ASSERT_NE(found, nullptr) << findings_text(f);
+    EXPECT_NE(found->where.find("string callback of string element 3"), std::string::npos) << findings_text(f);
+    EXPECT_NE(found->detail.find("(user32.dll+0x"), std::string::npos) << findings_text(f);
+    EXPECT_EQ(found->module_offset, 0u) << findings_text(f);
+}
+
 /* The clean build of the fixture breaks nothing and its tokens, none the
 ** host knows, are listed in one note. */
 TEST(CleanFixture, BreaksNothingAndListsItsUnknownTokens)

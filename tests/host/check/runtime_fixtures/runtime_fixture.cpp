@@ -17,6 +17,9 @@
 #if defined(FIXTURE_HEAP_ALLOC) || defined(FIXTURE_INSTALL_ALLOC)
 #include <windows.h>
 #endif
+#if defined(FIXTURE_SYSTEM_FAULT)
+#include "win_format.h"
+#endif
 
 #define FIXTURE_HEADER(kind, resource, kids)                                                                           \
     {                                                                                                                  \
@@ -112,6 +115,8 @@ static double GAUGE_CALL readout_text(double value)
 #elif defined(FIXTURE_TEXT_UNTERMINATED)
     for (int k = 0; k < 5; k++) /* all 5 bytes, no NUL */
         readout.text[k] = 'x';
+#elif defined(FIXTURE_SYSTEM_FAULT)
+    wsprintfA(readout.text, "%s", (const char *)1); /* the fault is inside USER32.dll */
 #else
     readout.text[0] = 'o';
     readout.text[1] = 'k';
